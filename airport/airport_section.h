@@ -1,0 +1,52 @@
+// The airport section (section type 3): one Airport element per airport
+// record, with its sub-records written by the writers below in stored order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/bgl_section.h"
+
+namespace morvane {
+
+class CNameListEntry;
+
+class CAirportSection : public CBglSection {
+ public:
+  CAirportSection(CRunContext& run, const SectionEntry& entry);
+  ~CAirportSection() override;
+  void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+
+  // Sub-record writers; each gets the sub-record, bounded by its size.
+  void WriteRunway(ByteView sub);
+  void WriteStart(ByteView sub);
+  void WriteCom(ByteView sub);
+  void WriteTaxiwayPoints(ByteView sub);
+  void WriteTaxiwayParkings(ByteView sub);
+  void WriteTaxiwayPaths(ByteView sub);
+  void WriteTaxiNames(ByteView sub);
+  void WriteApproach(ByteView sub);
+  void WriteHelipad(ByteView sub);
+  void WriteApron(ByteView sub);
+  void WriteApronEdgeLights(ByteView sub);
+  void WriteDeleteAirport(ByteView sub);
+  void BeginAprons(ByteView sub);
+
+  // State of the airport being written.
+  std::string m_strAirportIdent;
+  std::unique_ptr<CNameListEntry> m_pNameEntry;
+  uint32_t m_nMaxLat = 0, m_nMinLat = 0, m_nMaxLon = 0, m_nMinLon = 0;
+  bool m_bHasTaxiwayPoints = false;
+  bool m_bApronsClosed = true;
+  // Taxiway path records waiting for the next taxiway names record.
+  std::vector<ByteView> m_pPendingPaths;
+  std::optional<ByteView> m_pApronOutline;
+  // The sub-records of the airport being written (the record after its
+  // 52-byte header), for writers that look at the sub-record that follows.
+  ByteView m_airportBody;
+};
+
+}  // namespace morvane

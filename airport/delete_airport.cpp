@@ -1,0 +1,8 @@
+// Airport deletions.
+#include "airport/airport_section.h"
+
+namespace morvane {
+
+void CAirportSection::WriteDeleteAirport(ByteView) {}
+
+}  // namespace morvane

@@ -1,0 +1,14 @@
+// Airspace boundaries (section type 32).
+#pragma once
+
+#include "driver/bgl_section.h"
+
+namespace morvane {
+
+class CBoundarySection : public CBglSection {
+ public:
+  using CBglSection::CBglSection;
+  void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+};
+
+}  // namespace morvane

@@ -1,0 +1,28 @@
+// Packed identifiers, region codes and name sub-records.
+//
+// Identifiers and region codes are base-38 numbers; names are texts in a
+// small sub-record (u16 id, u32 size, characters).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/byte_view.h"
+
+namespace morvane {
+
+// " _0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ": a digit's value is its position.
+inline constexpr std::string_view kBase38Alphabet = " _0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The identifier in bits 5 to 31 of `field`; the low five bits are ignored.
+std::string IdentToString(uint32_t field);
+// The identifier whose number the caller has already shifted into place.
+std::string IdentToStringRaw(uint32_t value);
+// The two-letter region in the low 16 bits of `value`.
+std::string RegionToString(uint32_t value);
+// The name of a name sub-record: from offset 6 to the first zero byte or the
+// sub-record's end (its size field, bounded by the view). Kept whole.
+std::string_view NameFromRecord(ByteView sub);
+
+}  // namespace morvane

@@ -1,0 +1,55 @@
+#include "decode/value_names.h"
+
+#include "driver/console.h"
+#include "driver/format.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr std::string_view kSurfaceNames[24] = {
+    "CONCRETE", "GRASS",      "WATER",      "",       "ASPHALT", "",        "",
+    "CLAY",     "SNOW",       "ICE",        "",       "",        "DIRT",    "CORAL",
+    "GRAVEL",   "OIL_TREATED", "STEEL_MATS", "BITUMINOUS", "BRICK", "MACADAM", "PLANKS",
+    "SAND",     "SHALE",      "TARMAC"};
+
+constexpr std::string_view kDesignatorNames[5] = {"NONE", "LEFT", "RIGHT", "CENTER", "WATER"};
+
+constexpr std::string_view kCompassRunwayNames[8] = {
+    "NORTH", "NORTHEAST", "EAST", "SOUTHEAST", "SOUTH", "SOUTHWEST", "WEST", "NORTHWEST"};
+
+}  // namespace
+
+std::string_view SurfaceName(uint16_t code) {
+  return code < 24 ? kSurfaceNames[code] : std::string_view("UNKNOWN");
+}
+
+std::string DesignatorName(uint8_t code) {
+  if (code < 5) return std::string(kDesignatorNames[code]);
+  return StrF("%#x", static_cast<unsigned>(code));
+}
+
+std::string RunwayNumberName(uint8_t code) {
+  if (code <= 36) return StrF("%d", static_cast<int>(code));
+  if (code <= 44) return std::string(kCompassRunwayNames[code - 37]);
+  return StrF("%#x", static_cast<unsigned>(code));
+}
+
+std::string_view VorTypeName(uint8_t code, CConsole& console) {
+  switch (code) {
+    case 1:
+      return "TERMINAL";
+    case 2:
+      return "LOW";
+    case 3:
+      return "HIGH";
+    case 5:
+      return "VOT";
+    default:
+      console.Err("Error: unknown VOR Type");
+      if (console.Interactive()) console.WaitForEnter();
+      return "";
+  }
+}
+
+}  // namespace morvane

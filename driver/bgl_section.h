@@ -1,0 +1,83 @@
+// The container layer: the file header, the section table, the subsection
+// tables, and the base class of the section handlers.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/byte_view.h"
+#include "driver/run_context.h"
+
+namespace morvane {
+
+// The first 56 bytes of the file.
+struct BglHeader {
+  static constexpr size_t kMagic1 = 0;        // u16, 0x0201
+  static constexpr size_t kMagic2 = 2;        // u16, 0x1992
+  static constexpr size_t kHeaderSize = 4;    // u32, 0x38
+  static constexpr size_t kSectionCount = 20; // u32
+  static constexpr size_t kLength = 56;
+};
+
+// One entry of the section table, which follows the header.
+struct SectionEntry {
+  static constexpr size_t kType = 0;              // u32
+  static constexpr size_t kSubsectionCount = 8;   // u32
+  static constexpr size_t kSubsectionOffset = 12; // u32, file offset of the subsection table
+  static constexpr size_t kSectionSize = 16;      // u32
+  static constexpr size_t kLength = 20;
+
+  uint32_t type = 0;
+  uint32_t subsectionCount = 0;
+  uint32_t subsectionOffset = 0;
+  uint32_t sectionSize = 0;
+};
+
+// The subsection table of every section type but 32 and 35.
+struct SubsectionEntry {
+  static constexpr size_t kId = 0;      // u32
+  static constexpr size_t kCount = 4;   // u32, records in the subsection
+  static constexpr size_t kOffset = 8;  // u32, file offset of the data
+  static constexpr size_t kSize = 12;   // u32, bytes of data
+  static constexpr size_t kLength = 16;
+};
+
+// Types 32 and 35: groups of blocks; the block table follows the groups.
+struct SubsectionGroupEntry {
+  static constexpr size_t kBlockCount = 4;  // u32
+  static constexpr size_t kFirstBlock = 8;  // u32, index into the block table
+  static constexpr size_t kLength = 16;
+};
+struct SubsectionBlockEntry {
+  static constexpr size_t kOffset = 0;  // u32
+  static constexpr size_t kSize = 4;    // u32
+  static constexpr size_t kLength = 8;
+};
+
+class CBglSection {
+ public:
+  CBglSection(CRunContext& run, const SectionEntry& entry);
+  virtual ~CBglSection();
+
+  // Walks the subsection table and hands each subsection (or block) to
+  // ProcessSubsection. Tables and data that lie outside the file are
+  // reported and passed over.
+  void ProcessSection();
+
+  // One subsection or block: its id and record count from the table (0 for
+  // blocks) and its data, a view of `size` bytes at its file offset.
+  virtual void ProcessSubsection(uint32_t id, uint32_t count, ByteView data);
+
+  bool m_bIndexPass = false;
+  uint32_t m_nSubsectionOffset;
+  uint32_t m_nSubsectionCount;
+  uint32_t m_nSectionSize;
+  uint32_t m_nType;
+
+ protected:
+  CRunContext& m_run;
+  ByteView m_pFile;
+  CXmlOutput& xmlOut;
+  CConsole& console;
+};
+
+}  // namespace morvane

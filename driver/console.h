@@ -1,0 +1,55 @@
+// The console: progress lines, warnings and errors.
+//
+// Every message is one line, ended by a line break and flushed at once.
+// Section writers report to standard output, the driver to standard error.
+// A console can also keep its lines in memory, for tests and for the fuzzing
+// harness, which run the tool inside one process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/format.h"
+
+namespace morvane {
+
+class CConsole {
+ public:
+  // A console that writes to the process's standard output and error.
+  CConsole() = default;
+  // A console that keeps its lines in memory (`Captured*`).
+  static CConsole InMemory();
+
+  void Out(std::string_view line);
+  void Err(std::string_view line);
+
+  template <class... A>
+  void OutF(std::string_view format, const A&... a) {
+    line_.clear();
+    AppendF(line_, format, a...);
+    Out(line_);
+  }
+  template <class... A>
+  void ErrF(std::string_view format, const A&... a) {
+    line_.clear();
+    AppendF(line_, format, a...);
+    Err(line_);
+  }
+
+  // True when the user can be asked to confirm a message: standard input
+  // and standard error are both terminals. Never true in memory.
+  bool Interactive() const;
+  // Waits until the user presses Enter (only when Interactive()).
+  void WaitForEnter();
+
+  const std::string& CapturedOut() const { return out_; }
+  const std::string& CapturedErr() const { return err_; }
+
+ private:
+  bool inMemory_ = false;
+  std::string out_;
+  std::string err_;
+  std::string line_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,141 @@
+#include "driver/driver.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <vector>
+
+#include "driver/bgl_section.h"
+#include "driver/run_context.h"
+#include "driver/section_table.h"
+
+namespace morvane {
+
+namespace {
+
+// Position of the extension dot of the last path component, or npos.
+size_t ExtensionDot(std::string_view name) {
+  size_t slash = name.rfind('/');
+  size_t componentStart = slash == std::string_view::npos ? 0 : slash + 1;
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot <= componentStart) return std::string_view::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string DeriveOutputName(std::string_view inputName) {
+  return OutputStem(inputName) + ".xml";
+}
+
+std::string OutputStem(std::string_view name) {
+  size_t dot = ExtensionDot(name);
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+bool HeaderIsValid(ByteView file) {
+  if (!file.Has(0, BglHeader::kLength)) return false;
+  if (file.U16(BglHeader::kMagic1) != 0x0201 || file.U16(BglHeader::kMagic2) != 0x1992 ||
+      file.U32(BglHeader::kHeaderSize) != 0x38) {
+    return false;
+  }
+  uint64_t tableBytes =
+      static_cast<uint64_t>(file.U32(BglHeader::kSectionCount)) * SectionEntry::kLength;
+  return file.Has(BglHeader::kLength, tableBytes);
+}
+
+std::string CurrentTimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[64];
+  // The form of ctime: "Wed Jun 30 21:49:08 1993".
+  std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y", &local);
+  return std::string(buf).substr(0, 24);
+}
+
+void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view timeStamp) {
+  out.WriteString("<?xml version=\"1.0\"?>\n\n");
+  out.Format("<!-- %s disassembled by Morvane %s -->\n\n", inputName, timeStamp);
+  out.WriteString("<FSData version=\"9.0\"\n");
+  out.WriteString("xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\n");
+  out.WriteString("xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\n\n");
+}
+
+void WriteEpilogue(CXmlOutput& out) { out.WriteString("\n</FSData>\n"); }
+
+int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& options,
+                    CXmlOutput& out, CConsole& console) {
+  ByteView file(bytes.data(), bytes.size());
+  if (!HeaderIsValid(file)) {
+    console.Err("Error: BGL is not of a type that can be disassembled by this program");
+    return 1;
+  }
+  if (options.inMemory) {
+    out.OpenInMemory();
+  } else if (!out.OpenForWriting(options.outputName)) {
+    console.Err("Error: unable to open output file");
+    return 1;
+  }
+  console.OutF("Analyzing file %s", options.inputName);
+
+  WritePrologue(out, options.inputName, options.timeStamp);
+  {
+    CRunContext run(file, out, console, options.outputName);
+    CSectionHandlers handlers = CreateSectionHandlers(run);
+    RunSectionHandlers(run, handlers);
+  }
+  WriteEpilogue(out);
+  if (!out.Close()) {
+    console.ErrF("Error: unable to write output file %s", options.outputName);
+    return 1;
+  }
+  return 0;
+}
+
+int RunMorvane(int argc, const char* const* argv, CConsole& console) {
+  if (argc < 2) {
+    console.Err("Usage: Morvane <inputfile> [<outputfile>]");
+    return 1;
+  }
+  console.Out("Program Morvane  version 2006-12-30");
+
+  DecompileOptions options;
+  options.inputName = argv[1];
+  options.outputName = argc >= 3 ? std::string(argv[2]) : DeriveOutputName(options.inputName);
+
+  std::FILE* in = std::fopen(options.inputName.c_str(), "rb");
+  struct stat st {};
+  if (!in || fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (in) std::fclose(in);
+    console.ErrF("Error: unable to open input file %s", options.inputName);
+    return 1;
+  }
+  std::vector<uint8_t> bytes;
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
+    std::fclose(in);
+    console.Err("Error: insufficient memory to hold input file");
+    return 1;
+  }
+  try {
+    bytes.resize(static_cast<size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    std::fclose(in);
+    console.Err("Error: insufficient memory to hold input file");
+    return 1;
+  }
+  size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), in);
+  std::fclose(in);
+  if (got != bytes.size()) {
+    console.Err("Error in reading input file");
+    return 1;
+  }
+
+  options.timeStamp = CurrentTimeStamp();
+  CXmlOutput out;
+  return DecompileBuffer(bytes, options, out, console);
+}
+
+}  // namespace morvane

@@ -1,0 +1,48 @@
+// The run: command line, loading and checking the input, the document frame.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "driver/byte_view.h"
+#include "driver/console.h"
+#include "driver/xml_output.h"
+
+namespace morvane {
+
+// "x.y.bgl" gives "x.y.xml"; only the last path component (after the last
+// '/') is searched for its last '.', which must not be its first character;
+// otherwise the whole name gains ".xml".
+std::string DeriveOutputName(std::string_view inputName);
+// The stem that model files are named from: the output name without the
+// extension of its last path component, by the same rule.
+std::string OutputStem(std::string_view outputName);
+
+// True when the file is long enough for its header and section table and
+// the header carries the three required values.
+bool HeaderIsValid(ByteView file);
+
+// The local time as ctime gives it, without the trailing newline.
+std::string CurrentTimeStamp();
+
+void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view timeStamp);
+void WriteEpilogue(CXmlOutput& out);
+
+struct DecompileOptions {
+  std::string inputName;   // as typed; appears in the console and the document comment
+  std::string outputName;  // the document's file name; model files go beside it
+  std::string timeStamp;   // for the document comment
+  bool inMemory = false;   // keep the document in `out` instead of writing the file
+};
+
+// Checks the header, opens the document, writes the frame and every section,
+// and closes it. Returns the exit code.
+int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& options,
+                    CXmlOutput& out, CConsole& console);
+
+// The whole program: `Morvane <inputfile> [<outputfile>]`.
+int RunMorvane(int argc, const char* const* argv, CConsole& console);
+
+}  // namespace morvane

@@ -1,0 +1,50 @@
+// Everything one run of the tool shares: the loaded file, the document, the
+// console and the six lists through which sections hand records to the
+// airport writer. One object per run, so a run can be repeated in-process.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "driver/byte_view.h"
+#include "driver/console.h"
+#include "driver/xml_output.h"
+
+namespace morvane {
+
+class CNameListEntry;
+class CAirportSummaryEntry;
+class CIlsListEntry;
+class CNdbListEntry;
+class CWaypointListEntry;
+class CObjectListEntry;
+
+// An ordered list that owns its entries; the airport writer takes entries
+// out while it walks it.
+template <class T>
+using CEntryList = std::list<std::unique_ptr<T>>;
+
+class CRunContext {
+ public:
+  CRunContext(ByteView file, CXmlOutput& out, CConsole& con, std::string outputFileName);
+  ~CRunContext();
+  CRunContext(const CRunContext&) = delete;
+  CRunContext& operator=(const CRunContext&) = delete;
+
+  ByteView fileData;
+  CXmlOutput& xmlOut;
+  CConsole& console;
+  // The document's file name as given or derived; model files are named
+  // after it and written beside it.
+  std::string outputName;
+
+  CEntryList<CNameListEntry> nameList;
+  CEntryList<CIlsListEntry> ilsList;
+  CEntryList<CAirportSummaryEntry> airportSummaryList;
+  CEntryList<CNdbListEntry> airportNdbList;
+  CEntryList<CWaypointListEntry> airportWaypointList;
+  CEntryList<CObjectListEntry> objectList;
+};
+
+}  // namespace morvane

@@ -1,0 +1,59 @@
+// The output document: one buffered text file with one reused line buffer.
+//
+// Writers format a line into `m_strLine` and write it, or write a literal.
+// Every "\n" reaches the file as CR LF. The document can also be kept in
+// memory (tests, fuzzing). Write failures are remembered and reported by
+// `Close`, so that the driver can end the run with an error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "driver/format.h"
+
+namespace morvane {
+
+class CXmlOutput {
+ public:
+  CXmlOutput();
+  ~CXmlOutput();
+  CXmlOutput(const CXmlOutput&) = delete;
+  CXmlOutput& operator=(const CXmlOutput&) = delete;
+
+  // Creates the named file, or empties an existing one. False on failure.
+  bool OpenForWriting(const std::string& fileName);
+  // Keeps the document in memory; `Document()` returns it.
+  void OpenInMemory();
+
+  // Appends the text unchanged but for the line ends.
+  void WriteString(std::string_view text);
+
+  // Formats one line into m_strLine and writes it.
+  template <class... A>
+  void Format(std::string_view format, const A&... a) {
+    m_strLine.clear();
+    AppendF(m_strLine, format, a...);
+    WriteString(m_strLine);
+  }
+
+  // Flushes and closes. False when any write or the close failed.
+  bool Close();
+
+  bool IsOpen() const { return open_; }
+  bool Failed() const { return failed_; }
+  const std::string& Document() const { return buffer_; }
+
+  std::string m_strLine;
+
+ private:
+  void Flush();
+
+  std::FILE* file_ = nullptr;
+  bool open_ = false;
+  bool inMemory_ = false;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+}  // namespace morvane

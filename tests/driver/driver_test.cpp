@@ -1,0 +1,250 @@
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/bgl_section.h"
+#include "kit/bgl_builder.h"
+#include "kit/run_kit.h"
+
+namespace morvane {
+namespace {
+
+using kit::BglFile;
+using kit::Blob;
+
+const char kFrame[] =
+    "<?xml version=\"1.0\"?>\r\n\r\n"
+    "<!-- %s disassembled by Morvane Tue Dec 22 10:00:00 2026 -->\r\n\r\n"
+    "<FSData version=\"9.0\"\r\n"
+    "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\r\n"
+    "xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\r\n\r\n"
+    "\r\n</FSData>\r\n";
+
+TEST(OutputName, TakesTheExtensionOfTheLastComponentOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"x.y.bgl", "x.y.xml"},       {"C:\\scn\\ap.bgl", "C:\\scn\\ap.xml"},
+      {"data", "data.xml"},         {".bgl", ".bgl.xml"},
+      {"pkg.old/scenery", "pkg.old/scenery.xml"},
+      {"dir/.hidden", "dir/.hidden.xml"}, {"a/b.c/d.bgl", "a/b.c/d.xml"},
+      {"scenery.", "scenery.xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DeriveOutputName(c.in), c.out) << c.in;
+  EXPECT_EQ(OutputStem("out/ap.xml"), "out/ap");
+  EXPECT_EQ(OutputStem("pkg.old/doc"), "pkg.old/doc");
+}
+
+TEST(Program, WithoutArgumentsPrintsUsageOnly) {
+  kit::KitRun r = kit::RunProgram({});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Usage: Morvane <inputfile> [<outputfile>]\n");
+}
+
+TEST(Program, RejectsFilesItCannotRead) {
+  std::string dir = kit::ScratchDir("rejects");
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* err;
+  };
+  std::vector<uint8_t> wrongSize = BglFile().Build();
+  wrongSize[4] = 57;
+  std::vector<uint8_t> tableOutside = BglFile().Build();
+  tableOutside[20] = 3;  // three section entries announced, none present
+  std::vector<uint8_t> shortFile = {0x01, 0x02, 0x92, 0x19, 0x38, 0, 0, 0};
+  const char* bad = "Error: BGL is not of a type that can be disassembled by this program\n";
+  Case cases[] = {
+      {"wrong-size.bgl", wrongSize, bad},
+      {"table-outside.bgl", tableOutside, bad},
+      {"short.bgl", shortFile, bad},
+      {"empty.bgl", {}, bad},
+  };
+  for (const Case& c : cases) {
+    std::string in = dir + "/" + c.name;
+    kit::WriteFile(in, c.bytes);
+    kit::KitRun r = kit::RunProgram({in});
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_EQ(r.out, "Program Morvane  version 2006-12-30\n") << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_FALSE(kit::FileExists(DeriveOutputName(in))) << c.name;
+  }
+
+  kit::KitRun missing = kit::RunProgram({dir + "/missing.bgl"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "Error: unable to open input file " + dir + "/missing.bgl\n");
+
+  std::string in = dir + "/ok.bgl";
+  kit::WriteFile(in, BglFile().Build());
+  kit::KitRun noDir = kit::RunProgram({in, dir + "/no/such/dir/out.xml"});
+  EXPECT_EQ(noDir.exitCode, 1);
+  EXPECT_EQ(noDir.err, "Error: unable to open output file\n");
+}
+
+TEST(Program, FileWithoutKnownSectionsGivesTheFrameAlone) {
+  std::string dir = kit::ScratchDir("frame");
+  std::string in = dir + "/plain.bgl";
+  Blob unknown;
+  unknown.U32(7);
+  kit::WriteFile(in, BglFile().Section(26, {{1, 1, unknown}}).Build());
+  // An existing output file is replaced, not appended to.
+  kit::WriteFile(dir + "/plain.xml", std::vector<uint8_t>(5000, 'x'));
+  kit::KitRun r = kit::RunProgram({in, dir + "/plain.xml", "ignored"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "Program Morvane  version 2006-12-30\nAnalyzing file " + in + "\n");
+  EXPECT_EQ(r.err, "");
+  std::string doc = kit::ReadFile(dir + "/plain.xml");
+  // The time stamp differs; compare around it.
+  std::string expected = StrF(kFrame, in);
+  size_t stamp = expected.find("Tue Dec");
+  ASSERT_GT(doc.size(), stamp + 24);
+  EXPECT_EQ(doc.substr(0, stamp), expected.substr(0, stamp));
+  EXPECT_EQ(doc.substr(stamp + 24), expected.substr(stamp + 24));
+  EXPECT_EQ(doc[stamp + 3], ' ');
+  EXPECT_EQ(doc[stamp + 19], ' ');
+}
+
+TEST(Program, WriteFailureIsAnError) {
+  std::string dir = kit::ScratchDir("full");
+  std::string in = dir + "/in.bgl";
+  kit::WriteFile(in, BglFile().Build());
+  kit::KitRun r = kit::RunProgram({in, "/dev/full"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Error: unable to write output file /dev/full\n");
+}
+
+TEST(Decompile, InMemoryFrameIsExact) {
+  kit::KitRun r = kit::Decompile(BglFile().Build(), "x.xml", "dir/in.bgl");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.document, StrF(kFrame, "dir/in.bgl"));
+  EXPECT_EQ(r.Body(), "");
+}
+
+TEST(SectionTable, ReportsAndRunsSectionsInTheFixedOrder) {
+  BglFile f;
+  // In file order: every known type, two waypoint sections, one unknown type.
+  for (uint32_t type : {46u, 43u, 35u, 32u, 34u, 24u, 23u, 19u, 44u, 39u, 3u, 37u, 34u, 26u}) {
+    if (type == 32 || type == 35) {
+      f.BlockSection(type, {});
+    } else {
+      f.Section(type, {});
+    }
+  }
+  kit::KitRun r = kit::Decompile(f.Build());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "Analyzing file kit.bgl\n"
+            "File contains exclusion data\n"
+            "File contains model data\n"
+            "File contains geopol data\n"
+            "File contains boundary data\n"
+            "File contains waypoint data\n"
+            "File contains marker data\n"
+            "File contains NDB data\n"
+            "File contains VOR/ILS data\n"
+            "File contains airport data\n"
+            "File contains scenery object data\n"
+            "File contains waypoint data\n"
+            "Disassembling object section ...\n"
+            "Disassembling airport section ...\n"
+            "Disassembling VOR section ...\n"
+            "Disassembling NDB section ...\n"
+            "Disassembling marker section ...\n"
+            "Disassembling waypoint section ...\n"
+            "Disassembling boundary section ...\n"
+            "Disassembling geopol section ...\n"
+            "Disassembling model section ...\n"
+            "Disassembling exclude section ...\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(SectionTable, AirportWithoutNameListIsReported) {
+  kit::KitRun r = kit::Decompile(BglFile().Section(3, {}).Section(34, {}).Build());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "Analyzing file kit.bgl\nFile contains airport data\nFile contains waypoint data\n"
+            "Disassembling airport section ...\nDisassembling waypoint section ...\n");
+  EXPECT_EQ(r.err, "Error: airport record without namelist cannot be disassembled\n");
+}
+
+// Records the calls that the subsection walk makes.
+class CRecordingSection : public CBglSection {
+ public:
+  using CBglSection::CBglSection;
+  void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override {
+    calls.push_back(StrF("%u/%u/%x/%u", id, count, data.FileOffset(), static_cast<unsigned>(data.size())));
+  }
+  std::vector<std::string> calls;
+};
+
+struct Walk {
+  std::vector<std::string> calls;
+  std::string out;
+};
+
+Walk WalkSection(const std::vector<uint8_t>& bytes) {
+  CConsole console = CConsole::InMemory();
+  CXmlOutput xml;
+  xml.OpenInMemory();
+  ByteView file(bytes.data(), bytes.size());
+  CRunContext run(file, xml, console, "x.xml");
+  SectionEntry e;
+  ByteView s = *file.Sub(56, 20);
+  e.type = s.U32(0);
+  e.subsectionCount = s.U32(8);
+  e.subsectionOffset = s.U32(12);
+  CRecordingSection section(run, e);
+  section.ProcessSection();
+  return {section.calls, console.CapturedOut()};
+}
+
+TEST(SectionTable, WalksBothKindsOfSubsectionTable) {
+  Blob a, b;
+  a.Zeros(4);
+  b.Zeros(2);
+  std::vector<uint8_t> plain = BglFile().Section(34, {{7, 2, a}, {9, 1, b}}).Build();
+  Walk w = WalkSection(plain);
+  ASSERT_EQ(w.calls.size(), 2u);
+  EXPECT_EQ(w.calls[0].substr(0, 4), "7/2/");
+  EXPECT_EQ(w.calls[1].substr(0, 4), "9/1/");
+  EXPECT_EQ(w.calls[0].substr(w.calls[0].size() - 2), "/4");
+
+  Blob blk[5];
+  for (int i = 0; i < 5; ++i) blk[i].Zeros(i + 1);
+  std::vector<uint8_t> grouped =
+      BglFile().BlockSection(32, {{blk[0], blk[1]}, {}, {blk[2], blk[3], blk[4]}}).Build();
+  Walk g = WalkSection(grouped);
+  ASSERT_EQ(g.calls.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(g.calls[i].substr(0, 4), "0/0/");
+    EXPECT_EQ(g.calls[i].back(), '1' + i);
+  }
+}
+
+TEST(SectionTable, PassesOverEntriesThatPointOutsideTheFile) {
+  Blob a;
+  a.Zeros(4);
+  std::vector<uint8_t> bytes = BglFile().Section(34, {{1, 1, a}, {2, 1, a}}).Build();
+  // The first subsection entry is at 56 + 20; make its size huge.
+  kit::Blob patch;
+  size_t entry = 76;
+  bytes[entry + 12] = 0xFF;
+  bytes[entry + 13] = 0xFF;
+  Walk w = WalkSection(bytes);
+  ASSERT_EQ(w.calls.size(), 1u);
+  EXPECT_EQ(w.calls[0].substr(0, 4), "2/1/");
+  EXPECT_EQ(w.out, "Error: subsection entry at 0x4c points at 0x6c, 65535 bytes, past the end "
+                   "of the file\n");
+
+  // A subsection table outside the file ends the section's walk.
+  std::vector<uint8_t> table = BglFile().Section(34, {{1, 1, a}}).Build();
+  table[56 + 8] = 0xFF;  // 255 subsection entries
+  Walk t = WalkSection(table);
+  EXPECT_TRUE(t.calls.empty());
+  EXPECT_EQ(t.out, "Error: subsection table at 0x4c runs past the end of its file\n");
+}
+
+}  // namespace
+}  // namespace morvane

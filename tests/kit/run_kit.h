@@ -1,0 +1,41 @@
+// Running the tool from tests: in-memory decompiles and the real program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::kit {
+
+struct KitRun {
+  int exitCode = 0;
+  std::string document;  // as written, with CR LF line ends
+  std::string out;       // standard output, one '\n' per line
+  std::string err;       // standard error
+
+  // The section output: the document between the frame's opening root tag
+  // and its closing rows, with CR LF turned into "\n".
+  std::string Body() const;
+};
+
+// Decompiles `bytes` in one process, the document in memory; model files
+// go beside `outputName`.
+KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputName = "kit.xml",
+                 const std::string& inputName = "kit.bgl");
+
+// Runs the Morvane program with the given arguments.
+KitRun RunProgram(const std::vector<std::string>& args);
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool FileExists(const std::string& path);
+
+// A fresh empty directory for the test's files.
+std::string ScratchDir(std::string_view name);
+
+// "\r\n" into "\n".
+std::string Unix(std::string_view crlf);
+
+}  // namespace morvane::kit

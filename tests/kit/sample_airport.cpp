@@ -1,0 +1,7 @@
+#include "kit/sample.h"
+
+namespace morvane::kit {
+
+void AddSampleAirports(BglFile&) {}
+
+}  // namespace morvane::kit

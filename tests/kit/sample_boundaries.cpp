@@ -1,0 +1,7 @@
+#include "kit/sample.h"
+
+namespace morvane::kit {
+
+void AddSampleBoundaries(BglFile&) {}
+
+}  // namespace morvane::kit

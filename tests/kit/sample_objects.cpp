@@ -1,0 +1,7 @@
+#include "kit/sample.h"
+
+namespace morvane::kit {
+
+void AddSampleObjects(BglFile&) {}
+
+}  // namespace morvane::kit

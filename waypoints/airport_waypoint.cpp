@@ -1,0 +1,7 @@
+#include "waypoints/waypoint_section.h"
+
+namespace morvane {
+
+void CWaypointListEntry::WriteAirportWaypoint(CRunContext&) {}
+
+}  // namespace morvane
