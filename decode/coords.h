@@ -6,7 +6,7 @@
 
 namespace morvane {
 
-inline constexpr double kLatStep = 180.0 / 536870912.0;         // 180 / 2^29
+inline constexpr double kLatStep = 180.0 / 536870912.0;          // 180 / 2^29
 inline constexpr double kLonStep = 360.0 / (3.0 * 268435456.0);  // 360 / (3 * 2^28)
 inline constexpr double kDegreesPerMetre = 360.0 / 40007000.0;
 inline constexpr double kRadiansPerDegree = 3.1415926535 / 180.0;

@@ -15,8 +15,10 @@ std::string TrimLeadingBlanks(const char* chars, size_t n) {
 std::string IdentToStringRaw(uint32_t v) {
   if (v == 0) return {};
   char chars[5] = {
-      kBase38Alphabet[(v / 2085136u) % 38], kBase38Alphabet[(v / 54872u) % 38],
-      kBase38Alphabet[(v / 1444u) % 38],    kBase38Alphabet[(v / 38u) % 38],
+      kBase38Alphabet[(v / 2085136u) % 38],
+      kBase38Alphabet[(v / 54872u) % 38],
+      kBase38Alphabet[(v / 1444u) % 38],
+      kBase38Alphabet[(v / 38u) % 38],
       kBase38Alphabet[v % 38],
   };
   return TrimLeadingBlanks(chars, 5);

@@ -8,15 +8,14 @@ namespace morvane {
 namespace {
 
 constexpr std::string_view kSurfaceNames[24] = {
-    "CONCRETE", "GRASS",      "WATER",      "",       "ASPHALT", "",        "",
-    "CLAY",     "SNOW",       "ICE",        "",       "",        "DIRT",    "CORAL",
-    "GRAVEL",   "OIL_TREATED", "STEEL_MATS", "BITUMINOUS", "BRICK", "MACADAM", "PLANKS",
-    "SAND",     "SHALE",      "TARMAC"};
+    "CONCRETE",   "GRASS",      "WATER", "",        "ASPHALT", "",      "",       "CLAY",
+    "SNOW",       "ICE",        "",      "",        "DIRT",    "CORAL", "GRAVEL", "OIL_TREATED",
+    "STEEL_MATS", "BITUMINOUS", "BRICK", "MACADAM", "PLANKS",  "SAND",  "SHALE",  "TARMAC"};
 
 constexpr std::string_view kDesignatorNames[5] = {"NONE", "LEFT", "RIGHT", "CENTER", "WATER"};
 
-constexpr std::string_view kCompassRunwayNames[8] = {
-    "NORTH", "NORTHEAST", "EAST", "SOUTHEAST", "SOUTH", "SOUTHWEST", "WEST", "NORTHWEST"};
+constexpr std::string_view kCompassRunwayNames[8] = {"NORTH", "NORTHEAST", "EAST", "SOUTHEAST",
+                                                     "SOUTH", "SOUTHWEST", "WEST", "NORTHWEST"};
 
 }  // namespace
 

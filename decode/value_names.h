@@ -22,6 +22,7 @@ std::string_view VorTypeName(uint8_t code, CConsole& console);
 // 3 available).
 inline constexpr int kFuelKinds = 13;
 inline constexpr std::string_view FuelTypeNames[kFuelKinds] = {
-    "73", "87", "100", "130", "145", "MOGAS", "JET", "JETA", "JETA1", "JETAP", "JETB", "JET4", "JET5"};
+    "73",   "87",    "100",   "130",  "145",  "MOGAS", "JET",
+    "JETA", "JETA1", "JETAP", "JETB", "JET4", "JET5"};
 
 }  // namespace morvane

@@ -43,20 +43,20 @@ void CBglSection::ProcessSection() {
       return;
     }
     for (uint32_t i = 0; i < m_nSubsectionCount; ++i) {
-      ByteView entry = *table->Sub(static_cast<size_t>(i) * SubsectionEntry::kLength,
-                                   SubsectionEntry::kLength);
+      ByteView entry =
+          *table->Sub(static_cast<size_t>(i) * SubsectionEntry::kLength, SubsectionEntry::kLength);
       std::optional<ByteView> data =
           DataOf(console, m_pFile, entry, entry.U32(SubsectionEntry::kOffset),
                  entry.U32(SubsectionEntry::kSize), "subsection entry");
       if (!data) continue;
-      ProcessSubsection(entry.U32(SubsectionEntry::kId), entry.U32(SubsectionEntry::kCount),
-                        *data);
+      ProcessSubsection(entry.U32(SubsectionEntry::kId), entry.U32(SubsectionEntry::kCount), *data);
     }
     return;
   }
 
-  std::optional<ByteView> groups = m_pFile.Sub(
-      m_nSubsectionOffset, static_cast<uint64_t>(m_nSubsectionCount) * SubsectionGroupEntry::kLength);
+  std::optional<ByteView> groups =
+      m_pFile.Sub(m_nSubsectionOffset,
+                  static_cast<uint64_t>(m_nSubsectionCount) * SubsectionGroupEntry::kLength);
   if (!groups) {
     ReportCutShort(console, "subsection group table", m_nSubsectionOffset, "file");
     return;

@@ -11,19 +11,19 @@ namespace morvane {
 
 // The first 56 bytes of the file.
 struct BglHeader {
-  static constexpr size_t kMagic1 = 0;        // u16, 0x0201
-  static constexpr size_t kMagic2 = 2;        // u16, 0x1992
-  static constexpr size_t kHeaderSize = 4;    // u32, 0x38
-  static constexpr size_t kSectionCount = 20; // u32
+  static constexpr size_t kMagic1 = 0;         // u16, 0x0201
+  static constexpr size_t kMagic2 = 2;         // u16, 0x1992
+  static constexpr size_t kHeaderSize = 4;     // u32, 0x38
+  static constexpr size_t kSectionCount = 20;  // u32
   static constexpr size_t kLength = 56;
 };
 
 // One entry of the section table, which follows the header.
 struct SectionEntry {
-  static constexpr size_t kType = 0;              // u32
-  static constexpr size_t kSubsectionCount = 8;   // u32
-  static constexpr size_t kSubsectionOffset = 12; // u32, file offset of the subsection table
-  static constexpr size_t kSectionSize = 16;      // u32
+  static constexpr size_t kType = 0;               // u32
+  static constexpr size_t kSubsectionCount = 8;    // u32
+  static constexpr size_t kSubsectionOffset = 12;  // u32, file offset of the subsection table
+  static constexpr size_t kSectionSize = 16;       // u32
   static constexpr size_t kLength = 20;
 
   uint32_t type = 0;

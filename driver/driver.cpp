@@ -26,9 +26,7 @@ size_t ExtensionDot(std::string_view name) {
 
 }  // namespace
 
-std::string DeriveOutputName(std::string_view inputName) {
-  return OutputStem(inputName) + ".xml";
-}
+std::string DeriveOutputName(std::string_view inputName) { return OutputStem(inputName) + ".xml"; }
 
 std::string OutputStem(std::string_view name) {
   size_t dot = ExtensionDot(name);

@@ -96,8 +96,8 @@ void FormatInteger(std::string& out, const Spec& spec, const FmtArg& arg) {
     if (!arg.wide() && arg.kind() == FmtArg::Kind::kUnsigned) {
       v = static_cast<int>(static_cast<unsigned>(arg.AsUnsigned()));
     }
-    unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
-                                   : static_cast<unsigned long long>(v);
+    unsigned long long mag =
+        v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     end = std::to_chars(digits, digits + sizeof digits, mag).ptr;
     if (v < 0) {
       prefix[prefixLen++] = '-';

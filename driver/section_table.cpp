@@ -35,9 +35,8 @@ CSectionHandlers CreateSectionHandlers(CRunContext& run) {
   ByteView file = run.fileData;
   uint32_t count = file.U32(BglHeader::kSectionCount);
   for (uint32_t i = 0; i < count; ++i) {
-    std::optional<ByteView> e =
-        file.Sub(BglHeader::kLength + static_cast<size_t>(i) * SectionEntry::kLength,
-                 SectionEntry::kLength);
+    std::optional<ByteView> e = file.Sub(
+        BglHeader::kLength + static_cast<size_t>(i) * SectionEntry::kLength, SectionEntry::kLength);
     if (!e) break;  // the driver has checked the table; this is only a guard
     SectionEntry entry;
     entry.type = e->U32(SectionEntry::kType);

@@ -74,9 +74,9 @@ TEST(Coords, FormatsDegreesAndMinutes) {
     double d;
     const char* text;
   } cases[] = {
-      {true, 47.5, "N47 30.00000"},     {true, 47.05, "N47 3.00000"},
-      {true, 5.5, "N05 30.00000"},      {false, 7.25, "E007 15.00000"},
-      {false, -122.5, "W122 30.00000"}, {true, 0.0, "N00 0.00000"},
+      {true, 47.5, "N47 30.00000"},        {true, 47.05, "N47 3.00000"},
+      {true, 5.5, "N05 30.00000"},         {false, 7.25, "E007 15.00000"},
+      {false, -122.5, "W122 30.00000"},    {true, 0.0, "N00 0.00000"},
       {true, 47.99999999, "N47 60.00000"}, {true, -33.25, "S33 15.00000"},
   };
   for (const Case& c : cases) {

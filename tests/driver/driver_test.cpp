@@ -25,10 +25,13 @@ TEST(OutputName, TakesTheExtensionOfTheLastComponentOnly) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"x.y.bgl", "x.y.xml"},       {"C:\\scn\\ap.bgl", "C:\\scn\\ap.xml"},
-      {"data", "data.xml"},         {".bgl", ".bgl.xml"},
+      {"x.y.bgl", "x.y.xml"},
+      {"C:\\scn\\ap.bgl", "C:\\scn\\ap.xml"},
+      {"data", "data.xml"},
+      {".bgl", ".bgl.xml"},
       {"pkg.old/scenery", "pkg.old/scenery.xml"},
-      {"dir/.hidden", "dir/.hidden.xml"}, {"a/b.c/d.bgl", "a/b.c/d.xml"},
+      {"dir/.hidden", "dir/.hidden.xml"},
+      {"a/b.c/d.bgl", "a/b.c/d.xml"},
       {"scenery.", "scenery.xml"},
   };
   for (const Case& c : cases) EXPECT_EQ(DeriveOutputName(c.in), c.out) << c.in;
@@ -174,7 +177,8 @@ class CRecordingSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override {
-    calls.push_back(StrF("%u/%u/%x/%u", id, count, data.FileOffset(), static_cast<unsigned>(data.size())));
+    calls.push_back(
+        StrF("%u/%u/%x/%u", id, count, data.FileOffset(), static_cast<unsigned>(data.size())));
   }
   std::vector<std::string> calls;
 };
@@ -235,8 +239,9 @@ TEST(SectionTable, PassesOverEntriesThatPointOutsideTheFile) {
   Walk w = WalkSection(bytes);
   ASSERT_EQ(w.calls.size(), 1u);
   EXPECT_EQ(w.calls[0].substr(0, 4), "2/1/");
-  EXPECT_EQ(w.out, "Error: subsection entry at 0x4c points at 0x6c, 65535 bytes, past the end "
-                   "of the file\n");
+  EXPECT_EQ(w.out,
+            "Error: subsection entry at 0x4c points at 0x6c, 65535 bytes, past the end "
+            "of the file\n");
 
   // A subsection table outside the file ends the section's walk.
   std::vector<uint8_t> table = BglFile().Section(34, {{1, 1, a}}).Build();

@@ -20,10 +20,26 @@ std::string Printf(const char* fmt, T v) {
 
 // The conversions the document uses, against the C library's printf.
 TEST(Format, MatchesPrintfForEveryConversionTheDocumentUses) {
-  const double doubles[] = {0.0,     -0.0,   0.005,    0.015,       0.125,     2.5,
-                            -1.5,    1e-7,   123.456,  984.251968,  -33.3333,  59.999999,
-                            1e20,    3.3e-5, 47.99999, 0.0049999999, 1.0 / 3.0, -122.5,
-                            1e300,   std::numeric_limits<double>::infinity(),
+  const double doubles[] = {0.0,
+                            -0.0,
+                            0.005,
+                            0.015,
+                            0.125,
+                            2.5,
+                            -1.5,
+                            1e-7,
+                            123.456,
+                            984.251968,
+                            -33.3333,
+                            59.999999,
+                            1e20,
+                            3.3e-5,
+                            47.99999,
+                            0.0049999999,
+                            1.0 / 3.0,
+                            -122.5,
+                            1e300,
+                            std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity()};
   for (const char* fmt : {"%.1f", "%.2f", "%.3f", "%.4f", "%02.5f", "%f", "%.0f", "%8.2f"}) {
     for (double d : doubles) {

@@ -150,8 +150,11 @@ std::vector<uint8_t> BglFile::Build() const {
   }
 
   Blob file;
-  file.U16(0x0201).U16(0x1992).U32(headerSize).Zeros(12).U32(
-      static_cast<uint32_t>(sections_.size()));
+  file.U16(0x0201)
+      .U16(0x1992)
+      .U32(headerSize)
+      .Zeros(12)
+      .U32(static_cast<uint32_t>(sections_.size()));
   file.Zeros(32);
   file.Append(sectionTable).Append(tables).Append(data);
   return file.bytes();

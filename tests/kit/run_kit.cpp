@@ -36,10 +36,10 @@ std::string KitRun::Body() const {
   size_t start = doc.find(open);
   if (start == std::string::npos) return doc;
   start += open.size();
-  size_t end = doc.size() >= close.size() && doc.compare(doc.size() - close.size(), close.size(),
-                                                          close) == 0
-                   ? doc.size() - close.size()
-                   : doc.size();
+  size_t end =
+      doc.size() >= close.size() && doc.compare(doc.size() - close.size(), close.size(), close) == 0
+          ? doc.size() - close.size()
+          : doc.size();
   return end >= start ? doc.substr(start, end - start) : std::string();
 }
 
@@ -69,7 +69,8 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 bool FileExists(const std::string& path) {

@@ -16,12 +16,12 @@ inline constexpr double kSampleAirportLon = -122.25;
 
 std::vector<uint8_t> BuildSample();
 
-void AddSampleObjects(BglFile& file);    // sample_objects.cpp
-void AddSampleAirports(BglFile& file);   // sample_airport.cpp: name list, summary, airport
-Blob SampleRunways();                    // sample_runways.cpp: runway sub-records
-Blob SampleTaxiways();                   // sample_taxiways.cpp: taxiway network and aprons
-Blob SampleApproaches();                 // sample_approaches.cpp: approach sub-records
-void AddSampleNavaids(BglFile& file);    // sample_navaids.cpp: VOR, DME and ILS
+void AddSampleObjects(BglFile& file);   // sample_objects.cpp
+void AddSampleAirports(BglFile& file);  // sample_airport.cpp: name list, summary, airport
+Blob SampleRunways();                   // sample_runways.cpp: runway sub-records
+Blob SampleTaxiways();                  // sample_taxiways.cpp: taxiway network and aprons
+Blob SampleApproaches();                // sample_approaches.cpp: approach sub-records
+void AddSampleNavaids(BglFile& file);   // sample_navaids.cpp: VOR, DME and ILS
 void AddSampleNdbsMarkersWaypoints(BglFile& file);  // sample_waypoints.cpp
 void AddSampleBoundaries(BglFile& file);  // sample_boundaries.cpp: boundaries, geopol, exclusions
 void AddSampleModels(BglFile& file);      // sample_models.cpp
