@@ -80,17 +80,19 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
   console.OutF("Analyzing file %s", options.inputName);
 
   WritePrologue(out, options.inputName, options.timeStamp);
+  bool otherWriteFailed = false;
   {
     CRunContext run(file, out, console, options.outputName);
     CSectionHandlers handlers = CreateSectionHandlers(run);
     RunSectionHandlers(run, handlers);
+    otherWriteFailed = run.writeFailed;
   }
   WriteEpilogue(out);
   if (!out.Close()) {
     console.ErrF("Error: unable to write output file %s", options.outputName);
     return 1;
   }
-  return 0;
+  return otherWriteFailed ? 1 : 0;
 }
 
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {

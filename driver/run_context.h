@@ -38,6 +38,9 @@ class CRunContext {
   // The document's file name as given or derived; model files are named
   // after it and written beside it.
   std::string outputName;
+  // Set by a writer of other output files (model files) whose write or close
+  // failed; it has printed its message, and the run ends with exit code 1.
+  bool writeFailed = false;
 
   CEntryList<CNameListEntry> nameList;
   CEntryList<CIlsListEntry> ilsList;
