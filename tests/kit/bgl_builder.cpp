@@ -97,6 +97,11 @@ BglFile& BglFile::BlockSection(uint32_t type, std::vector<std::vector<Blob>> gro
   return *this;
 }
 
+BglFile& BglFile::Add(SectionDef section) {
+  sections_.push_back(std::move(section));
+  return *this;
+}
+
 std::vector<uint8_t> BglFile::Build() const {
   // Layout: header, section table, every subsection table, then the data.
   const uint32_t headerSize = 56;

@@ -74,13 +74,17 @@ class BglFile {
   // Header, section table, subsection tables and data, in that order.
   std::vector<uint8_t> Build() const;
 
- private:
   struct SectionDef {
     uint32_t type;
     bool blocks;
     std::vector<Subsection> subsections;
     std::vector<std::vector<Blob>> groups;
   };
+  // The sections added so far, for tools that combine or repeat them.
+  const std::vector<SectionDef>& sections() const { return sections_; }
+  BglFile& Add(SectionDef section);
+
+ private:
   std::vector<SectionDef> sections_;
 };
 
