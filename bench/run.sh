@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Whole-process throughput: for a large generated input and one half its
+# size, prints input MB, document MB, the tool's wall time, the wall time of
+# copying the written document with cp, their ratio, and the tool's peak
+# resident memory. Each time is the median of RUNS runs.
+#   bench/run.sh [megabytes (default 40)] [runs (default 5)]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+MB=${1:-40}
+RUNS=${2:-5}
+BUILD=${BENCH_BUILD:-build-bench}
+WORK=${BENCH_DIR:-$BUILD/bench-data}
+
+./scripts/install-deps.sh
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target Morvane morvane_generate >/dev/null
+mkdir -p "$WORK"
+
+now() { date +%s.%N; }
+median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+measure() {
+  local mb=$1 in="$WORK/large-$1.bgl" doc="$WORK/large-$1.xml"
+  "$BUILD/bench/morvane_generate" "$in" "$mb" >/dev/null
+  local tool=() copy=() rss=()
+  for _ in $(seq "$RUNS"); do
+    sync
+    local t0 t1
+    t0=$(now)
+    /usr/bin/time -v -o "$WORK/time.txt" "$BUILD/Morvane" "$in" "$doc" >/dev/null
+    t1=$(now)
+    tool+=("$(echo "$t1 - $t0" | bc -l)")
+    rss+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt")")
+    rm -f "$WORK/copy.xml"
+    sync
+    t0=$(now)
+    cp "$doc" "$WORK/copy.xml"
+    t1=$(now)
+    copy+=("$(echo "$t1 - $t0" | bc -l)")
+  done
+  local tm cm rm_kb inmb docmb
+  tm=$(printf '%s\n' "${tool[@]}" | median)
+  cm=$(printf '%s\n' "${copy[@]}" | median)
+  rm_kb=$(printf '%s\n' "${rss[@]}" | median)
+  inmb=$(stat -c %s "$in" | awk '{printf "%.1f", $1/1048576}')
+  docmb=$(stat -c %s "$doc" | awk '{printf "%.1f", $1/1048576}')
+  printf '%-10s %9s %9s %10.3f %10.3f %7.2f %10.1f\n' "$mb MB" "$inmb" "$docmb" "$tm" "$cm" \
+    "$(echo "$tm / $cm" | bc -l)" "$(echo "$rm_kb / 1024" | bc -l)"
+  echo "$tm" >"$WORK/time-$mb"
+  rm -f "$WORK/copy.xml"
+}
+
+printf '%-10s %9s %9s %10s %10s %7s %10s\n' target "input MB" "doc MB" "tool s" "cp s" ratio "peak MB"
+half=$(echo "$MB / 2" | bc -l | awk '{printf "%g", $1}')
+measure "$half"
+measure "$MB"
+echo "time(large) / time(half): $(echo "$(cat "$WORK/time-$MB") / $(cat "$WORK/time-$half")" | bc -l | awk '{printf "%.2f", $1}')"
