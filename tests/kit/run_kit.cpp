@@ -104,8 +104,10 @@ KitRun RunProgram(const std::vector<std::string>& args) {
   std::string dir = ScratchDir("program-run");
   std::string outFile = dir + "/stdout", errFile = dir + "/stderr";
   std::string cmd = ShellQuote(MORVANE_EXE);
-  for (const std::string& a : args) cmd += " " + ShellQuote(a);
-  cmd += " >" + ShellQuote(outFile) + " 2>" + ShellQuote(errFile) + " </dev/null";
+  for (const std::string& a : args) cmd.append(" ").append(ShellQuote(a));
+  cmd.append(" >").append(ShellQuote(outFile));
+  cmd.append(" 2>").append(ShellQuote(errFile));
+  cmd.append(" </dev/null");
   int status = std::system(cmd.c_str());
   KitRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
