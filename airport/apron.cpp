@@ -1,12 +1,163 @@
 // Aprons and apron edge lights.
+//
+// An apron is an outline record with the vertices followed by an apron
+// record with the surface. Consecutive aprons share one Aprons element: the
+// outline opens it, and an apron closes it unless the next sub-record is
+// another outline.
+#include <optional>
+
 #include "airport/airport_section.h"
+#include "decode/coords.h"
+#include "decode/value_names.h"
+#include "driver/damage.h"
 
 namespace morvane {
 
-void CAirportSection::BeginAprons(ByteView) {}
+namespace {
 
-void CAirportSection::WriteApron(ByteView) {}
+struct ApronOutlineRecord {
+  static constexpr uint16_t kId = 0x37;
+  static constexpr size_t kVertexCount = 7;  // u16, unaligned
+  static constexpr size_t kVertices = 9;
+};
 
-void CAirportSection::WriteApronEdgeLights(ByteView) {}
+struct ApronRecord {
+  static constexpr size_t kSurface = 6;  // u8
+  static constexpr size_t kFlags = 7;    // u8: bit 0 draw surface, bit 1 draw detail
+  static constexpr size_t kLength = 8;
+};
+
+struct ApronEdgeLightsRecord {
+  static constexpr size_t kVertexCount = 8;  // u16
+  static constexpr size_t kEdgeCount = 10;   // u16
+  static constexpr size_t kVertices = 24;    // the vertices, then the edges
+};
+
+struct ApronVertex {
+  static constexpr size_t kLon = 0;  // u32, raw
+  static constexpr size_t kLat = 4;  // u32, raw
+  static constexpr size_t kLength = 8;
+};
+
+struct ApronEdge {
+  static constexpr size_t kStart = 4;  // u16, vertex index
+  static constexpr size_t kEnd = 6;    // u16, vertex index
+  static constexpr size_t kLength = 8;
+};
+
+constexpr uint8_t kDrawSurface = 0x01;
+constexpr uint8_t kDrawDetail = 0x02;
+
+void WriteVertex(CXmlOutput& xmlOut, ByteView vertex) {
+  xmlOut.Format("      <Vertex lat=\"%s\" lon=\"%s\"/>\n",
+                LatToString(vertex.U32(ApronVertex::kLat)),
+                LonToString(vertex.U32(ApronVertex::kLon)));
+}
+
+}  // namespace
+
+void CAirportSection::BeginAprons(ByteView sub) {
+  m_pApronOutline = sub;
+  if (m_bApronsClosed) {
+    xmlOut.WriteString("  <Aprons>\n");
+    m_bApronsClosed = false;
+  }
+}
+
+void CAirportSection::WriteApron(ByteView sub) {
+  if (!sub.Has(0, ApronRecord::kLength)) {
+    ReportBadSize(console, "apron record", sub.FileOffset(), static_cast<uint32_t>(sub.size()));
+  } else {
+    // An apron without an outline before it still needs its frame.
+    if (m_bApronsClosed) {
+      xmlOut.WriteString("  <Aprons>\n");
+      m_bApronsClosed = false;
+    }
+    uint8_t flags = sub.U8(ApronRecord::kFlags);
+    xmlOut.Format("    <Apron surface=\"%s\"\n", SurfaceName(sub.U8(ApronRecord::kSurface)));
+    xmlOut.WriteString((flags & kDrawSurface) ? "      drawSurface=\"TRUE\"\n"
+                                              : "      drawSurface=\"FALSE\"\n");
+    xmlOut.WriteString((flags & kDrawDetail) ? "      drawDetail=\"TRUE\">\n"
+                                             : "      drawDetail=\"FALSE\">\n");
+    if (m_pApronOutline) {
+      ByteView outline = *m_pApronOutline;
+      uint16_t count = outline.U16(ApronOutlineRecord::kVertexCount);
+      if (!outline.Has(0, ApronOutlineRecord::kVertices)) {
+        ReportBadSize(console, "apron outline record", outline.FileOffset(),
+                      static_cast<uint32_t>(outline.size()));
+        count = 0;
+      }
+      for (size_t i = 0; i < count; ++i) {
+        size_t at = ApronOutlineRecord::kVertices + i * ApronVertex::kLength;
+        std::optional<ByteView> vertex = outline.Sub(at, ApronVertex::kLength);
+        if (!vertex) {
+          ReportCutShort(console, "apron outline vertex", outline.FileOffset(at), "sub-record");
+          break;
+        }
+        WriteVertex(xmlOut, *vertex);
+      }
+    }
+    xmlOut.WriteString("    </Apron>\n");
+  }
+
+  if (m_bApronsClosed) return;
+  size_t next = sub.FileOffset() - m_airportBody.FileOffset() + sub.size();
+  bool outlineFollows = m_airportBody.Has(next, RecordHeader::kLength) &&
+                        m_airportBody.U16(next + RecordHeader::kId) == ApronOutlineRecord::kId;
+  if (!outlineFollows) {
+    xmlOut.WriteString("  </Aprons>\n\n");
+    m_bApronsClosed = true;
+  }
+}
+
+void CAirportSection::WriteApronEdgeLights(ByteView sub) {
+  if (!sub.Has(0, ApronEdgeLightsRecord::kVertices)) {
+    ReportBadSize(console, "apron edge lights record", sub.FileOffset(),
+                  static_cast<uint32_t>(sub.size()));
+    return;
+  }
+  uint16_t vertexCount = sub.U16(ApronEdgeLightsRecord::kVertexCount);
+  uint16_t edgeCount = sub.U16(ApronEdgeLightsRecord::kEdgeCount);
+  std::optional<ByteView> vertices =
+      sub.Sub(ApronEdgeLightsRecord::kVertices, size_t{vertexCount} * ApronVertex::kLength);
+  if (!vertices) {
+    ReportCutShort(console, "apron edge lights vertex list",
+                   sub.FileOffset(ApronEdgeLightsRecord::kVertices), "sub-record");
+    return;
+  }
+  auto vertex = [&](uint16_t index) {
+    return *vertices->Sub(size_t{index} * ApronVertex::kLength, ApronVertex::kLength);
+  };
+
+  xmlOut.WriteString("  <ApronEdgeLights>\n");
+  bool runOpen = false;
+  uint16_t previousEnd = 0;
+  size_t at = ApronEdgeLightsRecord::kVertices + vertices->size();
+  for (size_t i = 0; i < edgeCount; ++i, at += ApronEdge::kLength) {
+    std::optional<ByteView> edge = sub.Sub(at, ApronEdge::kLength);
+    if (!edge) {
+      ReportCutShort(console, "apron edge", sub.FileOffset(at), "sub-record");
+      break;
+    }
+    uint16_t start = edge->U16(ApronEdge::kStart);
+    uint16_t end = edge->U16(ApronEdge::kEnd);
+    if (start >= vertexCount || end >= vertexCount) {
+      ReportCutShort(console, "vertex index of the apron edge", sub.FileOffset(at), "vertex list");
+      break;
+    }
+    if (!runOpen) {
+      xmlOut.WriteString("    <EdgeLights>\n");
+      WriteVertex(xmlOut, vertex(start));
+      runOpen = true;
+    } else if (start != previousEnd) {
+      xmlOut.WriteString("    </EdgeLights>\n    <EdgeLights>\n");
+      WriteVertex(xmlOut, vertex(start));
+    }
+    WriteVertex(xmlOut, vertex(end));
+    previousEnd = end;
+  }
+  xmlOut.WriteString(runOpen ? "    </EdgeLights>\n  </ApronEdgeLights>\n"
+                             : "  </ApronEdgeLights>\n");
+}
 
 }  // namespace morvane

@@ -1,14 +1,243 @@
 // The taxiway network: points, parkings, names and paths.
+//
+// Each of the four sub-records is a counted list behind the same 8-byte
+// frame. Entries are written while they lie wholly inside their sub-record;
+// the first one that does not is reported and ends the list.
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "airport/airport_section.h"
+#include "decode/coords.h"
+#include "decode/value_names.h"
+#include "driver/damage.h"
 
 namespace morvane {
 
-void CAirportSection::WriteTaxiwayPoints(ByteView) {}
+namespace {
 
-void CAirportSection::WriteTaxiwayParkings(ByteView) {}
+// The frame of the four taxiway sub-records.
+struct TaxiwayListRecord {
+  static constexpr size_t kCount = 6;    // u16, number of entries
+  static constexpr size_t kEntries = 8;  // the entries, back to back
+};
 
-void CAirportSection::WriteTaxiwayPaths(ByteView) {}
+struct TaxiwayPointEntry {
+  static constexpr size_t kType = 0;         // u8
+  static constexpr size_t kOrientation = 1;  // u8, 0 forward
+  static constexpr size_t kLon = 4;          // u32, raw
+  static constexpr size_t kLat = 8;          // u32, raw
+  static constexpr size_t kLength = 12;
+};
 
-void CAirportSection::WriteTaxiNames(ByteView) {}
+struct TaxiwayPathEntry {
+  static constexpr size_t kStart = 0;         // u16, start point index
+  static constexpr size_t kEnd = 2;           // u16: bits 0-11 end index, 12-15 designator
+  static constexpr size_t kType = 4;          // u8, bits 0-3
+  static constexpr size_t kNumberOrName = 5;  // u8: runway number, or taxiway name index
+  static constexpr size_t kFlags = 6;         // u8, lines and lights
+  static constexpr size_t kSurface = 7;       // u8
+  static constexpr size_t kWidth = 8;         // float32, metres
+  static constexpr size_t kWeightLimit = 12;  // i32
+  static constexpr size_t kLength = 20;
+};
+
+struct TaxiNameEntry {
+  static constexpr size_t kLength = 8;  // up to 8 characters, zero-filled
+};
+
+struct TaxiwayParkingEntry {
+  static constexpr size_t kBits = 0;     // u32: name, push-back, type, number, code count
+  static constexpr size_t kRadius = 4;   // float32, metres
+  static constexpr size_t kHeading = 8;  // float32, degrees
+  static constexpr size_t kLon = 12;     // u32, raw
+  static constexpr size_t kLat = 16;     // u32, raw
+  static constexpr size_t kLength = 20;  // without the airline codes that follow
+  static constexpr size_t kAirlineCodeLength = 4;
+};
+
+constexpr int kPathTypeRunway = 2;
+
+constexpr uint32_t kNoLat = 0x20000000;  // above every raw latitude
+constexpr uint32_t kNoLon = 0x30000000;  // above every raw longitude
+
+constexpr std::string_view kTaxiwayPointTypeNames[] = {"", "NORMAL", "HOLD_SHORT", "",
+                                                       "ILS_HOLD_SHORT"};
+
+constexpr std::string_view kTaxiwayPathTypeNames[] = {"",        "TAXI", "RUNWAY",
+                                                      "PARKING", "PATH", "CLOSED"};
+
+constexpr std::string_view kEdgeLineNames[] = {"NONE", "SOLID", "DASHED", "SOLID_DASHED"};
+
+constexpr std::string_view kParkingTypeNames[] = {
+    "",           "RAMP_GA",        "RAMP_GA_SMALL",   "RAMP_GA_MEDIUM", "RAMP_GA_LARGE",
+    "RAMP_CARGO", "RAMP_MIL_CARGO", "RAMP_MIL_COMBAT", "GATE_SMALL",     "GATE_MEDIUM",
+    "GATE_HEAVY", "DOCK_GA"};
+
+constexpr std::string_view kParkingNameNames[] = {
+    "NONE",       "PARKING",   "N_PARKING",  "NE_PARKING", "E_PARKING", "SE_PARKING", "S_PARKING",
+    "SW_PARKING", "W_PARKING", "NW_PARKING", "GATE",       "DOCK",      "GATE_A",     "GATE_B",
+    "GATE_C",     "GATE_D",    "GATE_E",     "GATE_F",     "GATE_G",    "GATE_H",     "GATE_I",
+    "GATE_J",     "GATE_K",    "GATE_L",     "GATE_M",     "GATE_N",    "GATE_O",     "GATE_P",
+    "GATE_Q",     "GATE_R",    "GATE_S",     "GATE_T",     "GATE_U",    "GATE_V",     "GATE_W",
+    "GATE_X",     "GATE_Y",    "GATE_Z"};
+
+constexpr std::string_view kPushBackNames[] = {"NONE", "LEFT", "RIGHT", "BOTH"};
+
+// The keyword of a code, or the code in decimal when the table has no entry.
+template <size_t N>
+std::string NameOrNumber(const std::string_view (&names)[N], uint32_t code) {
+  if (code < N) return std::string(names[code]);
+  return StrF("%u", code);
+}
+
+// The number of entries of a taxiway sub-record; nullopt (reported) when
+// the sub-record is too short to hold it.
+std::optional<uint16_t> EntryCount(CConsole& console, ByteView sub, std::string_view record) {
+  if (!sub.Has(0, TaxiwayListRecord::kEntries)) {
+    ReportBadSize(console, record, sub.FileOffset(), static_cast<uint32_t>(sub.size()));
+    return std::nullopt;
+  }
+  return sub.U16(TaxiwayListRecord::kCount);
+}
+
+// fn(index, entry) for each fixed-size entry of a taxiway sub-record, up to
+// the first one that runs past the sub-record.
+template <class Fn>
+void WalkTaxiwayList(CConsole& console, ByteView sub, std::string_view record,
+                     std::string_view entryName, size_t entryLength, Fn&& fn) {
+  std::optional<uint16_t> count = EntryCount(console, sub, record);
+  if (!count) return;
+  size_t pos = TaxiwayListRecord::kEntries;
+  for (int index = 0; index < *count; ++index, pos += entryLength) {
+    std::optional<ByteView> entry = sub.Sub(pos, entryLength);
+    if (!entry) {
+      ReportCutShort(console, entryName, sub.FileOffset(pos), "sub-record");
+      return;
+    }
+    fn(index, *entry);
+  }
+}
+
+}  // namespace
+
+void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
+  m_nMaxLat = 0;
+  m_nMaxLon = 0;
+  m_nMinLat = kNoLat;
+  m_nMinLon = kNoLon;
+  WalkTaxiwayList(console, sub, "taxiway point record", "taxiway point", TaxiwayPointEntry::kLength,
+                  [&](int index, ByteView point) {
+                    uint32_t lat = point.U32(TaxiwayPointEntry::kLat);
+                    uint32_t lon = point.U32(TaxiwayPointEntry::kLon);
+                    if (lat > m_nMaxLat) m_nMaxLat = lat;
+                    if (lat < m_nMinLat) m_nMinLat = lat;
+                    if (lon > m_nMaxLon) m_nMaxLon = lon;
+                    if (lon < m_nMinLon) m_nMinLon = lon;
+
+                    uint8_t type = point.U8(TaxiwayPointEntry::kType);
+                    if (type >= std::size(kTaxiwayPointTypeNames)) type = 0;
+                    xmlOut.Format("  <TaxiwayPoint index=\"%d\"\n", index);
+                    xmlOut.Format("    type=\"%s\"\n", kTaxiwayPointTypeNames[type]);
+                    if (point.U8(TaxiwayPointEntry::kOrientation) == 0) {
+                      xmlOut.WriteString("    orientation=\"FORWARD\"\n");
+                    } else {
+                      xmlOut.WriteString("    orientation=\"REVERSE\"\n");
+                    }
+                    xmlOut.Format("    lat=\"%s\"\n", LatToString(lat));
+                    xmlOut.Format("    lon=\"%s\"/>\n\n", LonToString(lon));
+                  });
+}
+
+void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
+  std::optional<uint16_t> count = EntryCount(console, sub, "taxiway parking record");
+  if (!count) return;
+  // Spots differ in length by their airline codes: the fixed part gives the
+  // number of codes, and the spot with its codes must fit.
+  size_t pos = TaxiwayListRecord::kEntries;
+  for (int index = 0; index < *count; ++index) {
+    std::optional<ByteView> spot;
+    uint32_t bits = 0;
+    size_t codes = 0;
+    if (sub.Has(pos, TaxiwayParkingEntry::kLength)) {
+      bits = sub.U32(pos + TaxiwayParkingEntry::kBits);
+      codes = bits >> 24;
+      spot = sub.Sub(
+          pos, TaxiwayParkingEntry::kLength + codes * TaxiwayParkingEntry::kAirlineCodeLength);
+    }
+    if (!spot) {
+      ReportCutShort(console, "taxiway parking", sub.FileOffset(pos), "sub-record");
+      return;
+    }
+    pos += spot->size();
+
+    xmlOut.Format("  <TaxiwayParking index=\"%d\"\n", index);
+    xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kParkingTypeNames, (bits >> 8) & 0xF));
+    xmlOut.Format("    name=\"%s\"\n", NameOrNumber(kParkingNameNames, bits & 0x3F));
+    xmlOut.Format("    number=\"%d\"\n", static_cast<int>((bits >> 12) & 0xFFF));
+    xmlOut.Format("    lat=\"%s\"\n    lon=\"%s\"\n",
+                  LatToString(spot->U32(TaxiwayParkingEntry::kLat)),
+                  LonToString(spot->U32(TaxiwayParkingEntry::kLon)));
+    xmlOut.Format("    heading=\"%.2f\"\n    radius=\"%.1fM\"\n",
+                  spot->F32(TaxiwayParkingEntry::kHeading),
+                  spot->F32(TaxiwayParkingEntry::kRadius));
+    if (codes != 0) {
+      std::string& line = xmlOut.m_strLine;
+      line.clear();
+      line += "    airlineCodes=\"";
+      for (size_t i = 0; i < codes; ++i) {
+        if (i != 0) line += ", ";
+        ByteView code =
+            *spot->Sub(TaxiwayParkingEntry::kLength + i * TaxiwayParkingEntry::kAirlineCodeLength,
+                       TaxiwayParkingEntry::kAirlineCodeLength);
+        AppendF(line, "%s", Text{code.CString(0)});
+      }
+      line += "\"\n";
+      xmlOut.WriteString(line);
+    }
+    xmlOut.Format("    pushBack=\"%s\"/>\n\n", kPushBackNames[(bits >> 6) & 0x3]);
+  }
+}
+
+void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
+  WalkTaxiwayList(
+      console, sub, "taxiway path record", "taxiway path", TaxiwayPathEntry::kLength,
+      [&](int, ByteView path) {
+        uint16_t end = path.U16(TaxiwayPathEntry::kEnd);
+        uint8_t type = path.U8(TaxiwayPathEntry::kType) & 0xF;
+        uint8_t numberOrName = path.U8(TaxiwayPathEntry::kNumberOrName);
+        uint8_t flags = path.U8(TaxiwayPathEntry::kFlags);
+
+        xmlOut.Format("  <TaxiwayPath start=\"%d\" end=\"%d\"\n",
+                      static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
+                      static_cast<int>(end & 0xFFF));
+        xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kTaxiwayPathTypeNames, type));
+        if (type == kPathTypeRunway) {
+          xmlOut.Format("    number=\"%s\"  designator=\"%s\"\n", RunwayNumberName(numberOrName),
+                        DesignatorName(static_cast<uint8_t>(end >> 12)));
+        } else {
+          xmlOut.Format("    name=\"%d\"\n", static_cast<int>(numberOrName));
+        }
+        xmlOut.Format("    surface=\"%s\"\n", SurfaceName(path.U8(TaxiwayPathEntry::kSurface)));
+        xmlOut.Format("    width=\"%.2fM\"\n    weightLimit=\"%d\"\n",
+                      path.F32(TaxiwayPathEntry::kWidth), path.I32(TaxiwayPathEntry::kWeightLimit));
+        if (flags & 0x01) xmlOut.WriteString("    centerLine=\"TRUE\"\n");
+        if (flags & 0x02) xmlOut.WriteString("    centerLineLighted=\"TRUE\"\n");
+        xmlOut.Format("    leftEdge=\"%s\"\n", kEdgeLineNames[(flags >> 2) & 0x3]);
+        if (flags & 0x10) xmlOut.WriteString("    leftEdgeLighted=\"TRUE\"\n");
+        xmlOut.Format("    rightEdge=\"%s\"\n", kEdgeLineNames[(flags >> 5) & 0x3]);
+        if (flags & 0x80) xmlOut.WriteString("    rightEdgeLighted=\"TRUE\"\n");
+        xmlOut.WriteString("    />\n");
+      });
+}
+
+void CAirportSection::WriteTaxiNames(ByteView sub) {
+  WalkTaxiwayList(console, sub, "taxiway name record", "taxiway name", TaxiNameEntry::kLength,
+                  [&](int index, ByteView name) {
+                    xmlOut.Format("  <TaxiName index=\"%d\" name=\"%s\"/>\n\n", index,
+                                  Text{name.CString(0)});
+                  });
+}
 
 }  // namespace morvane
