@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "driver/bgl_section.h"
 
@@ -10,12 +11,16 @@ namespace morvane {
 
 class CIlsListEntry {
  public:
+  CIlsListEntry() = default;
+  CIlsListEntry(std::string ident, std::string airport, ByteView record)
+      : m_strIdent(std::move(ident)), m_strAirport(std::move(airport)), m_pRecord(record) {}
   virtual ~CIlsListEntry() = default;
   // Writes the Ils element inside its runway; `end` not 0: primary end.
   void WriteIls(CRunContext& run, int end);
 
   std::string m_strIdent;
   std::string m_strAirport;
+  // The whole station record, bounded by its size field.
   ByteView m_pRecord;
 };
 
@@ -23,6 +28,9 @@ class CNavaidSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+
+ private:
+  void WriteVor(ByteView record);
 };
 
 }  // namespace morvane
