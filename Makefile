@@ -36,3 +36,33 @@ test: test-plain test-sanitize
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Fuzzing: a libFuzzer harness built with clang in its own directory.
+# `make fuzz` fuzzes for FUZZ_SECONDS; `make test` also replays the
+# regression corpus (fuzz/regressions) and fuzzes for FUZZ_SMOKE_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_SMOKE_SECONDS ?= 60
+
+.PHONY: fuzz fuzz-build fuzz-replay test-fuzz
+
+fuzz-build: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+
+fuzz-replay: fuzz-build
+	./scripts/fuzz.sh replay $(FUZZ_BUILD)
+
+fuzz: fuzz-replay
+	./scripts/fuzz.sh run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test-fuzz: fuzz-replay
+	./scripts/fuzz.sh run $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+
+test: test-fuzz
+
+.PHONY: clean-fuzz
+clean-fuzz:
+	rm -rf $(FUZZ_BUILD)
+
+clean: clean-fuzz
