@@ -1,8 +1,90 @@
 // Approaches with their transitions and legs.
+#include <string>
+
 #include "airport/airport_section.h"
+#include "decode/ident.h"
+#include "decode/value_names.h"
+#include "driver/damage.h"
+#include "driver/format.h"
+#include "procedures/procedure_records.h"
+#include "procedures/procedures.h"
 
 namespace morvane {
 
-void CAirportSection::WriteApproach(ByteView) {}
+namespace {
+
+constexpr std::string_view ApproachTypeNames[12] = {
+    "",    "GPS", "VOR",    "NDB",    "ILS",  "LOCALIZER",
+    "SDF", "LDA", "VORDME", "NDBDME", "RNAV", "LOCALIZER_BACKCOURSE"};
+
+// Codes without a keyword (12 to 15) are written as their number.
+std::string ApproachTypeName(uint8_t code) {
+  if (code < std::size(ApproachTypeNames)) return std::string(ApproachTypeNames[code]);
+  return StrF("%u", code);
+}
+
+// Writes one leg list sub-record inside its frame. False when it is damaged.
+bool WriteFramedLegList(CXmlOutput& xmlOut, CConsole& console, ByteView list, std::string_view open,
+                        std::string_view close, std::string_view what) {
+  xmlOut.WriteString(open);
+  bool whole = WriteLegList(xmlOut, console, list, 0, what, "sub-record");
+  xmlOut.WriteString(close);
+  return whole;
+}
+
+}  // namespace
+
+void CAirportSection::WriteApproach(ByteView sub) {
+  if (!sub.Has(0, ApproachRecord::kLength)) {
+    ReportBadSize(console, "approach", sub.FileOffset(), sub.U32(ApproachRecord::kSize));
+    return;
+  }
+  uint8_t typeFlags = sub.U8(ApproachRecord::kTypeFlags);
+  uint32_t fix = sub.U32(ApproachRecord::kFix);
+  const char suffix = static_cast<char>(sub.U8(ApproachRecord::kSuffix));
+
+  xmlOut.Format("  <Approach\ttype=\"%s\"\n", ApproachTypeName(typeFlags & 0x0F));
+  if (typeFlags & 0x80) {
+    xmlOut.WriteString("    gpsOverlay=\"TRUE\"\n");
+  } else {
+    xmlOut.WriteString("    gpsOverlay=\"FALSE\"\n");
+  }
+  xmlOut.Format("    runway=\"%s\"\n    designator=\"%s\"\n",
+                RunwayNumberName(sub.U8(ApproachRecord::kRunwayNumber)),
+                DesignatorName((typeFlags >> 4) & 0x07));
+  if (suffix != ApproachRecord::kNoSuffix) {
+    xmlOut.Format("    suffix=\"%s\"\n", Text{std::string_view(&suffix, 1)});
+  }
+  xmlOut.Format("    fixType=\"%s\"\n    fixIdent=\"%s\"\n",
+                ApproachFixTypeName(fix & kFixTypeMask), IdentToString(fix));
+  xmlOut.Format("    fixRegion=\"%s\"\n",
+                RegionToString(sub.U32(ApproachRecord::kFixRegion) & kRegionMask));
+  xmlOut.Format("    heading=\"%.2f\"\n", sub.F32(ApproachRecord::kHeading));
+  xmlOut.Format("    altitude=\"%.2fF\"\n",
+                static_cast<double>(sub.F32(ApproachRecord::kAltitude)) * kFeetPerMetre);
+  xmlOut.Format("    missedAltitude=\"%.2fF\">\n",
+                static_cast<double>(sub.F32(ApproachRecord::kMissedAltitude)) * kFeetPerMetre);
+
+  // The transitions and leg lists in stored order. A damaged one ends the
+  // walk; the Approach element is closed all the same.
+  WalkRecords(console, sub.From(ApproachRecord::kLength), "approach sub-record", "approach",
+              RecordHeader::kLength, [&](uint16_t id, ByteView record) {
+                switch (id) {
+                  case ApproachRecord::kTransitionId:
+                    return WriteTransition(xmlOut, console, record);
+                  case ApproachRecord::kApproachLegsId:
+                    return WriteFramedLegList(xmlOut, console, record, "    <ApproachLegs>\n",
+                                              "    </ApproachLegs>\n", "approach leg list");
+                  case ApproachRecord::kMissedApproachLegsId:
+                    return WriteFramedLegList(xmlOut, console, record, "    <MissedApproachLegs>\n",
+                                              "    </MissedApproachLegs>\n",
+                                              "missed-approach leg list");
+                  default:
+                    console.OutF("Error: unexpected ID in approach at %x", record.FileOffset());
+                    return true;
+                }
+              });
+  xmlOut.WriteString("  </Approach>\n\n");
+}
 
 }  // namespace morvane

@@ -1,0 +1,32 @@
+// Writers of the parts of an approach: transitions and leg lists. They keep
+// no state; the approach writer of CAirportSection calls them in stored order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "driver/byte_view.h"
+#include "driver/console.h"
+#include "driver/xml_output.h"
+
+namespace morvane {
+
+// The keyword of an approach or transition fix type; codes above 6 have none.
+std::string_view ApproachFixTypeName(uint32_t code);
+
+// Writes the Leg elements of the leg list whose header lies at `at` in
+// `container`. A list whose header or legs run past the container is not
+// read: it is reported as `what` in its `containerName`, and the result is
+// false.
+bool WriteLegList(CXmlOutput& xmlOut, CConsole& console, ByteView container, size_t at,
+                  std::string_view what, std::string_view containerName);
+
+// Writes `count` legs stored back to back in `legs`, which holds them all.
+void WriteLegs(CXmlOutput& xmlOut, CConsole& console, ByteView legs, uint16_t count);
+
+// Writes one Transition element. False when the transition is damaged (it is
+// reported, and every element it opened is closed).
+bool WriteTransition(CXmlOutput& xmlOut, CConsole& console, ByteView transition);
+
+}  // namespace morvane

@@ -1,0 +1,60 @@
+// Transitions of an approach: the fix, for a DME transition its arc, and the
+// transition's legs.
+#include <string>
+
+#include "decode/ident.h"
+#include "driver/damage.h"
+#include "driver/format.h"
+#include "procedures/procedure_records.h"
+#include "procedures/procedures.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr std::string_view TransitionTypeNames[3] = {"", "FULL", "DME"};
+
+// Codes without a keyword are written as their number.
+std::string TransitionTypeName(uint8_t code) {
+  if (code < std::size(TransitionTypeNames)) return std::string(TransitionTypeNames[code]);
+  return StrF("%u", code);
+}
+
+}  // namespace
+
+bool WriteTransition(CXmlOutput& xmlOut, CConsole& console, ByteView transition) {
+  uint8_t type = transition.U8(TransitionRecord::kType);
+  bool dme = type == TransitionRecord::kDmeType;
+  // The leg list follows the fixed part, or the arc block of a DME transition.
+  size_t legListAt = dme ? DmeArcBlock::kEnd : TransitionRecord::kLength;
+  if (!transition.Has(0, legListAt)) {
+    ReportBadSize(console, "transition", transition.FileOffset(),
+                  transition.U32(TransitionRecord::kSize));
+    return false;
+  }
+
+  uint32_t fix = transition.U32(TransitionRecord::kFix);
+  xmlOut.Format("    <Transition transitionType=\"%s\"\n", TransitionTypeName(type));
+  xmlOut.Format("      fixType=\"%s\"\n", ApproachFixTypeName(fix & kFixTypeMask));
+  xmlOut.Format("      fixRegion=\"%s\"\n      fixIdent=\"%s\"\n",
+                RegionToString(transition.U32(TransitionRecord::kFixRegion) & kRegionMask),
+                IdentToString(fix));
+  xmlOut.Format("      altitude=\"%.2fF\">\n",
+                static_cast<double>(transition.F32(TransitionRecord::kAltitude)) * kFeetPerMetre);
+  if (dme) {
+    xmlOut.WriteString("      <DmeArc\n");
+    xmlOut.Format("        radial=\"%d\"\n", transition.I32(DmeArcBlock::kRadial));
+    xmlOut.Format("        distance=\"%.1f\"\n", transition.F32(DmeArcBlock::kDistance));
+    xmlOut.Format("        dmeRegion=\"%s\"\n",
+                  RegionToString(transition.U32(DmeArcBlock::kRegion) & kRegionMask));
+    xmlOut.Format("        dmeIdent=\"%s\"/>\n",
+                  IdentToString(transition.U32(DmeArcBlock::kIdent)));
+  }
+  xmlOut.WriteString("      <TransitionLegs>\n");
+  bool whole =
+      WriteLegList(xmlOut, console, transition, legListAt, "transition leg list", "transition");
+  xmlOut.WriteString("      </TransitionLegs>\n    </Transition>\n\n");
+  return whole;
+}
+
+}  // namespace morvane
