@@ -1,9 +1,68 @@
 #include "airport/airport_section.h"
 
+#include <algorithm>
+
+#include "decode/coords.h"
+#include "decode/ident.h"
+#include "driver/damage.h"
 #include "driver/handlers.h"
+#include "navaids/ndb_section.h"
+#include "objects/object_section.h"
+#include "waypoints/waypoint_section.h"
+#include "xref/airport_summary.h"
 #include "xref/name_list.h"
 
 namespace morvane {
+
+namespace {
+
+// The header of an airport record (id 0x03); its sub-records follow it.
+struct AirportRecord {
+  static constexpr uint16_t kId = 0x03;
+  static constexpr size_t kLon = 12;            // u32 raw
+  static constexpr size_t kLat = 16;            // u32 raw
+  static constexpr size_t kAltitude = 20;       // i32 millimetres
+  static constexpr size_t kTowerLon = 24;       // u32 raw
+  static constexpr size_t kTowerLat = 28;       // u32 raw; kNoTower when there is none
+  static constexpr size_t kTowerAltitude = 32;  // i32 millimetres
+  static constexpr size_t kMagvar = 36;         // float degrees
+  static constexpr size_t kIdent = 40;          // u32 identifier field
+  static constexpr size_t kLength = 52;
+
+  static constexpr uint32_t kNoTower = 0x10000000;  // the raw value of latitude 0
+};
+
+// A record of the newer format that this tool does not decode.
+constexpr uint16_t kFsxRecordId = 0x3C;
+
+constexpr double kMetresPerMillimetre = 0.001;
+
+}  // namespace
+
+// What the airport writer does with each sub-record id; ids not listed
+// (0x19 among them) are passed over by their size. A friend of the class,
+// so that it may name the private actions.
+struct CAirportSectionDispatch {
+  struct Action {
+    uint16_t id;
+    void (CAirportSection::*write)(ByteView sub);
+  };
+  static constexpr Action kActions[] = {
+      {0x04, &CAirportSection::WriteRunway},
+      {0x11, &CAirportSection::WriteStart},
+      {0x12, &CAirportSection::WriteCom},
+      {0x1A, &CAirportSection::OnTaxiwayPoints},
+      {0x1B, &CAirportSection::WriteTaxiwayParkings},
+      {0x1C, &CAirportSection::OnTaxiwayPaths},
+      {0x1D, &CAirportSection::OnTaxiNames},
+      {0x24, &CAirportSection::WriteApproach},
+      {0x26, &CAirportSection::WriteHelipad},
+      {0x30, &CAirportSection::WriteApron},
+      {0x31, &CAirportSection::WriteApronEdgeLights},
+      {0x33, &CAirportSection::WriteDeleteAirport},
+      {0x37, &CAirportSection::BeginAprons},
+  };
+};
 
 HandlerPtr NewAirportSection(CRunContext& run, const SectionEntry& entry) {
   return std::make_unique<CAirportSection>(run, entry);
@@ -14,6 +73,175 @@ CAirportSection::CAirportSection(CRunContext& run, const SectionEntry& entry)
 
 CAirportSection::~CAirportSection() = default;
 
-void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView) {}
+void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
+  m_pPendingPaths.clear();
+  size_t pos = 0;
+  while (pos < data.size()) {
+    if (!data.Has(pos, RecordHeader::kLength)) {
+      ReportCutShort(console, "airport record", data.FileOffset(pos), "subsection");
+      return;
+    }
+    uint16_t id = data.U16(pos + RecordHeader::kId);
+    if (id == kFsxRecordId) {
+      console.Out(
+          "Error: this file contains FS X specific code that cannot be analyzed by this program");
+      return;
+    }
+    if (id != AirportRecord::kId) {
+      console.Out("Error: unexpected ID for airport record");
+      return;
+    }
+    uint32_t size = data.U32(pos + RecordHeader::kSize);
+    if (size < AirportRecord::kLength) {
+      ReportBadSize(console, "airport record", data.FileOffset(pos), size);
+      return;
+    }
+    std::optional<ByteView> record = data.Sub(pos, size);
+    if (!record) {
+      ReportCutShort(console, "airport record", data.FileOffset(pos), "subsection");
+      return;
+    }
+    if (!WriteAirport(*record)) return;
+    pos += size;
+  }
+}
+
+bool CAirportSection::WriteAirport(ByteView record) {
+  m_strAirportIdent = IdentToString(record.U32(AirportRecord::kIdent));
+
+  auto named = std::find_if(m_run.nameList.begin(), m_run.nameList.end(),
+                            [&](const auto& e) { return e->m_strIdent == m_strAirportIdent; });
+  if (named == m_run.nameList.end()) {
+    console.Out("Error: airport record without namelist cannot be disassembled");
+    return false;
+  }
+  m_pNameEntry = std::move(*named);
+  m_run.nameList.erase(named);
+  const CNameListEntry& names = *m_pNameEntry;
+
+  xmlOut.Format("<Airport ident=\"%s\"\n", m_strAirportIdent);
+  xmlOut.Format("  region=\"%s\"\n  country=\"%s\"\n", Text{names.m_pszRegion},
+                Text{names.m_pszCountry});
+  xmlOut.Format("  state=\"%s\"\n  city=\"%s\"\n", Text{names.m_pszState}, Text{names.m_pszCity});
+  xmlOut.Format("  name=\"%s\"\n", Text{names.m_pszName});
+  xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(AirportRecord::kLat)));
+  xmlOut.Format("  lon=\"%s\"\n", LonToString(record.U32(AirportRecord::kLon)));
+  xmlOut.Format("  alt=\"%.2fM\"\n",
+                static_cast<double>(record.I32(AirportRecord::kAltitude)) * kMetresPerMillimetre);
+  xmlOut.Format("  magvar=\"%.2f\">\n\n", record.F32(AirportRecord::kMagvar));
+
+  if (record.U32(AirportRecord::kTowerLat) != AirportRecord::kNoTower) {
+    xmlOut.WriteString("  <Tower\n");
+    xmlOut.Format("    lat=\"%s\"\n", LatToString(record.U32(AirportRecord::kTowerLat)));
+    xmlOut.Format("    lon=\"%s\"\n", LonToString(record.U32(AirportRecord::kTowerLon)));
+    xmlOut.Format(
+        "    alt=\"%.2fM\"/>\n\n",
+        static_cast<double>(record.I32(AirportRecord::kTowerAltitude)) * kMetresPerMillimetre);
+  }
+
+  m_bApronsClosed = true;
+  m_bHasTaxiwayPoints = false;
+  m_bStopSubrecords = false;
+  m_pApronOutline.reset();
+  m_pPendingPaths.clear();
+  m_airportBody = record.From(AirportRecord::kLength);
+  WriteSubrecords(m_airportBody);
+
+  // An Aprons element still open after the last sub-record is closed here,
+  // before the waiting taxiway paths.
+  if (!m_bApronsClosed) {
+    xmlOut.WriteString("  </Aprons>\n\n");
+    m_bApronsClosed = true;
+  }
+  WritePendingPaths();
+  WriteAirportChildrenFromLists();
+  xmlOut.WriteString("</Airport>\n\n");
+  return true;
+}
+
+void CAirportSection::WriteSubrecords(ByteView body) {
+  WalkRecords(
+      console, body, "airport sub-record", "airport", RecordHeader::kLength,
+      [&](uint16_t id, ByteView sub) {
+        for (const CAirportSectionDispatch::Action& action : CAirportSectionDispatch::kActions) {
+          if (action.id == id) {
+            (this->*action.write)(sub);
+            break;
+          }
+        }
+        return !m_bStopSubrecords;
+      });
+}
+
+// Taxiway signs, services, NDBs and waypoints that the earlier sections
+// collected for this airport; each entry taken leaves its list.
+void CAirportSection::WriteAirportChildrenFromLists() {
+  if (m_bHasTaxiwayPoints) {
+    auto& signs = m_run.objectList;
+    for (auto it = signs.begin(); it != signs.end();) {
+      const CObjectListEntry& e = **it;
+      if (e.m_dwLat >= m_nMinLat && e.m_dwLat <= m_nMaxLat && e.m_dwLon >= m_nMinLon &&
+          e.m_dwLon <= m_nMaxLon) {
+        (*it)->WriteTaxiwaySigns(m_run);
+        it = signs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  auto& summaries = m_run.airportSummaryList;
+  auto summary = std::find_if(summaries.begin(), summaries.end(),
+                              [&](const auto& e) { return e->m_strIdent == m_strAirportIdent; });
+  if (summary != summaries.end()) {
+    (*summary)->WriteServices(m_run);
+    summaries.erase(summary);
+  }
+
+  auto& ndbs = m_run.airportNdbList;
+  for (auto it = ndbs.begin(); it != ndbs.end();) {
+    if ((*it)->m_strAirport == m_strAirportIdent) {
+      (*it)->WriteAirportNdb(m_run);
+      it = ndbs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+
+  auto& waypoints = m_run.airportWaypointList;
+  for (auto it = waypoints.begin(); it != waypoints.end();) {
+    if ((*it)->m_strAirport == m_strAirportIdent) {
+      (*it)->WriteAirportWaypoint(m_run);
+      it = waypoints.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool CAirportSection::HasLayout(ByteView sub, size_t length, std::string_view what) {
+  if (sub.size() >= length) return true;
+  ReportBadSize(console, what, sub.FileOffset(), static_cast<uint32_t>(sub.size()));
+  m_bStopSubrecords = true;
+  return false;
+}
+
+void CAirportSection::OnTaxiwayPoints(ByteView sub) {
+  m_bHasTaxiwayPoints = true;
+  WriteTaxiwayPoints(sub);
+}
+
+// Path records wait, in stored order, for the next taxiway names record.
+void CAirportSection::OnTaxiwayPaths(ByteView sub) { m_pPendingPaths.push_back(sub); }
+
+void CAirportSection::OnTaxiNames(ByteView sub) {
+  WriteTaxiNames(sub);
+  WritePendingPaths();
+}
+
+void CAirportSection::WritePendingPaths() {
+  for (ByteView paths : m_pPendingPaths) WriteTaxiwayPaths(paths);
+  m_pPendingPaths.clear();
+}
 
 }  // namespace morvane

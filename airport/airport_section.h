@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/bgl_section.h"
@@ -47,6 +48,33 @@ class CAirportSection : public CBglSection {
   // The sub-records of the airport being written (the record after its
   // 52-byte header), for writers that look at the sub-record that follows.
   ByteView m_airportBody;
+  // Set by a writer whose sub-record is too short for its fixed layout: the
+  // walk over the airport's sub-records ends after that writer returns.
+  bool m_bStopSubrecords = false;
+
+  // True when `sub` holds the `length` bytes of its fixed layout; otherwise
+  // reports it (naming `what`), ends the sub-record walk and returns false.
+  bool HasLayout(ByteView sub, size_t length, std::string_view what);
+
+ private:
+  friend struct CAirportSectionDispatch;
+
+  // Returns false when the rest of the subsection is not to be processed.
+  bool WriteAirport(ByteView record);
+  void WriteSubrecords(ByteView body);
+  void WriteAirportChildrenFromLists();
+
+  // Dispatch actions that are more than a call of one writer.
+  void OnTaxiwayPoints(ByteView sub);
+  void OnTaxiwayPaths(ByteView sub);
+  void OnTaxiNames(ByteView sub);
+  void WritePendingPaths();
 };
+
+// Keywords of start types and frequency types; codes without a keyword are
+// written as decimal numbers. Shared by the start, frequency and deletion
+// writers.
+std::string StartTypeName(uint32_t code);
+std::string ComTypeName(uint32_t code);
 
 }  // namespace morvane

@@ -1,8 +1,112 @@
 // Airport deletions.
+#include <iterator>
+
 #include "airport/airport_section.h"
+#include "decode/value_names.h"
+#include "driver/damage.h"
 
 namespace morvane {
 
-void CAirportSection::WriteDeleteAirport(ByteView) {}
+namespace {
+
+struct DeleteAirportRecord {
+  static constexpr size_t kDeleteAllFlags = 6;   // u8, one bit per kind of object
+  static constexpr size_t kRunwayCount = 8;      // u8
+  static constexpr size_t kStartCount = 9;       // u8
+  static constexpr size_t kFrequencyCount = 10;  // u8
+  static constexpr size_t kLength = 12;          // the deletions follow, 4 bytes each
+  static constexpr size_t kEntryLength = 4;
+};
+
+struct RunwayDeletion {
+  static constexpr size_t kSurface = 0;     // u8, SurfaceName
+  static constexpr size_t kNumber = 1;      // u8, written as a plain number
+  static constexpr size_t kDesignator = 3;  // u8, bits 0-3
+};
+
+struct StartDeletion {
+  static constexpr size_t kNumber = 0;      // u8
+  static constexpr size_t kDesignator = 1;  // u8, all bits
+  static constexpr size_t kType = 2;        // u8, StartTypeName
+};
+
+struct FrequencyDeletion {
+  static constexpr size_t kValue = 0;  // u32: bits 28-31 type, bits 0-27 hertz
+};
+
+constexpr double kMegahertzPerHertz = 0.000001;
+
+// The delete-all lines, by bit of the flags byte from bit 0.
+constexpr std::string_view kDeleteAllLines[] = {
+    "    deleteAllApproaches=\"TRUE\"\n", "    deleteAllApronLights=\"TRUE\"\n",
+    "    deleteAllAprons=\"TRUE\"\n",     "    deleteAllFrequencies=\"TRUE\"\n",
+    "    deleteAllHelipads=\"TRUE\"\n",   "    deleteAllRunways=\"TRUE\"\n",
+    "    deleteAllStarts=\"TRUE\"\n",     "    deleteAllTaxiways=\"TRUE\"\n",
+};
+
+void WriteRunwayDeletion(CXmlOutput& xmlOut, ByteView e) {
+  xmlOut.WriteString("    <DeleteRunway\n");
+  xmlOut.Format("      number=\"%d\"\n", e.U8(RunwayDeletion::kNumber));
+  xmlOut.Format("      designator=\"%s\"\n",
+                DesignatorName(e.U8(RunwayDeletion::kDesignator) & 0x0F));
+  xmlOut.Format("      surface=\"%s\"/>\n", SurfaceName(e.U8(RunwayDeletion::kSurface)));
+}
+
+void WriteStartDeletion(CXmlOutput& xmlOut, ByteView e) {
+  xmlOut.WriteString("    <DeleteStart\n");
+  xmlOut.Format("      type=\"%s\"\n", StartTypeName(e.U8(StartDeletion::kType)));
+  xmlOut.Format("      number=\"%d\"\n", e.U8(StartDeletion::kNumber));
+  xmlOut.Format("      designator=\"%s\"/>\n", DesignatorName(e.U8(StartDeletion::kDesignator)));
+}
+
+void WriteFrequencyDeletion(CXmlOutput& xmlOut, ByteView e) {
+  uint32_t value = e.U32(FrequencyDeletion::kValue);
+  xmlOut.WriteString("    <DeleteFrequency\n");
+  xmlOut.Format("      type=\"%s\"\n", ComTypeName(value >> 28));
+  xmlOut.Format("      frequency=\"%.3f\"/>\n",
+                static_cast<double>(value & 0x0FFFFFFF) * kMegahertzPerHertz);
+}
+
+// The three groups of single deletions, in stored order.
+struct DeletionGroup {
+  size_t countField;
+  std::string_view what;
+  void (*write)(CXmlOutput& xmlOut, ByteView entry);
+};
+constexpr DeletionGroup kDeletionGroups[] = {
+    {DeleteAirportRecord::kRunwayCount, "runway deletion list", WriteRunwayDeletion},
+    {DeleteAirportRecord::kStartCount, "start deletion list", WriteStartDeletion},
+    {DeleteAirportRecord::kFrequencyCount, "frequency deletion list", WriteFrequencyDeletion},
+};
+
+}  // namespace
+
+void CAirportSection::WriteDeleteAirport(ByteView sub) {
+  if (!HasLayout(sub, DeleteAirportRecord::kLength, "airport deletion record")) return;
+  xmlOut.WriteString("  <DeleteAirport\n");
+  uint8_t flags = sub.U8(DeleteAirportRecord::kDeleteAllFlags);
+  for (size_t bit = 0; bit < std::size(kDeleteAllLines); ++bit) {
+    if (flags & (1u << bit)) xmlOut.WriteString(kDeleteAllLines[bit]);
+  }
+  xmlOut.WriteString("    >\n");
+
+  // Each group is read only while the record has bytes left; a group whose
+  // entries would run past the record is reported and ends the deletions.
+  size_t pos = DeleteAirportRecord::kLength;
+  for (const DeletionGroup& group : kDeletionGroups) {
+    if (pos >= sub.size()) break;
+    size_t count = sub.U8(group.countField);
+    std::optional<ByteView> entries = sub.Sub(pos, count * DeleteAirportRecord::kEntryLength);
+    if (!entries) {
+      ReportCutShort(console, group.what, sub.FileOffset(pos), "airport deletion record");
+      break;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      group.write(xmlOut, entries->From(i * DeleteAirportRecord::kEntryLength));
+    }
+    pos += entries->size();
+  }
+  xmlOut.WriteString("  </DeleteAirport>\n\n");
+}
 
 }  // namespace morvane

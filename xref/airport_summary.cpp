@@ -1,5 +1,7 @@
 #include "xref/airport_summary.h"
 
+#include "decode/ident.h"
+#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -8,6 +10,18 @@ HandlerPtr NewAirportSummarySection(CRunContext& run, const SectionEntry& entry)
   return std::make_unique<CAirportSummarySection>(run, entry);
 }
 
-void CAirportSummarySection::ProcessSubsection(uint32_t, uint32_t, ByteView) {}
+// Collects the records that carry fuel information; the airport writer
+// takes them by identifier.
+void CAirportSummarySection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
+  WalkRecords(console, data, "airport summary record", "subsection", AirportSummaryRecord::kLength,
+              [&](uint16_t, ByteView record) {
+                if (record.U32(AirportSummaryRecord::kFuel) == 0) return true;
+                auto entry = std::make_unique<CAirportSummaryEntry>();
+                entry->m_strIdent = IdentToString(record.U32(AirportSummaryRecord::kIdent));
+                entry->m_pRecord = record;
+                m_run.airportSummaryList.push_back(std::move(entry));
+                return true;
+              });
+}
 
 }  // namespace morvane

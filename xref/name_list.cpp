@@ -1,13 +1,121 @@
 #include "xref/name_list.h"
 
+#include <iterator>
+#include <vector>
+
+#include "decode/ident.h"
+#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
+
+namespace {
+
+// The five string lists and where an identifier entry names its string.
+struct StringListField {
+  std::string_view what;
+  size_t countField;  // in the record
+  size_t listField;   // in the record
+  size_t indexField;  // in the identifier entry
+  bool wideIndex;     // u16 index (else u8)
+  unsigned indexShift;
+  std::string_view CNameListEntry::*member;
+};
+
+constexpr StringListField kStringLists[] = {
+    {"region", NameListRecord::kRegionCount, NameListRecord::kRegionList,
+     NameListIcaoEntry::kRegion, false, 0, &CNameListEntry::m_pszRegion},
+    {"country", NameListRecord::kCountryCount, NameListRecord::kCountryList,
+     NameListIcaoEntry::kCountry, false, 0, &CNameListEntry::m_pszCountry},
+    {"state", NameListRecord::kStateCount, NameListRecord::kStateList, NameListIcaoEntry::kState,
+     true, 4, &CNameListEntry::m_pszState},
+    {"city", NameListRecord::kCityCount, NameListRecord::kCityList, NameListIcaoEntry::kCity, true,
+     0, &CNameListEntry::m_pszCity},
+    {"name", NameListRecord::kNameCount, NameListRecord::kNameList, NameListIcaoEntry::kName, true,
+     0, &CNameListEntry::m_pszName},
+};
+
+// One string list of a record, checked once against the record.
+class CStringList {
+ public:
+  CStringList(CConsole& console, ByteView record, const StringListField& field)
+      : console_(console), what_(field.what), count_(record.U16(field.countField)) {
+    uint32_t offset = record.U32(field.listField);
+    std::optional<ByteView> table =
+        record.Sub(offset, static_cast<size_t>(count_) * NameListStringTable::kOffsetLength);
+    if (!table) {
+      ReportCutShort(console_, StrF("name list %s table", what_), record.FileOffset(offset),
+                     "name list record");
+      return;
+    }
+    table_ = *table;
+    area_ = record.From(offset + table_.size());
+    usable_ = true;
+  }
+
+  // String `index`; the empty text (reported) when the index or the string
+  // lies outside the list.
+  std::string_view String(uint32_t index, ByteView entry) const {
+    if (!usable_) return {};
+    if (index >= count_) {
+      console_.OutF("Error: name list entry at 0x%x names %s %u of a list of %u",
+                    entry.FileOffset(), what_, index, count_);
+      return {};
+    }
+    uint32_t at = table_.U32(static_cast<size_t>(index) * NameListStringTable::kOffsetLength);
+    if (!area_.HasCString(at)) {
+      ReportCutShort(console_, StrF("name list %s string", what_), area_.FileOffset(at),
+                     "name list record");
+      return {};
+    }
+    return area_.CString(at);
+  }
+
+ private:
+  CConsole& console_;
+  std::string_view what_;
+  uint32_t count_;
+  bool usable_ = false;
+  ByteView table_;
+  ByteView area_;
+};
+
+}  // namespace
 
 HandlerPtr NewNameListSection(CRunContext& run, const SectionEntry& entry) {
   return std::make_unique<CNameListSection>(run, entry);
 }
 
-void CNameListSection::ProcessSubsection(uint32_t, uint32_t, ByteView) {}
+// One name-list record per subsection, bounded by the subsection.
+void CNameListSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
+  if (!data.Has(0, NameListRecord::kLength)) {
+    ReportCutShort(console, "name list record", data.FileOffset(), "subsection");
+    return;
+  }
+  std::vector<CStringList> lists;
+  lists.reserve(std::size(kStringLists));
+  for (const StringListField& field : kStringLists) lists.emplace_back(console, data, field);
+
+  uint32_t count = data.U16(NameListRecord::kIdentCount);
+  uint32_t tableOffset = data.U32(NameListRecord::kIdentTable);
+  std::optional<ByteView> table =
+      data.Sub(tableOffset, static_cast<size_t>(count) * NameListIcaoEntry::kLength);
+  if (!table) {
+    ReportCutShort(console, "name list identifier table", data.FileOffset(tableOffset),
+                   "name list record");
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    ByteView entry = table->From(static_cast<size_t>(i) * NameListIcaoEntry::kLength);
+    auto names = std::make_unique<CNameListEntry>();
+    for (size_t l = 0; l < std::size(kStringLists); ++l) {
+      const StringListField& field = kStringLists[l];
+      uint32_t index = field.wideIndex ? entry.U16(field.indexField) : entry.U8(field.indexField);
+      (*names).*field.member = lists[l].String(index >> field.indexShift, entry);
+    }
+    names->m_strIdent = IdentToString(entry.U32(NameListIcaoEntry::kIdent));
+    m_run.nameList.push_back(std::move(names));
+  }
+}
 
 }  // namespace morvane
