@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <libxml/parser.h>
+
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/xml_output.h"
@@ -41,6 +43,20 @@ std::string KitRun::Body() const {
           ? doc.size() - close.size()
           : doc.size();
   return end >= start ? doc.substr(start, end - start) : std::string();
+}
+
+std::string XmlProblem(const std::string& document) {
+  xmlResetLastError();
+  xmlDocPtr doc =
+      xmlReadMemory(document.data(), static_cast<int>(document.size()), "document.xml", nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc) {
+    xmlFreeDoc(doc);
+    return {};
+  }
+  const xmlError* e = xmlGetLastError();
+  return e && e->message ? "line " + std::to_string(e->line) + ": " + e->message
+                         : "not an XML document";
 }
 
 KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputName,

@@ -24,6 +24,10 @@ struct KitRun {
 KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputName = "kit.xml",
                  const std::string& inputName = "kit.bgl");
 
+// Empty when `document` parses as well-formed XML, else the parser's
+// message with its line.
+std::string XmlProblem(const std::string& document);
+
 // Runs the Morvane program with the given arguments.
 KitRun RunProgram(const std::vector<std::string>& args);
 
