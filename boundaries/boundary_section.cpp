@@ -1,5 +1,13 @@
 #include "boundaries/boundary_section.h"
 
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "decode/coords.h"
+#include "decode/ident.h"
+#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -8,6 +16,160 @@ HandlerPtr NewBoundarySection(CRunContext& run, const SectionEntry& entry) {
   return std::make_unique<CBoundarySection>(run, entry);
 }
 
-void CBoundarySection::ProcessSubsection(uint32_t, uint32_t, ByteView) {}
+namespace {
+
+constexpr std::string_view BoundaryTypeNames[] = {
+    "NONE",      "CENTER",   "CLASS_A",       "CLASS_B",    "CLASS_C",    "CLASS_D",
+    "CLASS_E",   "CLASS_F",  "CLASS_G",       "TOWER",      "CLEARANCE",  "GROUND",
+    "DEPARTURE", "APPROACH", "MOA",           "RESTRICTED", "PROHIBITED", "WARNING",
+    "ALERT",     "DANGER",   "NATIONAL_PARK", "MODEC",      "RADAR",      "TRAINING"};
+
+constexpr std::string_view AltitudeTypeNames[] = {"UNKNOWN", "MEAN_SEA_LEVEL", "ABOVE_GROUND_LEVEL",
+                                                  "UNLIMITED"};
+
+// The table's keyword for `code`, or the code in decimal where the table
+// names none.
+std::string CodeName(std::span<const std::string_view> names, unsigned code) {
+  if (code < names.size()) return std::string(names[code]);
+  return std::to_string(code);
+}
+
+// What a row of a point's output is filled with.
+enum class Field { kNone, kIndex, kLat, kLon, kRadius, kMinType, kMinimum, kMaxType, kMaximum };
+
+struct Row {
+  Field field;
+  std::string_view format;
+};
+
+constexpr Row kStartRows[] = {
+    {Field::kNone, "  <Start\n"},
+    {Field::kLat, "    lat=\"%s\"\n"},
+    {Field::kLon, "    lon=\"%s\"\n"},
+    {Field::kMinType, "    minimumAltitudeType=\"%s\"\n"},
+    {Field::kMinimum, "    altitudeMinimum=\"%.2f\"\n"},
+    {Field::kMaxType, "    maximumAltitudeType=\"%s\"\n"},
+    {Field::kMaximum, "    altitudeMaximum=\"%.2f\"/>\n"},
+};
+constexpr Row kLineRows[] = {
+    {Field::kNone, "  <Line\n"},
+    {Field::kLat, "    lat=\"%s\"\n"},
+    {Field::kLon, "    lon=\"%s\"/>\n"},
+};
+constexpr Row kOriginRows[] = {
+    {Field::kNone, "  <Origin\n"},
+    {Field::kLat, "    lat=\"%s\"\n"},
+    {Field::kLon, "    lon=\"%s\"/>\n"},
+};
+constexpr Row kClockwiseArcRows[] = {
+    {Field::kNone, "  <Arc\n    type=\"CLOCKWISE\"\n"},
+    {Field::kIndex, "    index=\"%d\"\n"},
+    {Field::kLat, "    lat=\"%s\"\n"},
+    {Field::kLon, "    lon=\"%s\"/>\n"},
+};
+constexpr Row kCounterClockwiseArcRows[] = {
+    {Field::kNone, "  <Arc\n    type=\"COUNTER_CLOCKWISE\"\n"},
+    {Field::kIndex, "    index=\"%d\"\n"},
+    {Field::kLat, "    lat=\"%s\"\n"},
+    {Field::kLon, "    lon=\"%s\"/>\n"},
+};
+// A circle's upper-limit rows are indented by three blanks and by two tabs,
+// unlike a start point's; the layout is kept byte for byte.
+constexpr Row kCircleRows[] = {
+    {Field::kNone, "  <Circle\n"},
+    {Field::kIndex, "    index=\"%d\"\n"},
+    {Field::kRadius, "    radius=\"%.1f\"\n"},
+    {Field::kMinType, "    minimumAltitudeType=\"%s\"\n"},
+    {Field::kMinimum, "    altitudeMinimum=\"%.2f\"\n"},
+    {Field::kMaxType, "   maximumAltitudeType=\"%s\"\n"},
+    {Field::kMaximum, "\t\taltitudeMaximum=\"%.2f\"/>\n"},
+};
+
+// The rows of point types 1 to 6; other types write nothing.
+constexpr std::span<const Row> kPointRows[] = {
+    kStartRows, kLineRows, kOriginRows, kClockwiseArcRows, kCounterClockwiseArcRows, kCircleRows,
+};
+
+}  // namespace
+
+void CBoundarySection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
+  if (data.U8(0) != BoundaryRecord::kIdByte) return;
+  if (!m_writtenBlocks.insert(data.FileOffset()).second) return;
+  WalkRecords(console, data, "boundary record", "block", BoundaryRecord::kSubRecords,
+              [&](uint16_t, ByteView record) {
+                WriteBoundary(record);
+                return true;
+              });
+}
+
+// One Boundary element. Its name and points are those of its own record: a
+// record without them is written with an empty name, or without points.
+void CBoundarySection::WriteBoundary(ByteView record) {
+  std::string_view name;
+  std::optional<ByteView> points;
+  WalkRecords(console, record.From(BoundaryRecord::kSubRecords), "boundary sub-record",
+              "boundary record", RecordHeader::kLength, [&](uint16_t id, ByteView sub) {
+                if (id == BoundaryRecord::kNameId) {
+                  name = NameFromRecord(sub);
+                } else if (id == BoundaryRecord::kPointsId) {
+                  size_t n = sub.U16(BoundaryPointsRecord::kCount);
+                  points = sub.Sub(BoundaryPointsRecord::kPoints, n * BoundaryPoint::kSize);
+                  if (!points) {
+                    ReportCutShort(console, "boundary point list", sub.FileOffset(), "sub-record");
+                  }
+                } else {
+                  console.Out("Error: unknown subrecord in Boundary");
+                }
+                return true;
+              });
+
+  const uint8_t altitudeTypes = record.U8(BoundaryRecord::kAltitudeTypes);
+  xmlOut.WriteString("<Boundary\n");
+  xmlOut.Format("  type=\"%s\"\n", CodeName(BoundaryTypeNames, record.U8(BoundaryRecord::kType)));
+  xmlOut.Format("  name=\"%s\">\n", Text{name});
+
+  int arcIndex = 0;
+  const size_t count = points ? points->size() / BoundaryPoint::kSize : 0;
+  for (size_t i = 0; i < count; ++i) {
+    ByteView point = *points->Sub(i * BoundaryPoint::kSize, BoundaryPoint::kSize);
+    uint16_t type = point.U16(BoundaryPoint::kType);
+    if (type < 1 || type > std::size(kPointRows)) continue;
+    bool numbered = false;
+    for (const Row& row : kPointRows[type - 1]) {
+      switch (row.field) {
+        case Field::kNone:
+          xmlOut.WriteString(row.format);
+          break;
+        case Field::kIndex:
+          xmlOut.Format(row.format, arcIndex);
+          numbered = true;
+          break;
+        case Field::kLat:
+          xmlOut.Format(row.format, LatToString(point.U32(BoundaryPoint::kLat)));
+          break;
+        case Field::kLon:
+          xmlOut.Format(row.format, LonToString(point.U32(BoundaryPoint::kLon)));
+          break;
+        case Field::kRadius:
+          xmlOut.Format(row.format, static_cast<double>(point.F32(BoundaryPoint::kRadius)));
+          break;
+        case Field::kMinType:
+          xmlOut.Format(row.format, CodeName(AltitudeTypeNames, altitudeTypes & 0x0F));
+          break;
+        case Field::kMinimum:
+          xmlOut.Format(row.format, record.U32(BoundaryRecord::kMinimum) * 0.001);
+          break;
+        case Field::kMaxType:
+          xmlOut.Format(row.format, CodeName(AltitudeTypeNames, altitudeTypes >> 4));
+          break;
+        case Field::kMaximum:
+          xmlOut.Format(row.format, record.U32(BoundaryRecord::kMaximum) * 0.001);
+          break;
+      }
+    }
+    if (numbered) ++arcIndex;
+  }
+  xmlOut.WriteString("</Boundary>\n\n");
+}
 
 }  // namespace morvane

@@ -1,5 +1,7 @@
 #include "boundaries/geopol_section.h"
 
+#include "decode/coords.h"
+#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -8,6 +10,37 @@ HandlerPtr NewGeopolSection(CRunContext& run, const SectionEntry& entry) {
   return std::make_unique<CGeopolSection>(run, entry);
 }
 
-void CGeopolSection::ProcessSubsection(uint32_t, uint32_t, ByteView) {}
+// A block is a run of geopol records; each ends behind its last vertex. A
+// record that would cross the block's end is reported and not written.
+void CGeopolSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
+  if (data.U8(0) != GeopolRecord::kIdByte) return;
+  if (!m_writtenBlocks.insert(data.FileOffset()).second) return;
+
+  size_t pos = 0;
+  while (pos < data.size()) {
+    const uint16_t field = data.U16(pos + GeopolRecord::kLineAndCount);
+    const size_t vertices = field & GeopolRecord::kCountMask;
+    std::optional<ByteView> record =
+        data.Sub(pos, GeopolRecord::kVertices + vertices * GeopolRecord::kVertexSize);
+    if (!record) {
+      ReportCutShort(console, "geopol record", data.FileOffset(pos), "block");
+      return;
+    }
+    xmlOut.WriteString("<Geopol ");
+    if ((field & GeopolRecord::kLineTypeMask) == GeopolRecord::kBoundaryLine) {
+      xmlOut.WriteString("type=\"BOUNDARY\">\n");
+    } else {
+      xmlOut.WriteString("type=\"COASTLINE\">\n");
+    }
+    for (size_t i = 0; i < vertices; ++i) {
+      const size_t at = GeopolRecord::kVertices + i * GeopolRecord::kVertexSize;
+      xmlOut.Format("  <Vertex lat=\"%s\" lon=\"%s\"/>\n",
+                    LatToString(record->U32(at + GeopolRecord::kVertexLat)),
+                    LonToString(record->U32(at + GeopolRecord::kVertexLon)));
+    }
+    xmlOut.WriteString("</Geopol>\n\n");
+    pos += record->size();
+  }
+}
 
 }  // namespace morvane

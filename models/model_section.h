@@ -5,10 +5,23 @@
 
 namespace morvane {
 
+// One entry of a model subsection's table; the table opens the subsection.
+struct ModelEntry {
+  static constexpr size_t kName = 0;     // 4 x u32, written in this order
+  static constexpr size_t kStart = 16;   // u32, from the start of the subsection
+  static constexpr size_t kLength = 20;  // u32, bytes of the model
+  static constexpr size_t kSize = 24;
+};
+
 class CModelSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+
+ private:
+  // Number of the next model file. It goes on across the subsections of the
+  // section, so that no two models share a file.
+  uint32_t m_nModel = 0;
 };
 
 }  // namespace morvane
