@@ -74,4 +74,44 @@ BglFile& AddAirports(BglFile& file, const std::vector<AirportSpec>& airports) {
   return file;
 }
 
+Blob StartRecord(uint8_t runwayNumber, uint8_t typeAndDesignator, uint32_t rawLat, uint32_t rawLon,
+                 int32_t altitudeMm, float heading) {
+  return Record(0x11, Blob()
+                          .U8(runwayNumber)
+                          .U8(typeAndDesignator)
+                          .U32(rawLon)
+                          .U32(rawLat)
+                          .I32(altitudeMm)
+                          .F32(heading));
+}
+
+Blob ComRecord(uint16_t type, uint32_t hertz, std::string_view name, bool zero) {
+  return Record(0x12, Blob().U16(type).U32(hertz).Str(name, zero));
+}
+
+Blob HelipadRecord(uint8_t surface, uint8_t flags, uint32_t rawLat, uint32_t rawLon,
+                   int32_t altitudeMm, float length, float width, float heading) {
+  return Record(0x26, Blob()
+                          .U8(surface)
+                          .U8(flags)
+                          .Zeros(4)
+                          .U32(rawLon)
+                          .U32(rawLat)
+                          .I32(altitudeMm)
+                          .F32(length)
+                          .F32(width)
+                          .F32(heading));
+}
+
+Blob DeleteAirportRecord(uint8_t deleteAllFlags, uint8_t runways, uint8_t starts,
+                         uint8_t frequencies, const Blob& entries) {
+  return Record(
+      0x33,
+      Blob().U8(deleteAllFlags).U8(0).U8(runways).U8(starts).U8(frequencies).U8(0).Append(entries));
+}
+
+Blob AirportSummaryRecord(std::string_view ident, uint32_t fuel) {
+  return Record(0x2C, Blob().Zeros(14).U32(IdentField(ident)).Zeros(16).U32(fuel));
+}
+
 }  // namespace morvane::kit

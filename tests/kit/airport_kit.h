@@ -41,4 +41,20 @@ Blob AirportRecord(const AirportSpec& airport);
 // section whose one subsection holds the airport records in order.
 BglFile& AddAirports(BglFile& file, const std::vector<AirportSpec>& airports);
 
+// Airport sub-records, laid out as the airport writer reads them.
+// `typeAndDesignator`: start type in bits 4-7, designator code in bits 0-3.
+Blob StartRecord(uint8_t runwayNumber, uint8_t typeAndDesignator, uint32_t rawLat, uint32_t rawLon,
+                 int32_t altitudeMm, float heading);
+// The name follows the frequency; without `zero` it has no end byte.
+Blob ComRecord(uint16_t type, uint32_t hertz, std::string_view name, bool zero = true);
+// `flags`: helipad type in bits 0-3, bit 4 transparent, bit 5 closed.
+Blob HelipadRecord(uint8_t surface, uint8_t flags, uint32_t rawLat, uint32_t rawLon,
+                   int32_t altitudeMm, float length, float width, float heading);
+// The counts and the 4-byte deletion entries that follow them.
+Blob DeleteAirportRecord(uint8_t deleteAllFlags, uint8_t runways, uint8_t starts,
+                         uint8_t frequencies, const Blob& entries = Blob());
+
+// An airport-summary record (44 bytes) with the airport's fuel field.
+Blob AirportSummaryRecord(std::string_view ident, uint32_t fuel);
+
 }  // namespace morvane::kit

@@ -1,0 +1,230 @@
+// The airport record, its starts, frequencies, helipads and deletions, and
+// the joins with the name list and the airport summary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "kit/airport_kit.h"
+#include "kit/run_kit.h"
+
+namespace morvane {
+namespace {
+
+using kit::AirportSpec;
+using kit::BglFile;
+using kit::Blob;
+using kit::NameListSpec;
+
+// Raw positions in whole steps of 2^24: latitude 90 - 5.625 n degrees,
+// longitude 7.5 m - 180 degrees, so that the expected texts are exact.
+constexpr uint32_t Raw(uint32_t n) { return n << 24; }
+
+// A file with the given name list, airport summary records and one airport
+// subsection per entry of `subsections`.
+std::vector<uint8_t> AirportFile(const std::vector<NameListSpec>& names,
+                                 const std::vector<Blob>& summaries,
+                                 const std::vector<std::vector<AirportSpec>>& subsections) {
+  BglFile file;
+  file.Section(39, {{0, 1, kit::NameListRecord(names)}});
+  if (!summaries.empty()) {
+    file.Section(44, {{0, static_cast<uint32_t>(summaries.size()), Blob().Append(summaries)}});
+  }
+  std::vector<kit::Subsection> airports;
+  for (const auto& records : subsections) {
+    Blob data;
+    for (const AirportSpec& a : records) data.Append(kit::AirportRecord(a));
+    airports.push_back({0, static_cast<uint32_t>(records.size()), data});
+  }
+  file.Section(3, airports);
+  return file.Build();
+}
+
+kit::KitRun Decompiled(const std::vector<uint8_t>& bytes) {
+  kit::KitRun r = kit::Decompile(bytes);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
+  return r;
+}
+
+// The file offset of the first copy of `piece` in `file`.
+uint32_t OffsetOf(const std::vector<uint8_t>& file, const Blob& piece) {
+  auto it = std::search(file.begin(), file.end(), piece.bytes().begin(), piece.bytes().end());
+  EXPECT_NE(it, file.end());
+  return static_cast<uint32_t>(it - file.begin());
+}
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%x", v);
+  return buf;
+}
+
+const std::string kProgress =
+    "Analyzing file kit.bgl\n"
+    "File contains airport data\n"
+    "Disassembling airport section ...\n";
+
+AirportSpec Airport(const std::string& ident, Blob subrecords = Blob()) {
+  AirportSpec a;
+  a.ident = ident;
+  a.rawLat = Raw(8);
+  a.rawLon = Raw(32);
+  a.subrecords = std::move(subrecords);
+  return a;
+}
+
+// The lines of an airport without tower at Raw(8), Raw(32), named by the
+// kit's defaults, with `children` inside.
+std::string PlainAirport(const std::string& ident, const std::string& children = "") {
+  return "<Airport ident=\"" + ident +
+         "\"\n"
+         "  region=\"Region\"\n  country=\"Country\"\n"
+         "  state=\"State\"\n  city=\"City\"\n"
+         "  name=\"Airport\"\n"
+         "  lat=\"N45 0.00000\"\n"
+         "  lon=\"E060 0.00000\"\n"
+         "  alt=\"0.00M\"\n"
+         "  magvar=\"0.00\">\n\n" +
+         children + "</Airport>\n\n";
+}
+
+TEST(Airport, TwoAirportsWithEveryChildOfTheirOwn) {
+  const std::string longName(50, 'N');
+  Blob subs;
+  subs.Append(kit::StartRecord(9, 0x11, Raw(15), Raw(8), -2500, 90.25f))
+      .Append(kit::ComRecord(6, 118500000, "Tower & <Ground>"))
+      .Append(kit::ComRecord(0, 122800000, "", false))
+      .Append(kit::Record(0x19, Blob().Zeros(4)))
+      .Append(kit::Record(0x05, Blob().Zeros(2)))
+      .Append(kit::HelipadRecord(4, 0x31, Raw(8), Raw(8), 1500, 20.5f, 10.0f, 45.0f))
+      .Append(kit::HelipadRecord(3, 0x05, Raw(15), Raw(24), 0, 8.0f, 8.0f, 0.0f))
+      .Append(kit::DeleteAirportRecord(
+          0x21, 1, 0, 2,
+          Blob().U8(1).U8(36).U8(0).U8(0xF2).U32(0x67D130B0).U32(0xD0000000u | 121500000)))
+      .Append(kit::DeleteAirportRecord(0xFF, 3, 3, 3))
+      .Append(kit::DeleteAirportRecord(0, 0, 2, 0,
+                                       Blob().U8(27).U8(3).U8(1).U8(0).U8(4).U8(9).U8(7).U8(0)))
+      .Append(kit::ComRecord(13, 123450000, longName, false));
+  AirportSpec first = Airport("KMVN", subs);
+  first.rawLat = Raw(7);
+  first.rawLon = Raw(7);
+  first.altitudeMm = -1500;
+  first.magvar = -15.5f;
+  first.tower = true;
+  first.towerRawLat = Raw(8);
+  first.towerRawLon = Raw(24);
+  first.towerAltitudeMm = 12340;
+  AirportSpec second = Airport("KX2");
+
+  std::vector<uint8_t> bytes =
+      AirportFile({{"KMVN", "K1", "United States", "Wash & \"Coast\"", "Caf\xE9", "Morvane Field"},
+                   {"KX2", "K2", "Canada", "", "Hope", "O'Brien Strip"}},
+                  {kit::AirportSummaryRecord("KMVN", 0xFC000000u | 0x01002003u),
+                   kit::AirportSummaryRecord("KX2", 0)},
+                  {{first, second}});
+  kit::KitRun r = Decompiled(bytes);
+
+  EXPECT_EQ(r.Body(),
+            "<Airport ident=\"KMVN\"\n"
+            "  region=\"K1\"\n  country=\"United States\"\n"
+            "  state=\"Wash &amp; &quot;Coast&quot;\"\n  city=\"Caf\xC3\xA9\"\n"
+            "  name=\"Morvane Field\"\n"
+            "  lat=\"N50 37.50000\"\n"
+            "  lon=\"W127 30.00000\"\n"
+            "  alt=\"-1.50M\"\n"
+            "  magvar=\"-15.50\">\n\n"
+            "  <Tower\n"
+            "    lat=\"N45 0.00000\"\n"
+            "    lon=\"E000 0.00000\"\n"
+            "    alt=\"12.34M\"/>\n\n"
+            "  <Start type=\"RUNWAY\"\n"
+            "    number=\"9\" designator=\"LEFT\"\n"
+            "    lat=\"N05 37.50000\"\n    lon=\"W120 0.00000\"\n"
+            "    alt=\"-2.50M\"\n    heading=\"90.25\"/>\n\n"
+            "  <Com type=\"TOWER\"\n"
+            "    frequency=\"118.500\"\n"
+            "    name=\"Tower &amp; &lt;Ground&gt;\"/>\n\n"
+            "  <Com type=\"\"\n"
+            "    frequency=\"122.800\"\n"
+            "    name=\"\"/>\n\n"
+            "  <Helipad type=\"H\"\n"
+            "    lat=\"N45 0.00000\"\n    lon=\"W120 0.00000\"\n"
+            "    alt=\"1.50M\"\n    heading=\"45.00\"\n"
+            "    length=\"20.50M\"\n    width=\"10.00M\"\n"
+            "    surface=\"ASPHALT\"\n"
+            "    closed=\"TRUE\"\n"
+            "    transparent=\"TRUE\"/>\n\n"
+            "  <Helipad type=\"5\"\n"
+            "    lat=\"N05 37.50000\"\n    lon=\"E000 0.00000\"\n"
+            "    alt=\"0.00M\"\n    heading=\"0.00\"\n"
+            "    length=\"8.00M\"\n    width=\"8.00M\"\n"
+            "    surface=\"\"\n"
+            "    transparent=\"FALSE\"/>\n\n"
+            "  <DeleteAirport\n"
+            "    deleteAllApproaches=\"TRUE\"\n"
+            "    deleteAllRunways=\"TRUE\"\n"
+            "    >\n"
+            "    <DeleteRunway\n"
+            "      number=\"36\"\n"
+            "      designator=\"RIGHT\"\n"
+            "      surface=\"GRASS\"/>\n"
+            "    <DeleteFrequency\n"
+            "      type=\"TOWER\"\n"
+            "      frequency=\"131.150\"/>\n"
+            "    <DeleteFrequency\n"
+            "      type=\"13\"\n"
+            "      frequency=\"121.500\"/>\n"
+            "  </DeleteAirport>\n\n"
+            "  <DeleteAirport\n"
+            "    deleteAllApproaches=\"TRUE\"\n"
+            "    deleteAllApronLights=\"TRUE\"\n"
+            "    deleteAllAprons=\"TRUE\"\n"
+            "    deleteAllFrequencies=\"TRUE\"\n"
+            "    deleteAllHelipads=\"TRUE\"\n"
+            "    deleteAllRunways=\"TRUE\"\n"
+            "    deleteAllStarts=\"TRUE\"\n"
+            "    deleteAllTaxiways=\"TRUE\"\n"
+            "    >\n"
+            "  </DeleteAirport>\n\n"
+            "  <DeleteAirport\n"
+            "    >\n"
+            "    <DeleteStart\n"
+            "      type=\"RUNWAY\"\n"
+            "      number=\"27\"\n"
+            "      designator=\"CENTER\"/>\n"
+            "    <DeleteStart\n"
+            "      type=\"7\"\n"
+            "      number=\"4\"\n"
+            "      designator=\"0x9\"/>\n"
+            "  </DeleteAirport>\n\n"
+            "  <Com type=\"13\"\n"
+            "    frequency=\"123.450\"\n"
+            "    name=\"" +
+                longName +
+                "\"/>\n\n"
+                "  <Services>\n"
+                "    <Fuel type=\"73\"\n"
+                "      availability=\"YES\"/>\n"
+                "    <Fuel type=\"JET\"\n"
+                "      availability=\"PRIOR_REQUEST\"/>\n"
+                "    <Fuel type=\"JET5\"\n"
+                "      availability=\"UNKNOWN\"/>\n"
+                "  </Services>\n\n"
+                "</Airport>\n\n"
+                "<Airport ident=\"KX2\"\n"
+                "  region=\"K2\"\n  country=\"Canada\"\n"
+                "  state=\"\"\n  city=\"Hope\"\n"
+                "  name=\"O'Brien Strip\"\n"
+                "  lat=\"N45 0.00000\"\n"
+                "  lon=\"E060 0.00000\"\n"
+                "  alt=\"0.00M\"\n"
+                "  magvar=\"0.00\">\n\n"
+                "</Airport>\n\n");
+  EXPECT_EQ(r.out, kProgress);
+  // The document's own line ends are CR LF, blank lines included.
+  EXPECT_NE(r.document.find("  magvar=\"-15.50\">\r\n\r\n  <Tower\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvane
