@@ -74,14 +74,17 @@ AirportSpec Airport(const std::string& ident, Blob subrecords = Blob()) {
   return a;
 }
 
-// The lines of an airport without tower at Raw(8), Raw(32), named by the
-// kit's defaults, with `children` inside.
-std::string PlainAirport(const std::string& ident, const std::string& children = "") {
+// The lines of an airport without tower at Raw(8), Raw(32), with the kit's
+// default places, the given name and `children` inside.
+std::string PlainAirport(const std::string& ident, const std::string& children = "",
+                         const std::string& name = "Airport") {
   return "<Airport ident=\"" + ident +
          "\"\n"
          "  region=\"Region\"\n  country=\"Country\"\n"
          "  state=\"State\"\n  city=\"City\"\n"
-         "  name=\"Airport\"\n"
+         "  name=\"" +
+         name +
+         "\"\n"
          "  lat=\"N45 0.00000\"\n"
          "  lon=\"E060 0.00000\"\n"
          "  alt=\"0.00M\"\n"
@@ -224,6 +227,153 @@ TEST(Airport, TwoAirportsWithEveryChildOfTheirOwn) {
   EXPECT_EQ(r.out, kProgress);
   // The document's own line ends are CR LF, blank lines included.
   EXPECT_NE(r.document.find("  magvar=\"-15.50\">\r\n\r\n  <Tower\r\n"), std::string::npos);
+}
+
+TEST(Airport, NameListEntriesServeOneAirportEach) {
+  NameListSpec first{"KMVN"}, second{"KMVN"}, other{"KX2"};
+  first.name = "First";
+  second.name = "Second";
+  // The third KMVN finds no entry left: it and the airport after it in its
+  // subsection are not written; the next subsection is.
+  std::vector<uint8_t> bytes = AirportFile(
+      {first, second, other}, {},
+      {{Airport("KMVN"), Airport("KMVN"), Airport("KMVN"), Airport("KX2")}, {Airport("KX2")}});
+  kit::KitRun r = Decompiled(bytes);
+  EXPECT_EQ(r.Body(), PlainAirport("KMVN", "", "First") + PlainAirport("KMVN", "", "Second") +
+                          PlainAirport("KX2"));
+  EXPECT_EQ(r.out, kProgress + "Error: airport record without namelist cannot be disassembled\n");
+}
+
+TEST(Airport, AMissingNameListEntryWritesNothingOfTheAirport) {
+  kit::KitRun r = Decompiled(AirportFile({{"KX2"}}, {}, {{Airport("KAAA"), Airport("KX2")}}));
+  EXPECT_EQ(r.Body(), "");
+  EXPECT_EQ(r.out, kProgress + "Error: airport record without namelist cannot be disassembled\n");
+}
+
+TEST(Airport, SummaryEntriesJoinInFileOrder) {
+  const std::string fuel73 =
+      "  <Services>\n    <Fuel type=\"73\"\n      availability=\"YES\"/>\n"
+      "  </Services>\n\n";
+  const std::string fuel87 =
+      "  <Services>\n    <Fuel type=\"87\"\n      availability=\"YES\"/>\n"
+      "  </Services>\n\n";
+  kit::KitRun r = Decompiled(AirportFile(
+      {{"KMVN"}, {"KMVN"}, {"KX2"}, {"KX3"}},
+      {kit::AirportSummaryRecord("KMVN", 0x3), kit::AirportSummaryRecord("KMVN", 0xC),
+       kit::AirportSummaryRecord("KX2", 0xFC000000u), kit::AirportSummaryRecord("KX3", 0)},
+      {{Airport("KMVN"), Airport("KMVN"), Airport("KX2"), Airport("KX3")}}));
+  EXPECT_EQ(r.Body(), PlainAirport("KMVN", fuel73) + PlainAirport("KMVN", fuel87) +
+                          PlainAirport("KX2", "  <Services>\n  </Services>\n\n") +
+                          PlainAirport("KX3"));
+}
+
+TEST(Airport, RecordsOtherThanAirportsEndTheSubsection) {
+  struct Case {
+    uint16_t id;
+    const char* message;
+  } cases[] = {
+      {0x3C,
+       "Error: this file contains FS X specific code that cannot be analyzed by this program"},
+      {0x07, "Error: unexpected ID for airport record"},
+  };
+  for (const Case& c : cases) {
+    BglFile file;
+    Blob first = kit::AirportRecord(Airport("KMVN"));
+    Blob foreign = kit::Record(c.id, Blob().Zeros(60));
+    Blob after = kit::AirportRecord(Airport("KX2"));
+    file.Section(39, {{0, 1, kit::NameListRecord({{"KMVN"}, {"KX2"}, {"KX3"}})}});
+    file.Section(3, {{0, 3, Blob().Append(first).Append(foreign).Append(after)},
+                     {0, 1, kit::AirportRecord(Airport("KX3"))}});
+    kit::KitRun r = Decompiled(file.Build());
+    EXPECT_EQ(r.Body(), PlainAirport("KMVN") + PlainAirport("KX3")) << c.id;
+    EXPECT_EQ(r.out, kProgress + c.message + "\n") << c.id;
+  }
+}
+
+// A damaged sub-record ends the walk over the airport's sub-records; the
+// airport is still closed and the services still follow. A deletion list
+// cut short ends only that record's deletions.
+TEST(Airport, DamagedSubrecordsEndTheWalkButCloseTheAirport) {
+  const Blob com = kit::ComRecord(5, 121900000, "Ground");
+  const std::string comLines =
+      "  <Com type=\"GROUND\"\n    frequency=\"121.900\"\n    name=\"Ground\"/>\n\n";
+  Blob shortStart = kit::Record(0x11, Blob().Zeros(4));
+  Blob shortDeletion = kit::DeleteAirportRecord(0, 0, 0, 2, Blob().U32(0x67D130B0));
+  struct Case {
+    const char* what;
+    Blob damaged;
+    std::string children;  // written from the damaged record on
+    std::string message;   // after "Error: ", with %s for its file offset
+    size_t messageOffset;  // from the damaged sub-record's first byte
+  } cases[] = {
+      {"size 0", Blob().U16(0x11).U32(0).Zeros(24), "",
+       "airport sub-record at %s has an invalid size of 0 bytes", 0},
+      {"size 3", Blob().U16(0x12).U32(3).Zeros(24), "",
+       "airport sub-record at %s has an invalid size of 3 bytes", 0},
+      {"past the airport", Blob().U16(0x12).U32(400).Zeros(24), "",
+       "airport sub-record at %s runs past the end of its airport", 0},
+      {"header cut", Blob().U16(0x12), "",
+       "airport sub-record at %s runs past the end of its airport", 0},
+      {"start shorter than its layout", shortStart, "",
+       "start record at %s has an invalid size of 10 bytes", 0},
+      {"deletions past the record", shortDeletion,
+       "  <DeleteAirport\n    >\n  </DeleteAirport>\n\n" + comLines,
+       "frequency deletion list at %s runs past the end of its airport deletion record", 12},
+  };
+  for (const Case& c : cases) {
+    AirportSpec a = Airport("KMVN", Blob().Append(com).Append(c.damaged).Append(com));
+    Blob record = kit::AirportRecord(a);
+    std::vector<uint8_t> bytes = AirportFile(
+        {{"KMVN"}, {"KX2"}}, {kit::AirportSummaryRecord("KMVN", 0x3)}, {{a, Airport("KX2")}});
+    uint32_t at =
+        OffsetOf(bytes, record) + 52 + static_cast<uint32_t>(com.size() + c.messageOffset);
+    kit::KitRun r = Decompiled(bytes);
+    EXPECT_EQ(r.Body(),
+              PlainAirport("KMVN", comLines + c.children +
+                                       "  <Services>\n    <Fuel type=\"73\"\n"
+                                       "      availability=\"YES\"/>\n  </Services>\n\n") +
+                  PlainAirport("KX2"))
+        << c.what;
+    std::string message = c.message;
+    message.replace(message.find("%s"), 2, Hex(at));
+    EXPECT_EQ(r.out, kProgress + "Error: " + message + "\n") << c.what;
+  }
+}
+
+TEST(Airport, DamagedAirportRecordsEndTheSubsection) {
+  struct Case {
+    const char* what;
+    uint32_t size;     // written into the KX2 record's size field
+    std::string tail;  // bytes of the subsection after the KMVN record
+    const char* message;
+  };
+  Blob kx2 = kit::AirportRecord(Airport("KX2"));
+  Case cases[] = {
+      {"below the header", 40, "", "airport record at %s has an invalid size of 40 bytes"},
+      {"past the subsection", 53, "", "airport record at %s runs past the end of its subsection"},
+      {"header cut", 0, "\x03", "airport record at %s runs past the end of its subsection"},
+  };
+  for (const Case& c : cases) {
+    Blob second = kx2;
+    if (c.size) second.Put32(2, c.size);
+    Blob data = kit::AirportRecord(Airport("KMVN"));
+    uint32_t secondAt = static_cast<uint32_t>(data.size());
+    if (c.tail.empty()) {
+      data.Append(second);
+    } else {
+      data.Str(c.tail, false);
+    }
+    BglFile file;
+    file.Section(39, {{0, 1, kit::NameListRecord({{"KMVN"}, {"KX2"}})}});
+    file.Section(3, {{0, 2, data}});
+    std::vector<uint8_t> bytes = file.Build();
+    uint32_t at = OffsetOf(bytes, data) + secondAt;
+    kit::KitRun r = Decompiled(bytes);
+    EXPECT_EQ(r.Body(), PlainAirport("KMVN")) << c.what;
+    std::string message = c.message;
+    message.replace(message.find("%s"), 2, Hex(at));
+    EXPECT_EQ(r.out, kProgress + "Error: " + message + "\n") << c.what;
+  }
 }
 
 }  // namespace
