@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "boundaries/well_formed.h"
+#include "kit/bgl_builder.h"
+#include "kit/run_kit.h"
+
+namespace morvane {
+namespace {
+
+using kit::BglFile;
+using kit::Blob;
+
+struct Model {
+  std::array<uint32_t, 4> name;
+  std::string bytes;
+};
+
+// A model subsection: the entry table, then the models' bytes; each entry
+// points at its model from the start of the subsection.
+kit::Subsection Models(const std::vector<Model>& models) {
+  Blob table, data;
+  const uint32_t tableSize = static_cast<uint32_t>(24 * models.size());
+  for (const Model& m : models) {
+    for (uint32_t word : m.name) table.U32(word);
+    table.U32(tableSize + static_cast<uint32_t>(data.size()))
+        .U32(static_cast<uint32_t>(m.bytes.size()));
+    data.Str(m.bytes, false);
+  }
+  return {0, static_cast<uint32_t>(models.size()), table.Append(data)};
+}
+
+std::string ModelData(const std::string& name, const std::string& file) {
+  return "<ModelData\n  name=\"" + name + "\"\n  sourceFile=\"" + file +
+         "\"\n  fileOffset=\"0\"/>\n";
+}
+
+std::string ErrorLines(const std::string& out) {
+  std::string errors;
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    if (out.compare(start, 5, "Error") == 0) errors += out.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return errors;
+}
+
+TEST(Models, EachModelGoesToItsOwnFileNumberedAcrossSubsections) {
+  const std::string dir = kit::ScratchDir("models-numbered");
+  const std::string wing("\x00\x01\xff\r\n\x1aMDL", 9);
+  const std::string tail("\x7f\x80 tail\x00", 10);
+  const std::string hangar = "RIFF hangar";
+  std::vector<uint8_t> bytes =
+      BglFile()
+          .Section(43, {Models({{{0x01234567, 0x89abcdef, 0x00000000, 0xdeadbeef}, wing},
+                                {{1, 2, 3, 4}, ""},
+                                {{0xffffffff, 0x10, 0x0a, 0xf00d}, tail}}),
+                        Models({}), Models({{{0, 0, 0, 0x2a}, hangar}})})
+          .Build();
+
+  kit::KitRun r = kit::Decompile(bytes, dir + "/airport.xml");
+
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.Body(), ModelData("0123456789abcdef00000000deadbeef", dir + "/airport_00.mdl") +
+                          ModelData("00000001000000020000000300000004", dir + "/airport_01.mdl") +
+                          ModelData("ffffffff000000100000000a0000f00d", dir + "/airport_02.mdl") +
+                          ModelData("0000000000000000000000000000002a", dir + "/airport_03.mdl"));
+  EXPECT_EQ(kit::ReadFile(dir + "/airport_00.mdl"), wing);
+  EXPECT_TRUE(kit::FileExists(dir + "/airport_01.mdl"));
+  EXPECT_EQ(kit::ReadFile(dir + "/airport_01.mdl"), "");
+  EXPECT_EQ(kit::ReadFile(dir + "/airport_02.mdl"), tail);
+  EXPECT_EQ(kit::ReadFile(dir + "/airport_03.mdl"), hangar);
+  EXPECT_FALSE(kit::FileExists(dir + "/airport_04.mdl"));
+  EXPECT_EQ(ErrorLines(r.out), "");
+  EXPECT_EQ(testing::WellFormedError(r.document), "");
+}
+
+TEST(Models, TheHundredAndFirstModelHasThreeDigitsAndTheStemKeepsADottedDirectory) {
+  const std::string dir = kit::ScratchDir("models-many") + "/pkg.old";
+  std::filesystem::create_directories(dir);
+  std::vector<Model> models;
+  for (uint32_t k = 0; k < 101; ++k)
+    models.push_back({{0, 0, 0, k}, std::string(1, char('a' + k % 26))});
+
+  kit::KitRun r = kit::Decompile(BglFile().Section(43, {Models(models)}).Build(), dir + "/scenery");
+
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string body = r.Body();
+  EXPECT_NE(body.find(ModelData("00000000000000000000000000000063", dir + "/scenery_99.mdl") +
+                      ModelData("00000000000000000000000000000064", dir + "/scenery_100.mdl")),
+            std::string::npos);
+  EXPECT_EQ(kit::ReadFile(dir + "/scenery_00.mdl"), "a");
+  EXPECT_EQ(kit::ReadFile(dir + "/scenery_100.mdl"), "w");
+  EXPECT_FALSE(kit::FileExists(dir + "/scenery_000.mdl"));
+  EXPECT_EQ(ErrorLines(r.out), "");
+}
+
+TEST(Models, AFileThatCannotBeCreatedEndsItsSubsection) {
+  const std::string dir = kit::ScratchDir("models-blocked");
+  std::filesystem::create_directories(dir + "/doc_01.mdl");  // a directory takes the name
+  std::vector<uint8_t> bytes =
+      BglFile()
+          .Section(
+              43, {Models({{{0, 0, 0, 1}, "one"}, {{0, 0, 0, 2}, "two"}, {{0, 0, 0, 3}, "three"}})})
+          .Build();
+
+  kit::KitRun r = kit::Decompile(bytes, dir + "/doc.xml");
+
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/doc_00.mdl"));
+  EXPECT_EQ(ErrorLines(r.out), "Error: unable to open output file " + dir + "/doc_01.mdl\n");
+  EXPECT_EQ(kit::ReadFile(dir + "/doc_00.mdl"), "one");
+  EXPECT_FALSE(kit::FileExists(dir + "/doc_02.mdl"));
+  EXPECT_EQ(testing::WellFormedError(r.document), "");
+}
+
+TEST(Models, AFailedWriteIsReportedAndEndsTheRunWithAnError) {
+  const std::string dir = kit::ScratchDir("models-full");
+  if (!kit::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(symlink("/dev/full", (dir + "/full_00.mdl").c_str()), 0);
+  std::vector<uint8_t> bytes =
+      BglFile().Section(43, {Models({{{0, 0, 0, 1}, "lost"}, {{0, 0, 0, 2}, "kept"}})}).Build();
+
+  kit::KitRun r = kit::Decompile(bytes, dir + "/full.xml");
+
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Error: unable to write output file " + dir + "/full_00.mdl\n");
+  EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000002", dir + "/full_01.mdl"));
+  EXPECT_EQ(kit::ReadFile(dir + "/full_01.mdl"), "kept");
+}
+
+TEST(Models, EntriesAndModelsOutsideTheirSubsectionAreNotRead) {
+  // One section of one subsection: its data starts at 56 + 20 + 16 = 0x5c.
+  const std::string dir = kit::ScratchDir("models-damaged");
+  struct Case {
+    const char* what;
+    kit::Subsection subsection;
+    std::string error;
+  };
+  kit::Subsection tooManyEntries = Models({{{0, 0, 0, 1}, "one"}});
+  tooManyEntries.count = 3;  // the second entry would start at 0x5c + 24
+  kit::Subsection modelPastTheEnd = Models({{{0, 0, 0, 1}, "one"}, {{0, 0, 0, 2}, "two"}});
+  modelPastTheEnd.data.Put32(24 + 20, 4);  // the second model's length
+  kit::Subsection startPastTheEnd = Models({{{0, 0, 0, 1}, "one"}, {{0, 0, 0, 2}, "two"}});
+  startPastTheEnd.data.Put32(24 + 16, 0xfffffffe);
+  Case cases[] = {
+      {"entry table", tooManyEntries,
+       "Error: model entry at 0x74 runs past the end of its subsection\n"},
+      {"model length", modelPastTheEnd,
+       "Error: model of the entry at 0x74 runs past the end of its subsection\n"},
+      {"model start", startPastTheEnd,
+       "Error: model of the entry at 0x74 runs past the end of its subsection\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    kit::KitRun r = kit::Decompile(BglFile().Section(43, {c.subsection}).Build(), dir + "/d.xml");
+    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/d_00.mdl")) << c.what;
+    EXPECT_EQ(ErrorLines(r.out), c.error) << c.what;
+    EXPECT_EQ(kit::ReadFile(dir + "/d_00.mdl"), "one") << c.what;
+    EXPECT_FALSE(kit::FileExists(dir + "/d_01.mdl")) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace morvane
