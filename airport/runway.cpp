@@ -225,10 +225,7 @@ void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t 
 
 void CAirportSection::WriteRunway(ByteView r) {
   using R = RunwayRecord;
-  if (r.size() < R::kLength) {
-    ReportBadSize(console, "runway", r.FileOffset(), static_cast<uint32_t>(r.size()));
-    return;
-  }
+  if (!HasLayout(r, R::kLength, "runway")) return;
 
   xmlOut.Format("  <Runway number=\"%s\" designator=\"%s\"\n", RunwayNumberName(r.U8(R::kNumber)),
                 DesignatorName(r.U8(R::kDesignator)));
