@@ -57,6 +57,7 @@ void WriteVertex(CXmlOutput& xmlOut, ByteView vertex) {
 }  // namespace
 
 void CAirportSection::BeginAprons(ByteView sub) {
+  if (!HasLayout(sub, ApronOutlineRecord::kVertices, "apron outline record")) return;
   m_pApronOutline = sub;
   if (m_bApronsClosed) {
     xmlOut.WriteString("  <Aprons>\n");
@@ -65,9 +66,7 @@ void CAirportSection::BeginAprons(ByteView sub) {
 }
 
 void CAirportSection::WriteApron(ByteView sub) {
-  if (!sub.Has(0, ApronRecord::kLength)) {
-    ReportBadSize(console, "apron record", sub.FileOffset(), static_cast<uint32_t>(sub.size()));
-  } else {
+  if (HasLayout(sub, ApronRecord::kLength, "apron record")) {
     // An apron without an outline before it still needs its frame.
     if (m_bApronsClosed) {
       xmlOut.WriteString("  <Aprons>\n");
@@ -82,11 +81,6 @@ void CAirportSection::WriteApron(ByteView sub) {
     if (m_pApronOutline) {
       ByteView outline = *m_pApronOutline;
       uint16_t count = outline.U16(ApronOutlineRecord::kVertexCount);
-      if (!outline.Has(0, ApronOutlineRecord::kVertices)) {
-        ReportBadSize(console, "apron outline record", outline.FileOffset(),
-                      static_cast<uint32_t>(outline.size()));
-        count = 0;
-      }
       for (size_t i = 0; i < count; ++i) {
         size_t at = ApronOutlineRecord::kVertices + i * ApronVertex::kLength;
         std::optional<ByteView> vertex = outline.Sub(at, ApronVertex::kLength);
@@ -111,11 +105,7 @@ void CAirportSection::WriteApron(ByteView sub) {
 }
 
 void CAirportSection::WriteApronEdgeLights(ByteView sub) {
-  if (!sub.Has(0, ApronEdgeLightsRecord::kVertices)) {
-    ReportBadSize(console, "apron edge lights record", sub.FileOffset(),
-                  static_cast<uint32_t>(sub.size()));
-    return;
-  }
+  if (!HasLayout(sub, ApronEdgeLightsRecord::kVertices, "apron edge lights record")) return;
   uint16_t vertexCount = sub.U16(ApronEdgeLightsRecord::kVertexCount);
   uint16_t edgeCount = sub.U16(ApronEdgeLightsRecord::kEdgeCount);
   std::optional<ByteView> vertices =

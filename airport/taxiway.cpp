@@ -92,25 +92,15 @@ std::string NameOrNumber(const std::string_view (&names)[N], uint32_t code) {
   return StrF("%u", code);
 }
 
-// The number of entries of a taxiway sub-record; nullopt (reported) when
-// the sub-record is too short to hold it.
-std::optional<uint16_t> EntryCount(CConsole& console, ByteView sub, std::string_view record) {
-  if (!sub.Has(0, TaxiwayListRecord::kEntries)) {
-    ReportBadSize(console, record, sub.FileOffset(), static_cast<uint32_t>(sub.size()));
-    return std::nullopt;
-  }
-  return sub.U16(TaxiwayListRecord::kCount);
-}
-
-// fn(index, entry) for each fixed-size entry of a taxiway sub-record, up to
-// the first one that runs past the sub-record.
+// fn(index, entry) for each fixed-size entry of a taxiway sub-record whose
+// frame has been checked, up to the first entry that runs past the
+// sub-record.
 template <class Fn>
-void WalkTaxiwayList(CConsole& console, ByteView sub, std::string_view record,
-                     std::string_view entryName, size_t entryLength, Fn&& fn) {
-  std::optional<uint16_t> count = EntryCount(console, sub, record);
-  if (!count) return;
+void WalkTaxiwayList(CConsole& console, ByteView sub, std::string_view entryName,
+                     size_t entryLength, Fn&& fn) {
+  uint16_t count = sub.U16(TaxiwayListRecord::kCount);
   size_t pos = TaxiwayListRecord::kEntries;
-  for (int index = 0; index < *count; ++index, pos += entryLength) {
+  for (int index = 0; index < count; ++index, pos += entryLength) {
     std::optional<ByteView> entry = sub.Sub(pos, entryLength);
     if (!entry) {
       ReportCutShort(console, entryName, sub.FileOffset(pos), "sub-record");
@@ -127,7 +117,8 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
   m_nMaxLon = 0;
   m_nMinLat = kNoLat;
   m_nMinLon = kNoLon;
-  WalkTaxiwayList(console, sub, "taxiway point record", "taxiway point", TaxiwayPointEntry::kLength,
+  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway point record")) return;
+  WalkTaxiwayList(console, sub, "taxiway point", TaxiwayPointEntry::kLength,
                   [&](int index, ByteView point) {
                     uint32_t lat = point.U32(TaxiwayPointEntry::kLat);
                     uint32_t lon = point.U32(TaxiwayPointEntry::kLon);
@@ -151,12 +142,12 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
 }
 
 void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
-  std::optional<uint16_t> count = EntryCount(console, sub, "taxiway parking record");
-  if (!count) return;
+  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway parking record")) return;
+  uint16_t count = sub.U16(TaxiwayListRecord::kCount);
   // Spots differ in length by their airline codes: the fixed part gives the
   // number of codes, and the spot with its codes must fit.
   size_t pos = TaxiwayListRecord::kEntries;
-  for (int index = 0; index < *count; ++index) {
+  for (int index = 0; index < count; ++index) {
     std::optional<ByteView> spot;
     uint32_t bits = 0;
     size_t codes = 0;
@@ -201,43 +192,42 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
 }
 
 void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
-  WalkTaxiwayList(
-      console, sub, "taxiway path record", "taxiway path", TaxiwayPathEntry::kLength,
-      [&](int, ByteView path) {
-        uint16_t end = path.U16(TaxiwayPathEntry::kEnd);
-        uint8_t type = path.U8(TaxiwayPathEntry::kType) & 0xF;
-        uint8_t numberOrName = path.U8(TaxiwayPathEntry::kNumberOrName);
-        uint8_t flags = path.U8(TaxiwayPathEntry::kFlags);
+  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway path record")) return;
+  WalkTaxiwayList(console, sub, "taxiway path", TaxiwayPathEntry::kLength, [&](int, ByteView path) {
+    uint16_t end = path.U16(TaxiwayPathEntry::kEnd);
+    uint8_t type = path.U8(TaxiwayPathEntry::kType) & 0xF;
+    uint8_t numberOrName = path.U8(TaxiwayPathEntry::kNumberOrName);
+    uint8_t flags = path.U8(TaxiwayPathEntry::kFlags);
 
-        xmlOut.Format("  <TaxiwayPath start=\"%d\" end=\"%d\"\n",
-                      static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
-                      static_cast<int>(end & 0xFFF));
-        xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kTaxiwayPathTypeNames, type));
-        if (type == kPathTypeRunway) {
-          xmlOut.Format("    number=\"%s\"  designator=\"%s\"\n", RunwayNumberName(numberOrName),
-                        DesignatorName(static_cast<uint8_t>(end >> 12)));
-        } else {
-          xmlOut.Format("    name=\"%d\"\n", static_cast<int>(numberOrName));
-        }
-        xmlOut.Format("    surface=\"%s\"\n", SurfaceName(path.U8(TaxiwayPathEntry::kSurface)));
-        xmlOut.Format("    width=\"%.2fM\"\n    weightLimit=\"%d\"\n",
-                      path.F32(TaxiwayPathEntry::kWidth), path.I32(TaxiwayPathEntry::kWeightLimit));
-        if (flags & 0x01) xmlOut.WriteString("    centerLine=\"TRUE\"\n");
-        if (flags & 0x02) xmlOut.WriteString("    centerLineLighted=\"TRUE\"\n");
-        xmlOut.Format("    leftEdge=\"%s\"\n", kEdgeLineNames[(flags >> 2) & 0x3]);
-        if (flags & 0x10) xmlOut.WriteString("    leftEdgeLighted=\"TRUE\"\n");
-        xmlOut.Format("    rightEdge=\"%s\"\n", kEdgeLineNames[(flags >> 5) & 0x3]);
-        if (flags & 0x80) xmlOut.WriteString("    rightEdgeLighted=\"TRUE\"\n");
-        xmlOut.WriteString("    />\n");
-      });
+    xmlOut.Format("  <TaxiwayPath start=\"%d\" end=\"%d\"\n",
+                  static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
+                  static_cast<int>(end & 0xFFF));
+    xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kTaxiwayPathTypeNames, type));
+    if (type == kPathTypeRunway) {
+      xmlOut.Format("    number=\"%s\"  designator=\"%s\"\n", RunwayNumberName(numberOrName),
+                    DesignatorName(static_cast<uint8_t>(end >> 12)));
+    } else {
+      xmlOut.Format("    name=\"%d\"\n", static_cast<int>(numberOrName));
+    }
+    xmlOut.Format("    surface=\"%s\"\n", SurfaceName(path.U8(TaxiwayPathEntry::kSurface)));
+    xmlOut.Format("    width=\"%.2fM\"\n    weightLimit=\"%d\"\n",
+                  path.F32(TaxiwayPathEntry::kWidth), path.I32(TaxiwayPathEntry::kWeightLimit));
+    if (flags & 0x01) xmlOut.WriteString("    centerLine=\"TRUE\"\n");
+    if (flags & 0x02) xmlOut.WriteString("    centerLineLighted=\"TRUE\"\n");
+    xmlOut.Format("    leftEdge=\"%s\"\n", kEdgeLineNames[(flags >> 2) & 0x3]);
+    if (flags & 0x10) xmlOut.WriteString("    leftEdgeLighted=\"TRUE\"\n");
+    xmlOut.Format("    rightEdge=\"%s\"\n", kEdgeLineNames[(flags >> 5) & 0x3]);
+    if (flags & 0x80) xmlOut.WriteString("    rightEdgeLighted=\"TRUE\"\n");
+    xmlOut.WriteString("    />\n");
+  });
 }
 
 void CAirportSection::WriteTaxiNames(ByteView sub) {
-  WalkTaxiwayList(console, sub, "taxiway name record", "taxiway name", TaxiNameEntry::kLength,
-                  [&](int index, ByteView name) {
-                    xmlOut.Format("  <TaxiName index=\"%d\" name=\"%s\"/>\n\n", index,
-                                  Text{name.CString(0)});
-                  });
+  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway name record")) return;
+  WalkTaxiwayList(
+      console, sub, "taxiway name", TaxiNameEntry::kLength, [&](int index, ByteView name) {
+        xmlOut.Format("  <TaxiName index=\"%d\" name=\"%s\"/>\n\n", index, Text{name.CString(0)});
+      });
 }
 
 }  // namespace morvane

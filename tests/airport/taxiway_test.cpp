@@ -1,0 +1,484 @@
+// The taxiway network of an airport: points, parkings, names and paths,
+// the order in which waiting paths are written, and damaged lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "airport/airport_section.h"
+#include "kit/airport_kit.h"
+#include "kit/run_kit.h"
+#include "kit/xml_check.h"
+
+namespace morvane {
+namespace {
+
+using kit::Blob;
+
+// Raw positions whose text form is exact.
+constexpr uint32_t kLat45 = 1u << 27;      // N45 0.00000
+constexpr uint32_t kLat33_75 = 5u << 25;   // N33 45.00000
+constexpr uint32_t kLat22_5 = 3u << 26;    // N22 30.00000
+constexpr uint32_t kLatS45 = 3u << 27;     // S45 0.00000
+constexpr uint32_t kLonW120 = 1u << 27;    // W120 0.00000
+constexpr uint32_t kLonW105 = 5u << 25;    // W105 0.00000
+constexpr uint32_t kLonE000 = 3u << 27;    // E000 0.00000
+constexpr uint32_t kLonE060 = 1u << 29;    // E060 0.00000
+constexpr uint32_t kLonW112_5 = 9u << 24;  // W112 30.00000
+
+// A taxiway sub-record: the entry count, then the entries.
+Blob TaxiwayList(uint16_t id, uint32_t count, const Blob& entries) {
+  return kit::Record(id, Blob().U16(count).Append(entries));
+}
+
+Blob Point(uint8_t type, uint8_t orientation, uint32_t lat, uint32_t lon) {
+  return Blob().U8(type).U8(orientation).U16(0xCDAB).U32(lon).U32(lat);
+}
+
+struct PathSpec {
+  uint16_t start;
+  uint16_t end;  // with the designator in bits 12-15
+  uint8_t type;
+  uint8_t numberOrName;
+  uint8_t flags;
+  uint8_t surface;
+  float width;
+  uint32_t weightLimit;
+};
+
+Blob Path(const PathSpec& p) {
+  return Blob()
+      .U16(p.start)
+      .U16(p.end)
+      .U8(p.type)
+      .U8(p.numberOrName)
+      .U8(p.flags)
+      .U8(p.surface)
+      .F32(p.width)
+      .U32(p.weightLimit)
+      .U32(0xDEADBEEF);
+}
+
+Blob Paths(const std::vector<PathSpec>& paths) {
+  Blob entries;
+  for (const PathSpec& p : paths) entries.Append(Path(p));
+  return TaxiwayList(0x1C, static_cast<uint32_t>(paths.size()), entries);
+}
+
+Blob Names(const std::vector<std::string>& names) {
+  Blob entries;
+  for (const std::string& n : names) {
+    entries.Str(n, false).Zeros(8 - n.size());
+  }
+  return TaxiwayList(0x1D, static_cast<uint32_t>(names.size()), entries);
+}
+
+Blob Parking(uint32_t bits, float radius, float heading, uint32_t lat, uint32_t lon,
+             const std::vector<std::string>& codes = {}) {
+  Blob b;
+  b.U32(bits).F32(radius).F32(heading).U32(lon).U32(lat);
+  for (const std::string& c : codes) b.Str(c, false).Zeros(4 - c.size());
+  return b;
+}
+
+kit::KitRun RunAirport(const Blob& subrecords) {
+  kit::AirportSpec airport;
+  airport.subrecords = subrecords;
+  kit::BglFile file;
+  kit::AddAirports(file, {airport});
+  return kit::Decompile(file.Build());
+}
+
+// The children of the one airport: what stands between its header rows and
+// its closing tag.
+std::string Children(const kit::KitRun& run) {
+  std::string body = run.Body();
+  size_t magvar = body.find("  magvar=");
+  size_t begin = body.find("\">\n\n", magvar);
+  size_t end = body.rfind("</Airport>\n\n");
+  if (magvar == std::string::npos || begin == std::string::npos || end == std::string::npos) {
+    return "no airport in:\n" + body;
+  }
+  begin += 4;
+  return body.substr(begin, end - begin);
+}
+
+// The console lines that report errors.
+std::string ErrorLines(const kit::KitRun& run) {
+  std::string errors;
+  size_t pos = 0;
+  while (pos < run.out.size()) {
+    size_t end = run.out.find('\n', pos);
+    end = end == std::string::npos ? run.out.size() : end + 1;
+    if (run.out.compare(pos, 6, "Error:") == 0) errors += run.out.substr(pos, end - pos);
+    pos = end;
+  }
+  return errors;
+}
+
+// The file offset of the first occurrence of `bytes` in the built file.
+uint32_t OffsetIn(const std::vector<uint8_t>& file, const Blob& bytes) {
+  auto at = std::search(file.begin(), file.end(), bytes.bytes().begin(), bytes.bytes().end());
+  return static_cast<uint32_t>(at - file.begin());
+}
+
+// One path with a name index, for the tests of order.
+PathSpec NamedPath(uint16_t start, uint16_t end) { return {start, end, 1, 0, 0, 0, 10.0f, 0}; }
+
+std::string NamedPathText(int start, int end) {
+  return "  <TaxiwayPath start=\"" + std::to_string(start) + "\" end=\"" + std::to_string(end) +
+         "\"\n"
+         "    type=\"TAXI\"\n"
+         "    name=\"0\"\n"
+         "    surface=\"CONCRETE\"\n"
+         "    width=\"10.00M\"\n"
+         "    weightLimit=\"0\"\n"
+         "    leftEdge=\"NONE\"\n"
+         "    rightEdge=\"NONE\"\n"
+         "    />\n";
+}
+
+TEST(TaxiwayNetwork, WritesEveryKindOfEntry) {
+  Blob points = TaxiwayList(0x1A, 6,
+                            Blob()
+                                .Append(Point(0, 0, kLat45, kLonW120))
+                                .Append(Point(1, 1, kLat33_75, kLonW105))
+                                .Append(Point(2, 0xFF, kLat22_5, kLonE000))
+                                .Append(Point(3, 0, kLatS45, kLonE060))
+                                .Append(Point(4, 0, kLat45, kLonW112_5))
+                                .Append(Point(200, 0, kLat45, kLonW120)));
+  Blob parkings = TaxiwayList(
+      0x1B, 3,
+      Blob()
+          .Append(Parking(0x0000A10C, 18.5f, 90.25f, kLat45, kLonW120))
+          .Append(Parking(0x03FFFAE5, 40.0f, 270.5f, kLat33_75, kLonW105, {"AB", "X&Z", "WXYZ"}))
+          .Append(Parking(0x00000F66, 10.25f, 0.0f, kLat22_5, kLonE000)));
+  Blob paths = Paths({
+      {0, 1, 0xF1, 3, 0x00, 4, 15.0f, 0},
+      {1, 0x1005, 2, 27, 0xFF, 0, 45.5f, 0xFFFFFFFF},
+      {2, 3, 3, 0, 0x24, 1, 22.86f, 150000},
+      {3, 4, 4, 255, 0x48, 23, 7.125f, 2147483647},
+      {4, 0, 5, 1, 0x12, 12, 0.0f, static_cast<uint32_t>(-5)},
+      {5, 0xFFFF, 0, 2, 0x80, 4, 1.0f, 1},
+      {65535, 0, 6, 0, 0x00, 0, 2.5f, 0},
+  });
+  Blob names = Names({"A1", "TAXIWAYB", "K&L"});
+
+  kit::KitRun run = RunAirport(Blob().Append(points).Append(parkings).Append(paths).Append(names));
+
+  const std::string expected = R"(  <TaxiwayPoint index="0"
+    type=""
+    orientation="FORWARD"
+    lat="N45 0.00000"
+    lon="W120 0.00000"/>
+
+  <TaxiwayPoint index="1"
+    type="NORMAL"
+    orientation="REVERSE"
+    lat="N33 45.00000"
+    lon="W105 0.00000"/>
+
+  <TaxiwayPoint index="2"
+    type="HOLD_SHORT"
+    orientation="REVERSE"
+    lat="N22 30.00000"
+    lon="E000 0.00000"/>
+
+  <TaxiwayPoint index="3"
+    type=""
+    orientation="FORWARD"
+    lat="S45 0.00000"
+    lon="E060 0.00000"/>
+
+  <TaxiwayPoint index="4"
+    type="ILS_HOLD_SHORT"
+    orientation="FORWARD"
+    lat="N45 0.00000"
+    lon="W112 30.00000"/>
+
+  <TaxiwayPoint index="5"
+    type=""
+    orientation="FORWARD"
+    lat="N45 0.00000"
+    lon="W120 0.00000"/>
+
+  <TaxiwayParking index="0"
+    type="RAMP_GA"
+    name="GATE_A"
+    number="10"
+    lat="N45 0.00000"
+    lon="W120 0.00000"
+    heading="90.25"
+    radius="18.5M"
+    pushBack="NONE"/>
+
+  <TaxiwayParking index="1"
+    type="GATE_HEAVY"
+    name="GATE_Z"
+    number="4095"
+    lat="N33 45.00000"
+    lon="W105 0.00000"
+    heading="270.50"
+    radius="40.0M"
+    airlineCodes="AB, X&amp;Z, WXYZ"
+    pushBack="BOTH"/>
+
+  <TaxiwayParking index="2"
+    type="15"
+    name="38"
+    number="0"
+    lat="N22 30.00000"
+    lon="E000 0.00000"
+    heading="0.00"
+    radius="10.2M"
+    pushBack="LEFT"/>
+
+  <TaxiName index="0" name="A1"/>
+
+  <TaxiName index="1" name="TAXIWAYB"/>
+
+  <TaxiName index="2" name="K&amp;L"/>
+
+  <TaxiwayPath start="0" end="1"
+    type="TAXI"
+    name="3"
+    surface="ASPHALT"
+    width="15.00M"
+    weightLimit="0"
+    leftEdge="NONE"
+    rightEdge="NONE"
+    />
+  <TaxiwayPath start="1" end="5"
+    type="RUNWAY"
+    number="27"  designator="LEFT"
+    surface="CONCRETE"
+    width="45.50M"
+    weightLimit="-1"
+    centerLine="TRUE"
+    centerLineLighted="TRUE"
+    leftEdge="SOLID_DASHED"
+    leftEdgeLighted="TRUE"
+    rightEdge="SOLID_DASHED"
+    rightEdgeLighted="TRUE"
+    />
+  <TaxiwayPath start="2" end="3"
+    type="PARKING"
+    name="0"
+    surface="GRASS"
+    width="22.86M"
+    weightLimit="150000"
+    leftEdge="SOLID"
+    rightEdge="SOLID"
+    />
+  <TaxiwayPath start="3" end="4"
+    type="PATH"
+    name="255"
+    surface="TARMAC"
+    width="7.12M"
+    weightLimit="2147483647"
+    leftEdge="DASHED"
+    rightEdge="DASHED"
+    />
+  <TaxiwayPath start="4" end="0"
+    type="CLOSED"
+    name="1"
+    surface="DIRT"
+    width="0.00M"
+    weightLimit="-5"
+    centerLineLighted="TRUE"
+    leftEdge="NONE"
+    leftEdgeLighted="TRUE"
+    rightEdge="NONE"
+    />
+  <TaxiwayPath start="5" end="4095"
+    type=""
+    name="2"
+    surface="ASPHALT"
+    width="1.00M"
+    weightLimit="1"
+    leftEdge="NONE"
+    rightEdge="NONE"
+    rightEdgeLighted="TRUE"
+    />
+  <TaxiwayPath start="65535" end="0"
+    type="6"
+    name="0"
+    surface="CONCRETE"
+    width="2.50M"
+    weightLimit="0"
+    leftEdge="NONE"
+    rightEdge="NONE"
+    />
+)";
+  EXPECT_EQ(Children(run), expected);
+  EXPECT_EQ(ErrorLines(run), "");
+  EXPECT_EQ(kit::XmlProblem(run.document), "");
+}
+
+TEST(TaxiwayNetwork, ParkingNamesRunThroughTheGateLetters) {
+  struct Case {
+    uint32_t nameCode;
+    const char* name;
+  };
+  const Case cases[] = {{0, "NONE"},    {1, "PARKING"}, {9, "NW_PARKING"},
+                        {10, "GATE"},   {11, "DOCK"},   {13, "GATE_B"},
+                        {24, "GATE_M"}, {36, "GATE_Y"}, {63, "63"}};
+  const Case types[] = {
+      {0, ""}, {2, "RAMP_GA_SMALL"}, {7, "RAMP_MIL_COMBAT"}, {11, "DOCK_GA"}, {12, "12"}};
+  for (const Case& c : cases) {
+    for (const Case& t : types) {
+      Blob parkings = TaxiwayList(
+          0x1B, 1, Parking(c.nameCode | t.nameCode << 8 | 2u << 6, 1.0f, 1.0f, kLat45, kLonW120));
+      std::string children = Children(RunAirport(parkings));
+      std::string expected = std::string("  <TaxiwayParking index=\"0\"\n    type=\"") + t.name +
+                             "\"\n    name=\"" + c.name + "\"\n";
+      EXPECT_EQ(children.substr(0, expected.size()), expected);
+      EXPECT_NE(children.find("    pushBack=\"RIGHT\"/>\n\n"), std::string::npos);
+    }
+  }
+}
+
+TEST(TaxiwayNetwork, PointsSetTheExtentAndEveryPointsRecordResetsIt) {
+  std::vector<uint8_t> bytes =
+      Blob()
+          .Append(TaxiwayList(
+              0x1A, 2,
+              Blob().Append(Point(1, 0, kLat45, kLonE060)).Append(Point(1, 0, kLat22_5, kLonW105))))
+          .Append(TaxiwayList(0x1A, 3,
+                              Blob()
+                                  .Append(Point(1, 0, kLat33_75, kLonW112_5))
+                                  .Append(Point(1, 0, kLatS45, kLonW120))
+                                  .Append(Point(1, 0, kLat45, kLonE000))))
+          .Append(TaxiwayList(0x1A, 0, Blob()))
+          .bytes();
+  CXmlOutput xml;
+  xml.OpenInMemory();
+  CConsole console = CConsole::InMemory();
+  ByteView file(bytes.data(), bytes.size());
+  CRunContext run(file, xml, console, "kit.xml");
+  CAirportSection airport(run, SectionEntry{});
+
+  airport.WriteTaxiwayPoints(*file.Sub(0, 8 + 2 * 12));
+  EXPECT_EQ(airport.m_nMinLat, kLat45);
+  EXPECT_EQ(airport.m_nMaxLat, kLat22_5);
+  EXPECT_EQ(airport.m_nMinLon, kLonW105);
+  EXPECT_EQ(airport.m_nMaxLon, kLonE060);
+
+  // The later record counts alone.
+  airport.WriteTaxiwayPoints(*file.Sub(32, 8 + 3 * 12));
+  EXPECT_EQ(airport.m_nMinLat, kLat45);
+  EXPECT_EQ(airport.m_nMaxLat, kLatS45);
+  EXPECT_EQ(airport.m_nMinLon, kLonW120);
+  EXPECT_EQ(airport.m_nMaxLon, kLonE000);
+
+  // No points: an empty extent that holds no position.
+  size_t before = xml.Document().size();
+  airport.WriteTaxiwayPoints(*file.Sub(76, 8));
+  EXPECT_EQ(airport.m_nMaxLat, 0u);
+  EXPECT_EQ(airport.m_nMaxLon, 0u);
+  EXPECT_EQ(airport.m_nMinLat, 0x20000000u);
+  EXPECT_EQ(airport.m_nMinLon, 0x30000000u);
+  EXPECT_EQ(xml.Document().size(), before);
+  EXPECT_EQ(console.CapturedOut(), "");
+}
+
+TEST(TaxiwayOrder, PathsWaitForTheNextNamesRecord) {
+  Blob first = Paths({NamedPath(0, 1)});
+  Blob second = Paths({NamedPath(2, 3), NamedPath(3, 4)});
+  Blob names = Names({"A"});
+  const std::string nameText = "  <TaxiName index=\"0\" name=\"A\"/>\n\n";
+  // A sub-record that is passed over stands in for any other child.
+  Blob other = kit::Record(0x19, Blob().Zeros(4));
+  Blob outline = kit::Record(0x37, Blob().U8(0).U16(0));
+
+  struct Case {
+    const char* what;
+    Blob subrecords;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"paths then names", Blob().Append(first).Append(names), nameText + NamedPathText(0, 1)},
+      {"two path records wait together", Blob().Append(first).Append(second).Append(names),
+       nameText + NamedPathText(0, 1) + NamedPathText(2, 3) + NamedPathText(3, 4)},
+      {"no names after the paths", Blob().Append(first).Append(other), NamedPathText(0, 1)},
+      {"paths after names wait for the end",
+       Blob().Append(names).Append(second).Append(other).Append(first),
+       nameText + NamedPathText(2, 3) + NamedPathText(3, 4) + NamedPathText(0, 1)},
+      {"an open Aprons element closes before the waiting paths",
+       Blob().Append(first).Append(outline), "  <Aprons>\n  </Aprons>\n\n" + NamedPathText(0, 1)},
+  };
+  for (const Case& c : cases) {
+    kit::KitRun run = RunAirport(c.subrecords);
+    EXPECT_EQ(Children(run), c.expected) << c.what;
+    EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
+  }
+}
+
+TEST(TaxiwayDamage, ListsThatRunPastTheirSubrecordStopThere) {
+  // Three points announced, two stored: the two are written.
+  Blob shortPoints = TaxiwayList(
+      0x1A, 3, Blob().Append(Point(1, 0, kLat45, kLonW120)).Append(Point(2, 0, kLat45, kLonW120)));
+  // The second spot announces 3 airline codes, but only one follows.
+  Blob shortParkings = TaxiwayList(0x1B, 2,
+                                   Blob()
+                                       .Append(Parking(0x0000A10C, 1.0f, 2.0f, kLat45, kLonW120))
+                                       .Append(Parking(0x03000000, 1.0f, 2.0f, kLat45, kLonW120))
+                                       .Str("AB", false)
+                                       .Zeros(2));
+  Blob shortNames = TaxiwayList(0x1D, 2, Blob().Str("N1", false).Zeros(6).Str("N2", false));
+  Blob shortPaths = TaxiwayList(0x1C, 1, Blob().U16(0).U16(1).Zeros(12));
+
+  struct Case {
+    const char* what;
+    Blob subrecord;
+    size_t entryAt;  // where the cut entry begins, from the sub-record's start
+    const char* entry;
+    const char* written;  // what stands in the document before the cut
+  };
+  const Case cases[] = {
+      {"points", shortPoints, 8 + 2 * 12, "taxiway point",
+       "  <TaxiwayPoint index=\"1\"\n    type=\"HOLD_SHORT\"\n"},
+      {"parkings", shortParkings, 8 + 20, "taxiway parking", "  <TaxiwayParking index=\"0\"\n"},
+      {"names", shortNames, 8 + 8, "taxiway name", "  <TaxiName index=\"0\" name=\"N1\"/>\n"},
+      {"paths", shortPaths, 8, "taxiway path", ""},
+  };
+  for (const Case& c : cases) {
+    kit::BglFile file;
+    kit::AirportSpec airport;
+    // The names record lets a cut path record be written in its place.
+    airport.subrecords = Blob().Append(c.subrecord).Append(Names({}));
+    kit::AddAirports(file, {airport});
+    std::vector<uint8_t> bytes = file.Build();
+    uint32_t at = OffsetIn(bytes, c.subrecord) + static_cast<uint32_t>(c.entryAt);
+    kit::KitRun run = kit::Decompile(bytes);
+
+    EXPECT_EQ(ErrorLines(run),
+              StrF("Error: %s at 0x%x runs past the end of its sub-record\n", c.entry, at))
+        << c.what;
+    std::string children = Children(run);
+    EXPECT_NE(children.find(c.written), std::string::npos) << c.what << ":\n" << children;
+    EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
+    EXPECT_EQ(run.exitCode, 0);
+  }
+  // Only the entries that lie inside the record are written.
+  EXPECT_EQ(Children(RunAirport(shortPoints)).find("index=\"2\""), std::string::npos);
+  EXPECT_EQ(Children(RunAirport(shortParkings)).find("index=\"1\""), std::string::npos);
+}
+
+TEST(TaxiwayDamage, ASubrecordTooShortForItsCountEndsTheAirportsWalk) {
+  Blob stub = kit::Record(0x1B, Blob().U8(1));
+  kit::BglFile file;
+  kit::AirportSpec airport;
+  airport.subrecords = Blob().Append(stub).Append(Names({"A"}));
+  kit::AddAirports(file, {airport});
+  std::vector<uint8_t> bytes = file.Build();
+  kit::KitRun run = kit::Decompile(bytes);
+
+  EXPECT_EQ(ErrorLines(run), StrF("Error: taxiway parking record at 0x%x has an invalid size of 7 "
+                                  "bytes\n",
+                                  OffsetIn(bytes, stub)));
+  EXPECT_EQ(Children(run), "");
+  EXPECT_EQ(kit::XmlProblem(run.document), "");
+}
+
+}  // namespace
+}  // namespace morvane
