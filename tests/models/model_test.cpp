@@ -54,7 +54,7 @@ std::string ErrorLines(const std::string& out) {
 TEST(Models, EachModelGoesToItsOwnFileNumberedAcrossSubsections) {
   const std::string dir = kit::ScratchDir("models-numbered");
   const std::string wing("\x00\x01\xff\r\n\x1aMDL", 9);
-  const std::string tail("\x7f\x80 tail\x00", 10);
+  const std::string tail("\x7f\x80 tail\x00", 8);
   const std::string hangar = "RIFF hangar";
   std::vector<uint8_t> bytes =
       BglFile()
