@@ -30,163 +30,8 @@
 namespace morvane {
 namespace {
 
-// ---------------------------------------------------------------------------
-// A strict check of well-formed XML, enough for the documents the tool
-// writes: balanced tags, quoted attributes without '<' or stray '&', known
-// entities only, comments without "--", valid UTF-8 without control bytes.
-// Empty when well-formed, else what is wrong and where.
-
 bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.' || c == ':';
-}
-
-std::string CheckUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n')
-      return "control byte at " + std::to_string(i);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || (n > 1 && c < 0xC2) || i + n > s.size()) {
-      return "bad UTF-8 at " + std::to_string(i);
-    }
-    for (size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-        return "bad UTF-8 at " + std::to_string(i);
-      }
-    }
-    i += n;
-  }
-  return "";
-}
-
-// A reference '&...;' at `at`: its length, or 0 when it is not one.
-size_t EntityLength(std::string_view s, size_t at) {
-  for (std::string_view e : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
-    if (s.substr(at, e.size()) == e) return e.size();
-  }
-  return 0;
-}
-
-std::string XmlError(std::string_view doc) {
-  if (std::string e = CheckUtf8(doc); !e.empty()) return e;
-  std::vector<std::string_view> open;
-  bool rootSeen = false;
-  size_t i = 0;
-  auto where = [&](const char* what) { return std::string(what) + " at " + std::to_string(i); };
-  auto skipSpace = [&] {
-    while (i < doc.size() &&
-           (doc[i] == ' ' || doc[i] == '\r' || doc[i] == '\n' || doc[i] == '\t')) {
-      ++i;
-    }
-  };
-  auto name = [&]() -> std::string_view {
-    size_t start = i;
-    while (i < doc.size() && IsNameChar(doc[i])) ++i;
-    return doc.substr(start, i - start);
-  };
-  while (i < doc.size()) {
-    if (doc[i] != '<') {
-      if (doc[i] == '&') {
-        size_t n = EntityLength(doc, i);
-        if (n == 0) return where("stray '&'");
-        i += n;
-        continue;
-      }
-      if (open.empty() && doc[i] != ' ' && doc[i] != '\r' && doc[i] != '\n' && doc[i] != '\t') {
-        return where("text outside the root element");
-      }
-      ++i;
-      continue;
-    }
-    if (doc.substr(i, 5) == "<?xml") {
-      if (i != 0) return where("misplaced XML declaration");
-      size_t end = doc.find("?>", i);
-      if (end == std::string_view::npos) return where("unclosed XML declaration");
-      i = end + 2;
-    } else if (doc.substr(i, 4) == "<!--") {
-      size_t end = doc.find("--", i + 4);
-      if (end == std::string_view::npos || doc.substr(end, 3) != "-->") {
-        return where("comment holding \"--\" or unclosed");
-      }
-      i = end + 3;
-    } else if (doc.substr(i, 2) == "</") {
-      i += 2;
-      std::string_view n = name();
-      skipSpace();
-      if (i >= doc.size() || doc[i] != '>') return where("bad end tag");
-      if (open.empty() || open.back() != n) return where("end tag that closes nothing open");
-      open.pop_back();
-      ++i;
-    } else {
-      ++i;
-      std::string_view n = name();
-      if (n.empty()) return where("'<' that opens no tag");
-      if (open.empty() && rootSeen) return where("second root element");
-      rootSeen = true;
-      std::set<std::string_view> attributes;
-      for (;;) {
-        size_t before = i;
-        skipSpace();
-        if (i >= doc.size()) return where("unclosed start tag");
-        if (doc[i] == '>') {
-          open.push_back(n);
-          ++i;
-          break;
-        }
-        if (doc.substr(i, 2) == "/>") {
-          i += 2;
-          break;
-        }
-        if (i == before) return where("attributes without blank between them");
-        std::string_view a = name();
-        if (a.empty()) return where("bad attribute name");
-        if (!attributes.insert(a).second) return where("repeated attribute");
-        skipSpace();
-        if (i >= doc.size() || doc[i] != '=') return where("attribute without value");
-        ++i;
-        skipSpace();
-        if (i >= doc.size() || (doc[i] != '"' && doc[i] != '\'')) return where("unquoted value");
-        char quote = doc[i++];
-        while (i < doc.size() && doc[i] != quote) {
-          if (doc[i] == '<') return where("'<' in an attribute value");
-          if (doc[i] == '&') {
-            size_t len = EntityLength(doc, i);
-            if (len == 0) return where("stray '&' in an attribute value");
-            i += len;
-          } else {
-            ++i;
-          }
-        }
-        if (i >= doc.size()) return where("unclosed attribute value");
-        ++i;
-      }
-    }
-  }
-  if (!rootSeen) return "no root element";
-  if (!open.empty()) return "element " + std::string(open.back()) + " left open";
-  return "";
-}
-
-TEST(DamagedFilesXmlCheck, TellsWellFormedFromBroken) {
-  struct Case {
-    const char* doc;
-    bool good;
-  } cases[] = {
-      {"<?xml version=\"1.0\"?>\n<!-- c -->\n<A x=\"1&amp;\"\n  y='2'>\n<B/></A>\n", true},
-      {"<A><B></A></B>", false},
-      {"<A x=\"a<b\"/>", false},
-      {"<A x=\"a&b\"/>", false},
-      {"<A x=\"1\" x=\"2\"/>", false},
-      {"<A x=\"1\"", false},
-      {"<A></A><B/>", false},
-      {"<!-- a -- b --><A/>", false},
-      {"<A>\x01</A>", false},
-      {"<A x=\"\xE9\"/>", false},
-      {"<A x=\"\xC3\xA9\"/>", true},
-      {"<A>", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(XmlError(c.doc).empty(), c.good) << c.doc;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // ---------------------------------------------------------------------------
@@ -586,7 +431,7 @@ void CheckDamages(const std::vector<uint8_t>& sample, std::string_view scratch) 
 
   kit::KitRun intact = kit::Decompile(sample, output);
   ASSERT_EQ(intact.exitCode, 0) << intact.out << intact.err;
-  ASSERT_EQ(XmlError(intact.document), "");
+  ASSERT_EQ(kit::XmlProblem(intact.document), "");
   ASSERT_EQ(intact.out.find("Error"), std::string::npos) << intact.out;
   const auto intactElements = TopLevelElements(intact.Body());
 
@@ -614,7 +459,7 @@ void CheckDamages(const std::vector<uint8_t>& sample, std::string_view scratch) 
       EXPECT_EQ(r.document, "");
       continue;
     }
-    EXPECT_EQ(XmlError(r.document), "") << r.document;
+    EXPECT_EQ(kit::XmlProblem(r.document), "") << r.document;
     auto elements = TopLevelElements(r.Body());
     if (c.kept > 0) {
       const std::vector<std::string>& before = intactElements.at(c.keptKind);
