@@ -169,5 +169,40 @@ TEST(Models, EntriesAndModelsOutsideTheirSubsectionAreNotRead) {
   }
 }
 
+TEST(Models, ComeBetweenTheGeopolLinesAndTheExclusionRectangles) {
+  const std::string dir = kit::ScratchDir("models-together");
+  Blob boundary =
+      kit::Record(0x20, Blob().U8(5).U8(0).Zeros(24).Append(kit::NameRecord(0x19, "Delta")));
+  Blob geopol = Blob().U16(0x23).U32(24).U16(0x4000).Zeros(16);
+  Blob exclusion = Blob().U16(8).Zeros(18);
+  // The sections are stored in the reverse of the order they are written in.
+  std::vector<uint8_t> bytes =
+      BglFile()
+          .Section(46, {{0, 1, exclusion}})
+          .Section(43, {Models({{{0, 0, 0, 7}, "seven"}}), Models({{{0, 0, 0, 8}, "eight"}})})
+          .BlockSection(35, {{geopol}})
+          .BlockSection(32, {{boundary}})
+          .Build();
+
+  kit::KitRun r = kit::Decompile(bytes, dir + "/all.xml");
+
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.Body(),
+            "<Boundary\n  type=\"CLASS_D\"\n  name=\"Delta\">\n</Boundary>\n\n"
+            "<Geopol type=\"BOUNDARY\">\n</Geopol>\n\n" +
+                ModelData("00000000000000000000000000000007", dir + "/all_00.mdl") +
+                ModelData("00000000000000000000000000000008", dir + "/all_01.mdl") +
+                "<ExclusionRectangle\n"
+                "  latitudeMinimum=\"N90 0.00000\"\n"
+                "  latitudeMaximum=\"N90 0.00000\"\n"
+                "  longitudeMinimum=\"W180 0.00000\"\n"
+                "  longitudeMaximum=\"W180 0.00000\"\n"
+                "  excludeAllObjects=\"TRUE\"/>\n\n");
+  EXPECT_EQ(ErrorLines(r.out), "");
+  EXPECT_EQ(kit::ReadFile(dir + "/all_00.mdl"), "seven");
+  EXPECT_EQ(kit::ReadFile(dir + "/all_01.mdl"), "eight");
+  EXPECT_EQ(testing::WellFormedError(r.document), "");
+}
+
 }  // namespace
 }  // namespace morvane
