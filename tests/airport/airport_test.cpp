@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <string>
 
+#include "airport/airport_section.h"
 #include "kit/airport_kit.h"
 #include "kit/run_kit.h"
+#include "navaids/ndb_section.h"
+#include "objects/object_section.h"
+#include "waypoints/waypoint_section.h"
+#include "xref/airport_summary.h"
+#include "xref/name_list.h"
 
 namespace morvane {
 namespace {
@@ -374,6 +380,52 @@ TEST(Airport, DamagedAirportRecordsEndTheSubsection) {
     message.replace(message.find("%s"), 2, Hex(at));
     EXPECT_EQ(r.out, kProgress + "Error: " + message + "\n") << c.what;
   }
+}
+
+// Entries of the lists that name the airport leave them once it is written;
+// the others stay for later airports. Sign groups need taxiway points.
+TEST(Airport, TakesItsOwnEntriesOutOfTheLists) {
+  Blob record = kit::AirportRecord(Airport("KMVN"));
+  CConsole console = CConsole::InMemory();
+  CXmlOutput out;
+  out.OpenInMemory();
+  CRunContext run(ByteView(record.bytes().data(), record.size()), out, console, "x.xml");
+  auto named = [&](const std::string& ident) {
+    auto e = std::make_unique<CNameListEntry>();
+    e->m_strIdent = ident;
+    run.nameList.push_back(std::move(e));
+  };
+  named("KX2");
+  named("KMVN");
+  named("KMVN");
+  for (const char* airport : {"KMVN", "KX2", "KMVN"}) {
+    auto ndb = std::make_unique<CNdbListEntry>();
+    ndb->m_strAirport = airport;
+    run.airportNdbList.push_back(std::move(ndb));
+    auto waypoint = std::make_unique<CWaypointListEntry>();
+    waypoint->m_strAirport = airport;
+    run.airportWaypointList.push_back(std::move(waypoint));
+  }
+  for (const char* ident : {"KMVN", "KMVN"}) {
+    auto summary = std::make_unique<CAirportSummaryEntry>();
+    summary->m_strIdent = ident;
+    run.airportSummaryList.push_back(std::move(summary));
+  }
+  run.objectList.push_back(std::make_unique<CObjectListEntry>());
+
+  CAirportSection section(run, SectionEntry{});
+  section.ProcessSubsection(0, 1, run.fileData);
+
+  ASSERT_EQ(run.nameList.size(), 2u);
+  EXPECT_EQ(run.nameList.front()->m_strIdent, "KX2");
+  ASSERT_EQ(run.airportNdbList.size(), 1u);
+  EXPECT_EQ(run.airportNdbList.front()->m_strAirport, "KX2");
+  ASSERT_EQ(run.airportWaypointList.size(), 1u);
+  EXPECT_EQ(run.airportWaypointList.front()->m_strAirport, "KX2");
+  EXPECT_EQ(run.airportSummaryList.size(), 1u);
+  EXPECT_EQ(run.objectList.size(), 1u);
+  std::string document = kit::Unix(out.Document());
+  EXPECT_TRUE(document.ends_with("</Airport>\n\n")) << document;
 }
 
 }  // namespace
