@@ -2,11 +2,10 @@
 // the order in which waiting paths are written, and damaged lists.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "airport/airport_section.h"
+#include "driver/format.h"
 #include "kit/airport_kit.h"
-#include "kit/run_kit.h"
+#include "kit/taxiway_kit.h"
 #include "kit/xml_check.h"
 
 namespace morvane {
@@ -25,104 +24,23 @@ constexpr uint32_t kLonE000 = 3u << 27;    // E000 0.00000
 constexpr uint32_t kLonE060 = 1u << 29;    // E060 0.00000
 constexpr uint32_t kLonW112_5 = 9u << 24;  // W112 30.00000
 
-// A taxiway sub-record: the entry count, then the entries.
-Blob TaxiwayList(uint16_t id, uint32_t count, const Blob& entries) {
-  return kit::Record(id, Blob().U16(count).Append(entries));
-}
-
-Blob Point(uint8_t type, uint8_t orientation, uint32_t lat, uint32_t lon) {
-  return Blob().U8(type).U8(orientation).U16(0xCDAB).U32(lon).U32(lat);
-}
-
-struct PathSpec {
-  uint16_t start;
-  uint16_t end;  // with the designator in bits 12-15
-  uint8_t type;
-  uint8_t numberOrName;
-  uint8_t flags;
-  uint8_t surface;
-  float width;
-  uint32_t weightLimit;
-};
-
-Blob Path(const PathSpec& p) {
-  return Blob()
-      .U16(p.start)
-      .U16(p.end)
-      .U8(p.type)
-      .U8(p.numberOrName)
-      .U8(p.flags)
-      .U8(p.surface)
-      .F32(p.width)
-      .U32(p.weightLimit)
-      .U32(0xDEADBEEF);
-}
-
-Blob Paths(const std::vector<PathSpec>& paths) {
-  Blob entries;
-  for (const PathSpec& p : paths) entries.Append(Path(p));
-  return TaxiwayList(0x1C, static_cast<uint32_t>(paths.size()), entries);
-}
-
-Blob Names(const std::vector<std::string>& names) {
-  Blob entries;
-  for (const std::string& n : names) {
-    entries.Str(n, false).Zeros(8 - n.size());
-  }
-  return TaxiwayList(0x1D, static_cast<uint32_t>(names.size()), entries);
-}
-
-Blob Parking(uint32_t bits, float radius, float heading, uint32_t lat, uint32_t lon,
-             const std::vector<std::string>& codes = {}) {
-  Blob b;
-  b.U32(bits).F32(radius).F32(heading).U32(lon).U32(lat);
-  for (const std::string& c : codes) b.Str(c, false).Zeros(4 - c.size());
-  return b;
-}
-
-kit::KitRun RunAirport(const Blob& subrecords) {
-  kit::AirportSpec airport;
-  airport.subrecords = subrecords;
-  kit::BglFile file;
-  kit::AddAirports(file, {airport});
-  return kit::Decompile(file.Build());
-}
-
-// The children of the one airport: what stands between its header rows and
-// its closing tag.
-std::string Children(const kit::KitRun& run) {
-  std::string body = run.Body();
-  size_t magvar = body.find("  magvar=");
-  size_t begin = body.find("\">\n\n", magvar);
-  size_t end = body.rfind("</Airport>\n\n");
-  if (magvar == std::string::npos || begin == std::string::npos || end == std::string::npos) {
-    return "no airport in:\n" + body;
-  }
-  begin += 4;
-  return body.substr(begin, end - begin);
-}
-
-// The console lines that report errors.
-std::string ErrorLines(const kit::KitRun& run) {
-  std::string errors;
-  size_t pos = 0;
-  while (pos < run.out.size()) {
-    size_t end = run.out.find('\n', pos);
-    end = end == std::string::npos ? run.out.size() : end + 1;
-    if (run.out.compare(pos, 6, "Error:") == 0) errors += run.out.substr(pos, end - pos);
-    pos = end;
-  }
-  return errors;
-}
-
-// The file offset of the first occurrence of `bytes` in the built file.
-uint32_t OffsetIn(const std::vector<uint8_t>& file, const Blob& bytes) {
-  auto at = std::search(file.begin(), file.end(), bytes.bytes().begin(), bytes.bytes().end());
-  return static_cast<uint32_t>(at - file.begin());
-}
+using kit::AirportChildren;
+using kit::ErrorLines;
+using kit::OffsetOf;
+using kit::RunAirport;
+using kit::TaxiNames;
+using kit::TaxiwayList;
+using kit::TaxiwayParking;
+using kit::TaxiwayPaths;
+using kit::TaxiwayPoint;
 
 // One path with a name index, for the tests of order.
-PathSpec NamedPath(uint16_t start, uint16_t end) { return {start, end, 1, 0, 0, 0, 10.0f, 0}; }
+kit::TaxiwayPathSpec NamedPath(uint16_t start, uint16_t end) {
+  kit::TaxiwayPathSpec path;
+  path.start = start;
+  path.end = end;
+  return path;
+}
 
 std::string NamedPathText(int start, int end) {
   return "  <TaxiwayPath start=\"" + std::to_string(start) + "\" end=\"" + std::to_string(end) +
@@ -140,19 +58,20 @@ std::string NamedPathText(int start, int end) {
 TEST(TaxiwayNetwork, WritesEveryKindOfEntry) {
   Blob points = TaxiwayList(0x1A, 6,
                             Blob()
-                                .Append(Point(0, 0, kLat45, kLonW120))
-                                .Append(Point(1, 1, kLat33_75, kLonW105))
-                                .Append(Point(2, 0xFF, kLat22_5, kLonE000))
-                                .Append(Point(3, 0, kLatS45, kLonE060))
-                                .Append(Point(4, 0, kLat45, kLonW112_5))
-                                .Append(Point(200, 0, kLat45, kLonW120)));
-  Blob parkings = TaxiwayList(
-      0x1B, 3,
-      Blob()
-          .Append(Parking(0x0000A10C, 18.5f, 90.25f, kLat45, kLonW120))
-          .Append(Parking(0x03FFFAE5, 40.0f, 270.5f, kLat33_75, kLonW105, {"AB", "X&Z", "WXYZ"}))
-          .Append(Parking(0x00000F66, 10.25f, 0.0f, kLat22_5, kLonE000)));
-  Blob paths = Paths({
+                                .Append(TaxiwayPoint(0, 0, kLat45, kLonW120))
+                                .Append(TaxiwayPoint(1, 1, kLat33_75, kLonW105))
+                                .Append(TaxiwayPoint(2, 0xFF, kLat22_5, kLonE000))
+                                .Append(TaxiwayPoint(3, 0, kLatS45, kLonE060))
+                                .Append(TaxiwayPoint(4, 0, kLat45, kLonW112_5))
+                                .Append(TaxiwayPoint(200, 0, kLat45, kLonW120)));
+  Blob parkings =
+      TaxiwayList(0x1B, 3,
+                  Blob()
+                      .Append(TaxiwayParking(0x0000A10C, 18.5f, 90.25f, kLat45, kLonW120))
+                      .Append(TaxiwayParking(0x03FFFAE5, 40.0f, 270.5f, kLat33_75, kLonW105,
+                                             {"AB", "X&Z", "WXYZ"}))
+                      .Append(TaxiwayParking(0x00000F66, 10.25f, 0.0f, kLat22_5, kLonE000)));
+  Blob paths = TaxiwayPaths({
       {0, 1, 0xF1, 3, 0x00, 4, 15.0f, 0},
       {1, 0x1005, 2, 27, 0xFF, 0, 45.5f, 0xFFFFFFFF},
       {2, 3, 3, 0, 0x24, 1, 22.86f, 150000},
@@ -161,7 +80,7 @@ TEST(TaxiwayNetwork, WritesEveryKindOfEntry) {
       {5, 0xFFFF, 0, 2, 0x80, 4, 1.0f, 1},
       {65535, 0, 6, 0, 0x00, 0, 2.5f, 0},
   });
-  Blob names = Names({"A1", "TAXIWAYB", "K&L"});
+  Blob names = TaxiNames({"A1", "TAXIWAYB", "K&L"});
 
   kit::KitRun run = RunAirport(Blob().Append(points).Append(parkings).Append(paths).Append(names));
 
@@ -309,7 +228,7 @@ TEST(TaxiwayNetwork, WritesEveryKindOfEntry) {
     rightEdge="NONE"
     />
 )";
-  EXPECT_EQ(Children(run), expected);
+  EXPECT_EQ(AirportChildren(run), expected);
   EXPECT_EQ(ErrorLines(run), "");
   EXPECT_EQ(kit::XmlProblem(run.document), "");
 }
@@ -327,8 +246,9 @@ TEST(TaxiwayNetwork, ParkingNamesRunThroughTheGateLetters) {
   for (const Case& c : cases) {
     for (const Case& t : types) {
       Blob parkings = TaxiwayList(
-          0x1B, 1, Parking(c.nameCode | t.nameCode << 8 | 2u << 6, 1.0f, 1.0f, kLat45, kLonW120));
-      std::string children = Children(RunAirport(parkings));
+          0x1B, 1,
+          TaxiwayParking(c.nameCode | t.nameCode << 8 | 2u << 6, 1.0f, 1.0f, kLat45, kLonW120));
+      std::string children = AirportChildren(RunAirport(parkings));
       std::string expected = std::string("  <TaxiwayParking index=\"0\"\n    type=\"") + t.name +
                              "\"\n    name=\"" + c.name + "\"\n";
       EXPECT_EQ(children.substr(0, expected.size()), expected);
@@ -340,14 +260,15 @@ TEST(TaxiwayNetwork, ParkingNamesRunThroughTheGateLetters) {
 TEST(TaxiwayNetwork, PointsSetTheExtentAndEveryPointsRecordResetsIt) {
   std::vector<uint8_t> bytes =
       Blob()
-          .Append(TaxiwayList(
-              0x1A, 2,
-              Blob().Append(Point(1, 0, kLat45, kLonE060)).Append(Point(1, 0, kLat22_5, kLonW105))))
+          .Append(TaxiwayList(0x1A, 2,
+                              Blob()
+                                  .Append(TaxiwayPoint(1, 0, kLat45, kLonE060))
+                                  .Append(TaxiwayPoint(1, 0, kLat22_5, kLonW105))))
           .Append(TaxiwayList(0x1A, 3,
                               Blob()
-                                  .Append(Point(1, 0, kLat33_75, kLonW112_5))
-                                  .Append(Point(1, 0, kLatS45, kLonW120))
-                                  .Append(Point(1, 0, kLat45, kLonE000))))
+                                  .Append(TaxiwayPoint(1, 0, kLat33_75, kLonW112_5))
+                                  .Append(TaxiwayPoint(1, 0, kLatS45, kLonW120))
+                                  .Append(TaxiwayPoint(1, 0, kLat45, kLonE000))))
           .Append(TaxiwayList(0x1A, 0, Blob()))
           .bytes();
   CXmlOutput xml;
@@ -382,9 +303,9 @@ TEST(TaxiwayNetwork, PointsSetTheExtentAndEveryPointsRecordResetsIt) {
 }
 
 TEST(TaxiwayOrder, PathsWaitForTheNextNamesRecord) {
-  Blob first = Paths({NamedPath(0, 1)});
-  Blob second = Paths({NamedPath(2, 3), NamedPath(3, 4)});
-  Blob names = Names({"A"});
+  Blob first = TaxiwayPaths({NamedPath(0, 1)});
+  Blob second = TaxiwayPaths({NamedPath(2, 3), NamedPath(3, 4)});
+  Blob names = TaxiNames({"A"});
   const std::string nameText = "  <TaxiName index=\"0\" name=\"A\"/>\n\n";
   // A sub-record that is passed over stands in for any other child.
   Blob other = kit::Record(0x19, Blob().Zeros(4));
@@ -408,22 +329,25 @@ TEST(TaxiwayOrder, PathsWaitForTheNextNamesRecord) {
   };
   for (const Case& c : cases) {
     kit::KitRun run = RunAirport(c.subrecords);
-    EXPECT_EQ(Children(run), c.expected) << c.what;
+    EXPECT_EQ(AirportChildren(run), c.expected) << c.what;
     EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
   }
 }
 
 TEST(TaxiwayDamage, ListsThatRunPastTheirSubrecordStopThere) {
   // Three points announced, two stored: the two are written.
-  Blob shortPoints = TaxiwayList(
-      0x1A, 3, Blob().Append(Point(1, 0, kLat45, kLonW120)).Append(Point(2, 0, kLat45, kLonW120)));
+  Blob shortPoints = TaxiwayList(0x1A, 3,
+                                 Blob()
+                                     .Append(TaxiwayPoint(1, 0, kLat45, kLonW120))
+                                     .Append(TaxiwayPoint(2, 0, kLat45, kLonW120)));
   // The second spot announces 3 airline codes, but only one follows.
-  Blob shortParkings = TaxiwayList(0x1B, 2,
-                                   Blob()
-                                       .Append(Parking(0x0000A10C, 1.0f, 2.0f, kLat45, kLonW120))
-                                       .Append(Parking(0x03000000, 1.0f, 2.0f, kLat45, kLonW120))
-                                       .Str("AB", false)
-                                       .Zeros(2));
+  Blob shortParkings =
+      TaxiwayList(0x1B, 2,
+                  Blob()
+                      .Append(TaxiwayParking(0x0000A10C, 1.0f, 2.0f, kLat45, kLonW120))
+                      .Append(TaxiwayParking(0x03000000, 1.0f, 2.0f, kLat45, kLonW120))
+                      .Str("AB", false)
+                      .Zeros(2));
   Blob shortNames = TaxiwayList(0x1D, 2, Blob().Str("N1", false).Zeros(6).Str("N2", false));
   Blob shortPaths = TaxiwayList(0x1C, 1, Blob().U16(0).U16(1).Zeros(12));
 
@@ -445,38 +369,38 @@ TEST(TaxiwayDamage, ListsThatRunPastTheirSubrecordStopThere) {
     kit::BglFile file;
     kit::AirportSpec airport;
     // The names record lets a cut path record be written in its place.
-    airport.subrecords = Blob().Append(c.subrecord).Append(Names({}));
+    airport.subrecords = Blob().Append(c.subrecord).Append(TaxiNames({}));
     kit::AddAirports(file, {airport});
     std::vector<uint8_t> bytes = file.Build();
-    uint32_t at = OffsetIn(bytes, c.subrecord) + static_cast<uint32_t>(c.entryAt);
+    uint32_t at = OffsetOf(bytes, c.subrecord) + static_cast<uint32_t>(c.entryAt);
     kit::KitRun run = kit::Decompile(bytes);
 
     EXPECT_EQ(ErrorLines(run),
               StrF("Error: %s at 0x%x runs past the end of its sub-record\n", c.entry, at))
         << c.what;
-    std::string children = Children(run);
+    std::string children = AirportChildren(run);
     EXPECT_NE(children.find(c.written), std::string::npos) << c.what << ":\n" << children;
     EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
     EXPECT_EQ(run.exitCode, 0);
   }
   // Only the entries that lie inside the record are written.
-  EXPECT_EQ(Children(RunAirport(shortPoints)).find("index=\"2\""), std::string::npos);
-  EXPECT_EQ(Children(RunAirport(shortParkings)).find("index=\"1\""), std::string::npos);
+  EXPECT_EQ(AirportChildren(RunAirport(shortPoints)).find("index=\"2\""), std::string::npos);
+  EXPECT_EQ(AirportChildren(RunAirport(shortParkings)).find("index=\"1\""), std::string::npos);
 }
 
 TEST(TaxiwayDamage, ASubrecordTooShortForItsCountEndsTheAirportsWalk) {
   Blob stub = kit::Record(0x1B, Blob().U8(1));
   kit::BglFile file;
   kit::AirportSpec airport;
-  airport.subrecords = Blob().Append(stub).Append(Names({"A"}));
+  airport.subrecords = Blob().Append(stub).Append(TaxiNames({"A"}));
   kit::AddAirports(file, {airport});
   std::vector<uint8_t> bytes = file.Build();
   kit::KitRun run = kit::Decompile(bytes);
 
   EXPECT_EQ(ErrorLines(run), StrF("Error: taxiway parking record at 0x%x has an invalid size of 7 "
                                   "bytes\n",
-                                  OffsetIn(bytes, stub)));
-  EXPECT_EQ(Children(run), "");
+                                  OffsetOf(bytes, stub)));
+  EXPECT_EQ(AirportChildren(run), "");
   EXPECT_EQ(kit::XmlProblem(run.document), "");
 }
 
