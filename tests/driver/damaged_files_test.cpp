@@ -116,8 +116,20 @@ constexpr uint32_t kObjectSection = 37;
 constexpr size_t kObjectSizeField = 2;  // u16
 
 // Where the first sub-record of a record starts, for the records whose
-// sub-records the section's own walk always reaches.
-const std::map<uint32_t, size_t> kFirstSubrecord = {{3, 52}};
+// sub-records the section's own output pass walks: every airport and
+// boundary, the VORs that are not ILS stations (byte 6 is not 4) and the
+// NDBs that belong to no airport (bits 11 to 31 at 36 are 0).
+struct SubrecordStart {
+  uint32_t type;
+  size_t offset;
+  bool (*walked)(ByteView record);
+};
+const SubrecordStart kFirstSubrecord[] = {
+    {3, 52, [](ByteView) { return true; }},
+    {19, 40, [](ByteView r) { return r.U8(6) != 4; }},
+    {23, 40, [](ByteView r) { return (r.U32(36) >> 11) == 0; }},
+    {32, 32, [](ByteView) { return true; }},
+};
 
 // Sections that write one top-level element per record, in record order.
 const std::map<uint32_t, std::string> kOneElementPerRecord = {{3, "Airport"}, {24, "Marker"}};
@@ -287,7 +299,9 @@ class DamageTable {
       size_t sizeField = wide ? RecordHeader::kSize : kObjectSizeField;
       std::vector<uint32_t> records = RecordsOf(a, sizeField, wide);
       if (records.empty()) continue;
-      std::set<size_t> chosen = {0, records.size() - 1};
+      // An object record may be followed by an attached object of another
+      // layout, so only the first object record is sure to be one.
+      std::set<size_t> chosen = {0, wide ? records.size() - 1 : 0};
       for (size_t k : chosen) {
         uint32_t r = records[k];
         // A u16 size of 0xFFFF must really run past the record's area.
@@ -300,13 +314,17 @@ class DamageTable {
           d->kept = k;
         }
       }
-      auto sub = kFirstSubrecord.find(a.type);
-      if (sub == kFirstSubrecord.end()) continue;
-      uint32_t first = records.front();
-      uint32_t recordSize = file.U32(first + RecordHeader::kSize);
-      if (recordSize >= sub->second + RecordHeader::kLength) {
-        BadSize("first sub-record", a.type, first + static_cast<uint32_t>(sub->second),
-                RecordHeader::kSize, true);
+      for (const SubrecordStart& sub : kFirstSubrecord) {
+        if (sub.type != a.type) continue;
+        for (uint32_t r : records) {
+          uint32_t size = file.U32(r + RecordHeader::kSize);
+          std::optional<ByteView> record = file.Sub(r, size);
+          if (!record || size < sub.offset + RecordHeader::kLength || !sub.walked(*record))
+            continue;
+          BadSize("first sub-record", a.type, r + static_cast<uint32_t>(sub.offset),
+                  RecordHeader::kSize, true);
+          break;
+        }
       }
     }
   }
