@@ -128,12 +128,15 @@ void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, const 
 
 }  // namespace
 
+// Both passes walk the same records and report the same damage. The id is
+// tested before the fixed part, so foreign data gets the section's own line.
 void CNdbSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   uint32_t seen = 0;
   WalkRecords(console, data, "NDB record", "subsection", RecordHeader::kLength,
               [&](uint16_t id, ByteView record) {
-                if (++seen > count)
+                if (++seen > count) {
                   console.Out("Warning: more records in NDB section than expected");
+                }
                 if (id != NdbRecord::kRecordId) {
                   console.OutF("Error: ilegal record in NDB section at %16X", record.FileOffset());
                   return false;
