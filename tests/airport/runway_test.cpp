@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,8 +34,7 @@ kit::RunwaySpec PlainRunway() {
   return r;
 }
 
-// The rows every runway of PlainRunway() opens with, for a given flags byte
-// of 0 and the kit's defaults.
+// Rows 1 to 13 of PlainRunway(): the kit's defaults, all flag bytes 0.
 const std::string kPlainRunwayHead =
     "  <Runway number=\"16\" designator=\"NONE\"\n"
     "    lat=\"N47 48.75000\"\n"
