@@ -63,6 +63,7 @@ struct EffectRecord {
 struct TriggerRecord {
   static constexpr size_t kType = 0;    // u16, 0 = refuel and repair
   static constexpr size_t kHeight = 2;  // float32
+  static constexpr size_t kLength = 6;
 };
 struct RefuelTriggerRecord {
   static constexpr size_t kFuel = 6;          // u32, two bits per fuel kind

@@ -18,8 +18,12 @@ HandlerPtr NewObjectSection(CRunContext& run, const SectionEntry& entry) {
 
 namespace {
 
+constexpr uint16_t kGenericBuildingKind = 1;
 constexpr uint16_t kLibraryObjectKind = 2;
+constexpr uint16_t kWindsockKind = 3;
+constexpr uint16_t kEffectKind = 4;
 constexpr uint16_t kTaxiwaySignGroupKind = 5;
+constexpr uint16_t kTriggerKind = 7;
 // Kinds from here on belong to the newer FS X format.
 constexpr uint16_t kFirstNewerKind = 8;
 
@@ -29,9 +33,11 @@ struct ObjectKind {
   void (CObjectSection::*write)(ByteView data);
 };
 constexpr ObjectKind kObjectKinds[] = {
-    {1, &CObjectSection::WriteGenericBuilding}, {2, &CObjectSection::WriteLibraryObject},
-    {3, &CObjectSection::WriteWindsock},        {4, &CObjectSection::WriteEffect},
-    {7, &CObjectSection::WriteTrigger},
+    {kGenericBuildingKind, &CObjectSection::WriteGenericBuilding},
+    {kLibraryObjectKind, &CObjectSection::WriteLibraryObject},
+    {kWindsockKind, &CObjectSection::WriteWindsock},
+    {kEffectKind, &CObjectSection::WriteEffect},
+    {kTriggerKind, &CObjectSection::WriteTrigger},
 };
 
 constexpr std::string_view kImageComplexityNames[] = {
@@ -113,6 +119,8 @@ void CObjectSection::ProcessSubsection(uint32_t, uint32_t, ByteView block) {
       continue;
     }
 
+    // A record too short for its kind is reported before any of its lines
+    // is written, so that no half object reaches the document.
     ByteView data = record->From(ObjectRecordHeader::kLength);
     if (!KindDataFits(kind, data)) return;
     WriteObjectHeader(*record);
@@ -140,19 +148,19 @@ bool CObjectSection::KindDataFits(uint16_t kind, ByteView data) {
     return ok;
   };
   switch (kind) {
-    case 1:
+    case kGenericBuildingKind:
       return fits(data.Has(0, GenericBuildingLength(data)), "generic building data", 0);
-    case 2:
+    case kLibraryObjectKind:
       return fits(data.Has(0, LibraryObjectRecord::kLength), "library object data", 0);
-    case 3:
+    case kWindsockKind:
       return fits(data.Has(0, WindsockRecord::kLength), "windsock data", 0);
-    case 4:
+    case kEffectKind:
       return fits(data.Has(0, EffectRecord::kParams), "effect data", 0) &&
              fits(data.HasCString(EffectRecord::kName), "effect name", EffectRecord::kName) &&
              fits(data.U8(EffectRecord::kParams) == 0 || data.HasCString(EffectRecord::kParams),
-                  "effect parameters", EffectRecord::kParams);
-    case 7: {
-      if (!fits(data.Has(0, TriggerRecord::kHeight + 4), "trigger data", 0)) return false;
+                  "effect parameter text", EffectRecord::kParams);
+    case kTriggerKind: {
+      if (!fits(data.Has(0, TriggerRecord::kLength), "trigger data", 0)) return false;
       bool refuel = data.U16(TriggerRecord::kType) == 0;
       size_t countAt =
           refuel ? RefuelTriggerRecord::kVertexCount : WeatherTriggerRecord::kVertexCount;

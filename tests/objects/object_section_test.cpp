@@ -476,7 +476,7 @@ TEST(SceneryObjects, DamagedRecordsEndTheirBlock) {
       {"effect name without its zero", effectName, "",
        "Error: effect name at 0xa4 runs past the end of its record\n"},
       {"effect parameters without their zero", effectParams, "",
-       "Error: effect parameters at 0xf4 runs past the end of its record\n"},
+       "Error: effect parameter text at 0xf4 runs past the end of its record\n"},
       // The library object is written and its element closed.
       {"attached object past the block", Blob().Append(library).Append(attachedPast),
        Object(kLibrary), "Error: attached object at 0xb8 runs past the end of its subsection\n"},
