@@ -24,6 +24,47 @@ size_t ExtensionDot(std::string_view name) {
   return dot;
 }
 
+// Length of the UTF-8 sequence at `at`, or 0 when the bytes there are not
+// one.
+size_t Utf8Length(std::string_view s, size_t at) {
+  unsigned char c = static_cast<unsigned char>(s[at]);
+  size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+  if (n == 0 || at + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(s[at + k]) & 0xC0) != 0x80) return 0;
+  }
+  // No overlong forms, surrogates, code points above U+10FFFF, nor the
+  // non-characters U+FFFE and U+FFFF.
+  unsigned char c1 = n > 1 ? static_cast<unsigned char>(s[at + 1]) : 0;
+  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
+      (c == 0xF4 && c1 >= 0x90)) {
+    return 0;
+  }
+  if (c == 0xEF && c1 == 0xBF && static_cast<unsigned char>(s[at + 2]) >= 0xBE) return 0;
+  return n;
+}
+
+// The input name as the document comment can hold it: a comment may not
+// contain "--" nor bytes that are not characters, so a blank goes between
+// two dashes, and control bytes and bytes that are not UTF-8 become '?'.
+// Any other name is kept as typed.
+std::string CommentText(std::string_view name) {
+  std::string text;
+  for (size_t i = 0; i < name.size();) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    size_t n = Utf8Length(name, i);
+    if (c < 0x20 || n == 0) {
+      text += '?';
+      ++i;
+      continue;
+    }
+    if (c == '-' && !text.empty() && text.back() == '-') text += ' ';
+    text.append(name.substr(i, n));
+    i += n;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string DeriveOutputName(std::string_view inputName) { return OutputStem(inputName) + ".xml"; }
@@ -56,7 +97,7 @@ std::string CurrentTimeStamp() {
 
 void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view timeStamp) {
   out.WriteString("<?xml version=\"1.0\"?>\n\n");
-  out.Format("<!-- %s disassembled by Morvane %s -->\n\n", inputName, timeStamp);
+  out.Format("<!-- %s disassembled by Morvane %s -->\n\n", CommentText(inputName), timeStamp);
   out.WriteString("<FSData version=\"9.0\"\n");
   out.WriteString("xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\n");
   out.WriteString("xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\n\n");

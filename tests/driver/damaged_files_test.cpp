@@ -515,5 +515,29 @@ TEST(DamagedFiles, AirportsWithNeighbours) {
   CheckDamages(file.Build(), "damaged-airports");
 }
 
+// The input name goes into the document's comment; a name that a comment
+// cannot hold as typed must not break the document.
+TEST(DamagedFiles, InputNamesKeepTheCommentWellFormed) {
+  struct Case {
+    std::string name;
+    std::string comment;
+  } cases[] = {
+      {"scn/ap-1.bgl", "scn/ap-1.bgl"},
+      {"nav--v2.bgl", "nav- -v2.bgl"},
+      {"a---b.bgl", "a- - -b.bgl"},
+      {"caf\xC3\xA9.bgl", "caf\xC3\xA9.bgl"},
+      {"caf\xE9.bgl", "caf?.bgl"},
+      {"tab\there.bgl", "tab?here.bgl"},
+      {"\xED\xA0\x80\xEF\xBF\xBF.bgl", "??????.bgl"},
+  };
+  for (const Case& c : cases) {
+    kit::KitRun r = kit::Decompile(kit::BglFile().Build(), "kit.xml", c.name);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.document.find("<!-- " + c.comment + " disassembled by Morvane "), std::string::npos)
+        << r.document;
+    EXPECT_EQ(kit::XmlProblem(r.document), "") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace morvane
