@@ -6,7 +6,7 @@
 #include "kit/airport_kit.h"
 #include "kit/runway_kit.h"
 #include "kit/taxiway_kit.h"
-#include "kit/xml_check.h"
+#include "kit/run_kit.h"
 
 namespace morvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "boundaries/well_formed.h"
+#include "kit/run_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 
@@ -161,7 +161,7 @@ TEST(Boundaries, WritesEveryPointKindAndEachListedBlockOnce) {
             "  name=\"Echo\">\n"
             "</Boundary>\n\n");
   EXPECT_EQ(Errors(r.out), "Error: unknown subrecord in Boundary\n");
-  EXPECT_EQ(testing::WellFormedError(r.document), "");
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
   EXPECT_EQ(bytes, loaded);
 }
 
@@ -202,7 +202,7 @@ TEST(Boundaries, DamagedRecordsEndTheirBlockAndKeepTheDocumentWhole) {
     EXPECT_EQ(r.exitCode, 0) << c.what;
     EXPECT_EQ(r.Body(), c.body) << c.what;
     EXPECT_EQ(Errors(r.out), c.errors) << c.what;
-    EXPECT_EQ(testing::WellFormedError(r.document), "") << c.what;
+    EXPECT_EQ(kit::XmlProblem(r.document), "") << c.what;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "boundaries/well_formed.h"
+#include "kit/run_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 
@@ -81,7 +81,7 @@ TEST(Geopol, WritesLinesAndCoastlinesOncePerBlock) {
                           "  <Vertex lat=\"N00 0.00000\" lon=\"E000 0.00000\"/>\n"
                           "</Geopol>\n\n");
   EXPECT_EQ(ErrorLines(r.out), "");
-  EXPECT_EQ(testing::WellFormedError(r.document), "");
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
 TEST(Geopol, LineCrossingTheBlockEndIsReportedAndNotWritten) {
@@ -94,7 +94,7 @@ TEST(Geopol, LineCrossingTheBlockEndIsReportedAndNotWritten) {
             "  <Vertex lat=\"N00 0.00000\" lon=\"E000 0.00000\"/>\n"
             "</Geopol>\n\n");
   EXPECT_EQ(ErrorLines(r.out), "Error: geopol record at 0x84 runs past the end of its block\n");
-  EXPECT_EQ(testing::WellFormedError(r.document), "");
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
 TEST(Exclusions, WriteTheBoundsAndOneLinePerExcludedKind) {
@@ -150,7 +150,7 @@ TEST(Exclusions, WriteTheBoundsAndOneLinePerExcludedKind) {
                 "/>\n\n");
   EXPECT_EQ(ErrorLines(r.out),
             "Error: exclusion rectangle at 0xd0 runs past the end of its subsection\n");
-  EXPECT_EQ(testing::WellFormedError(r.document), "");
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "boundaries/well_formed.h"
+#include "kit/run_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 
@@ -78,7 +78,7 @@ TEST(Models, EachModelGoesToItsOwnFileNumberedAcrossSubsections) {
   EXPECT_EQ(kit::ReadFile(dir + "/airport_03.mdl"), hangar);
   EXPECT_FALSE(kit::FileExists(dir + "/airport_04.mdl"));
   EXPECT_EQ(ErrorLines(r.out), "");
-  EXPECT_EQ(testing::WellFormedError(r.document), "");
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
 TEST(Models, TheHundredAndFirstModelHasThreeDigitsAndTheStemKeepsADottedDirectory) {
@@ -117,7 +117,7 @@ TEST(Models, AFileThatCannotBeCreatedEndsItsSubsection) {
   EXPECT_EQ(ErrorLines(r.out), "Error: unable to open output file " + dir + "/doc_01.mdl\n");
   EXPECT_EQ(kit::ReadFile(dir + "/doc_00.mdl"), "one");
   EXPECT_FALSE(kit::FileExists(dir + "/doc_02.mdl"));
-  EXPECT_EQ(testing::WellFormedError(r.document), "");
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
 TEST(Models, AFailedWriteIsReportedAndEndsTheRunWithAnError) {
@@ -201,7 +201,7 @@ TEST(Models, ComeBetweenTheGeopolLinesAndTheExclusionRectangles) {
   EXPECT_EQ(ErrorLines(r.out), "");
   EXPECT_EQ(kit::ReadFile(dir + "/all_00.mdl"), "seven");
   EXPECT_EQ(kit::ReadFile(dir + "/all_01.mdl"), "eight");
-  EXPECT_EQ(testing::WellFormedError(r.document), "");
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
 }  // namespace
