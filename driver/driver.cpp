@@ -67,6 +67,38 @@ std::string CommentText(std::string_view name) {
 
 }  // namespace
 
+std::string FileNameAttribute(std::string_view name) {
+  std::string text;
+  for (size_t i = 0; i < name.size();) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    size_t n = Utf8Length(name, i);
+    if (c < 0x20 || n == 0) {
+      text += '?';
+      ++i;
+      continue;
+    }
+    switch (c) {
+      case '&':
+        text += "&amp;";
+        break;
+      case '<':
+        text += "&lt;";
+        break;
+      case '>':
+        text += "&gt;";
+        break;
+      case '"':
+        text += "&quot;";
+        break;
+      default:
+        text.append(name.substr(i, n));
+        break;
+    }
+    i += n;
+  }
+  return text;
+}
+
 std::string DeriveOutputName(std::string_view inputName) { return OutputStem(inputName) + ".xml"; }
 
 std::string OutputStem(std::string_view name) {

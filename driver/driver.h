@@ -24,6 +24,11 @@ std::string OutputStem(std::string_view outputName);
 // the header carries the three required values.
 bool HeaderIsValid(ByteView file);
 
+// A file name typed on the command line (or made from one) as the value of
+// an attribute: markup characters become entities, and bytes that are not
+// UTF-8 characters become '?'. Names are kept as typed otherwise.
+std::string FileNameAttribute(std::string_view name);
+
 // The local time as ctime gives it, without the trailing newline.
 std::string CurrentTimeStamp();
 

@@ -65,7 +65,7 @@ void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
     xmlOut.Format("  name=\"%.8x%.8x%.8x%.8x\"\n", entry->U32(ModelEntry::kName),
                   entry->U32(ModelEntry::kName + 4), entry->U32(ModelEntry::kName + 8),
                   entry->U32(ModelEntry::kName + 12));
-    xmlOut.Format("  sourceFile=\"%s\"\n", fileName);
+    xmlOut.Format("  sourceFile=\"%s\"\n", FileNameAttribute(fileName));
     xmlOut.WriteString("  fileOffset=\"0\"/>\n");
     ++m_nModel;
   }

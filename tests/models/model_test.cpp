@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/run_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 
@@ -78,6 +77,20 @@ TEST(Models, EachModelGoesToItsOwnFileNumberedAcrossSubsections) {
   EXPECT_EQ(kit::ReadFile(dir + "/airport_03.mdl"), hangar);
   EXPECT_FALSE(kit::FileExists(dir + "/airport_04.mdl"));
   EXPECT_EQ(ErrorLines(r.out), "");
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
+}
+
+TEST(Models, AFileNameWithMarkupCharactersKeepsTheDocumentWellFormed) {
+  const std::string dir = kit::ScratchDir("models-markup") + "/R&D <new>";
+  std::filesystem::create_directories(dir);
+  std::vector<uint8_t> bytes = BglFile().Section(43, {Models({{{0, 0, 0, 1}, "M"}})}).Build();
+
+  kit::KitRun r = kit::Decompile(bytes, dir + "/ap.xml");
+
+  EXPECT_EQ(r.exitCode, 0);
+  std::string escapedDir = dir.substr(0, dir.size() - 9) + "R&amp;D &lt;new&gt;";
+  EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", escapedDir + "/ap_00.mdl"));
+  EXPECT_EQ(kit::ReadFile(dir + "/ap_00.mdl"), "M");
   EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
