@@ -8,6 +8,7 @@
 // std::to_chars, which rounds exactly as printf does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -83,6 +84,24 @@ std::string StrF(std::string_view format, const A&... a) {
   AppendF(s, format, a...);
   return s;
 }
+
+// The text of "%.<precision>f" for a finite, non-negative `value` below 1e9
+// and a precision of at most 9, written to `buf` (room for 20 characters).
+// Returns its length, or 0 when the value or precision is outside that
+// range and the caller must use the general formatter.
+size_t FixedDigits(double value, int precision, char* buf);
+
+// For the document writer, which formats straight into its output block.
+// Copies `n` bytes to `dst` (room for 2 * n) with each "\n" as "\r\n";
+// returns the end of the copy.
+char* CopyWithCrLf(char* dst, const char* src, size_t n);
+// A room in which the line usually fits.
+size_t FormatRoomGuess(std::string_view format, const FmtArg* args, size_t count);
+// Formats into `dst`, which has `room` bytes, with line ends as CR LF when
+// `crLf` is set. Returns the length, or SIZE_MAX when the room was too
+// small (the bytes in `dst` are then of no use).
+size_t FormatBlock(char* dst, size_t room, bool crLf, std::string_view format, const FmtArg* args,
+                   size_t count);
 
 // Appends a text of the input as document text: & < > " become entities,
 // bytes 0x01 to 0x1F become '?', bytes 0x80 to 0xFF become the UTF-8 of

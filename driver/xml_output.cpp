@@ -1,12 +1,18 @@
 #include "driver/xml_output.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace morvane {
 
 namespace {
-constexpr size_t kFlushAt = 1 << 18;
-}
+
+// The file is written in blocks of this size; a text longer than half of
+// it is written in pieces.
+constexpr size_t kBlockSize = 1 << 20;
+constexpr size_t kPieceSize = kBlockSize / 2;
+
+}  // namespace
 
 CXmlOutput::CXmlOutput() { m_strLine.reserve(1024); }
 
@@ -18,11 +24,15 @@ bool CXmlOutput::OpenForWriting(const std::string& fileName) {
   if (open_) Close();
   file_ = std::fopen(fileName.c_str(), "wb");
   if (!file_) return false;
+  // The document goes out in whole blocks; the stream's own buffer would
+  // only add a copy.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   open_ = true;
   inMemory_ = false;
   failed_ = false;
   buffer_.clear();
-  buffer_.reserve(kFlushAt + 4096);
+  if (!pending_) pending_ = std::make_unique<char[]>(kBlockSize);
+  pendingSize_ = 0;
   return true;
 }
 
@@ -36,27 +46,57 @@ void CXmlOutput::OpenInMemory() {
 
 void CXmlOutput::WriteString(std::string_view text) {
   if (!open_) return;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!nl) {
-      buffer_.append(p, static_cast<size_t>(end - p));
-      break;
-    }
-    buffer_.append(p, static_cast<size_t>(nl - p));
-    buffer_.append("\r\n", 2);
-    p = nl + 1;
+  if (inMemory_) {
+    size_t used = buffer_.size();
+    buffer_.resize(used + 2 * text.size());
+    char* end = CopyWithCrLf(buffer_.data() + used, text.data(), text.size());
+    buffer_.resize(static_cast<size_t>(end - buffer_.data()));
+    return;
   }
-  if (!inMemory_ && buffer_.size() >= kFlushAt) Flush();
+  while (!text.empty()) {
+    std::string_view piece = text.substr(0, kPieceSize);
+    text.remove_prefix(piece.size());
+    if (kBlockSize - pendingSize_ < 2 * piece.size()) Flush();
+    char* start = pending_.get() + pendingSize_;
+    pendingSize_ += static_cast<size_t>(CopyWithCrLf(start, piece.data(), piece.size()) - start);
+  }
+}
+
+void CXmlOutput::FormatLine(std::string_view format, const FmtArg* args, size_t count) {
+  if (!open_) return;
+  size_t room = FormatRoomGuess(format, args, count);
+  if (inMemory_) {
+    size_t used = buffer_.size();
+    for (;; room *= 4) {
+      buffer_.resize(used + room);
+      size_t n = FormatBlock(buffer_.data() + used, room, true, format, args, count);
+      if (n != SIZE_MAX) {
+        buffer_.resize(used + n);
+        return;
+      }
+    }
+  }
+  if (room <= kPieceSize) {
+    if (kBlockSize - pendingSize_ < room) Flush();
+    size_t n = FormatBlock(pending_.get() + pendingSize_, kBlockSize - pendingSize_, true, format,
+                           args, count);
+    if (n != SIZE_MAX) {
+      pendingSize_ += n;
+      return;
+    }
+  }
+  // A line longer than the block's room: by way of the line buffer.
+  m_strLine.clear();
+  AppendFormat(m_strLine, format, args, count);
+  WriteString(m_strLine);
 }
 
 void CXmlOutput::Flush() {
-  if (!file_ || buffer_.empty()) return;
-  if (!failed_ && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+  if (!file_ || pendingSize_ == 0) return;
+  if (!failed_ && std::fwrite(pending_.get(), 1, pendingSize_, file_) != pendingSize_) {
     failed_ = true;
   }
-  buffer_.clear();
+  pendingSize_ = 0;
 }
 
 bool CXmlOutput::Close() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,13 +30,18 @@ class CXmlOutput {
   // Appends the text unchanged but for the line ends.
   void WriteString(std::string_view text);
 
-  // Formats one line into m_strLine and writes it.
+  // Formats one line and writes it, straight into the output block (by
+  // way of m_strLine only when the line is longer than the block's room).
   template <class... A>
   void Format(std::string_view format, const A&... a) {
-    m_strLine.clear();
-    AppendF(m_strLine, format, a...);
-    WriteString(m_strLine);
+    if constexpr (sizeof...(A) == 0) {
+      FormatLine(format, nullptr, 0);
+    } else {
+      const FmtArg args[] = {FmtArg(a)...};
+      FormatLine(format, args, sizeof...(A));
+    }
   }
+  void FormatLine(std::string_view format, const FmtArg* args, size_t count);
 
   // Flushes and closes. False when any write or the close failed.
   bool Close();
@@ -53,7 +59,11 @@ class CXmlOutput {
   bool open_ = false;
   bool inMemory_ = false;
   bool failed_ = false;
+  // The document kept in memory.
   std::string buffer_;
+  // The bytes not yet written to the file, in a block of fixed size.
+  std::unique_ptr<char[]> pending_;
+  size_t pendingSize_ = 0;
 };
 
 }  // namespace morvane
