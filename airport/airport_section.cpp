@@ -1,6 +1,8 @@
 #include "airport/airport_section.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 
 #include "decode/coords.h"
 #include "decode/ident.h"
@@ -67,6 +69,53 @@ struct CAirportSectionDispatch {
 HandlerPtr NewAirportSection(CRunContext& run, const SectionEntry& entry) {
   return std::make_unique<CAirportSection>(run, entry);
 }
+
+namespace {
+
+// The entries of one list by the airport identifier that joins them, each
+// identifier's entries in list order. Rebuilt when the list's size shows
+// that entries came or went other than through Take.
+template <class T>
+class CListIndex {
+ public:
+  using Iterator = typename CEntryList<T>::iterator;
+
+  explicit CListIndex(const std::string T::*key) : key_(key) {}
+
+  // The entries of `ident` still in `list`, or nullptr.
+  std::deque<Iterator>* Find(CEntryList<T>& list, const std::string& ident) {
+    if (!built_ || list.size() != size_) {
+      byIdent_.clear();
+      for (auto it = list.begin(); it != list.end(); ++it) byIdent_[(**it).*key_].push_back(it);
+      size_ = list.size();
+      built_ = true;
+    }
+    auto found = byIdent_.find(ident);
+    return found == byIdent_.end() ? nullptr : &found->second;
+  }
+  // Takes the first entry of `entries` (from Find) out of `list`.
+  std::unique_ptr<T> TakeFirst(CEntryList<T>& list, std::deque<Iterator>& entries) {
+    std::unique_ptr<T> entry = std::move(*entries.front());
+    list.erase(entries.front());
+    entries.pop_front();
+    --size_;
+    return entry;
+  }
+
+ private:
+  const std::string T::*key_;
+  std::unordered_map<std::string, std::deque<Iterator>> byIdent_;
+  size_t size_ = 0;
+  bool built_ = false;
+};
+
+}  // namespace
+
+struct CAirportSection::CListIndexes {
+  CListIndex<CAirportSummaryEntry> summaries{&CAirportSummaryEntry::m_strIdent};
+  CListIndex<CNdbListEntry> ndbs{&CNdbListEntry::m_strAirport};
+  CListIndex<CWaypointListEntry> waypoints{&CWaypointListEntry::m_strAirport};
+};
 
 CAirportSection::CAirportSection(CRunContext& run, const SectionEntry& entry)
     : CBglSection(run, entry) {}
@@ -190,31 +239,22 @@ void CAirportSection::WriteAirportChildrenFromLists() {
     }
   }
 
+  if (!m_pListIndexes) m_pListIndexes = std::make_unique<CListIndexes>();
+  CListIndexes& index = *m_pListIndexes;
   auto& summaries = m_run.airportSummaryList;
-  auto summary = std::find_if(summaries.begin(), summaries.end(),
-                              [&](const auto& e) { return e->m_strIdent == m_strAirportIdent; });
-  if (summary != summaries.end()) {
-    (*summary)->WriteServices(m_run);
-    summaries.erase(summary);
+  if (auto* found = index.summaries.Find(summaries, m_strAirportIdent); found && !found->empty()) {
+    index.summaries.TakeFirst(summaries, *found)->WriteServices(m_run);
   }
 
   auto& ndbs = m_run.airportNdbList;
-  for (auto it = ndbs.begin(); it != ndbs.end();) {
-    if ((*it)->m_strAirport == m_strAirportIdent) {
-      (*it)->WriteAirportNdb(m_run);
-      it = ndbs.erase(it);
-    } else {
-      ++it;
-    }
+  if (auto* found = index.ndbs.Find(ndbs, m_strAirportIdent)) {
+    while (!found->empty()) index.ndbs.TakeFirst(ndbs, *found)->WriteAirportNdb(m_run);
   }
 
   auto& waypoints = m_run.airportWaypointList;
-  for (auto it = waypoints.begin(); it != waypoints.end();) {
-    if ((*it)->m_strAirport == m_strAirportIdent) {
-      (*it)->WriteAirportWaypoint(m_run);
-      it = waypoints.erase(it);
-    } else {
-      ++it;
+  if (auto* found = index.waypoints.Find(waypoints, m_strAirportIdent)) {
+    while (!found->empty()) {
+      index.waypoints.TakeFirst(waypoints, *found)->WriteAirportWaypoint(m_run);
     }
   }
 }

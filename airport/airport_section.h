@@ -58,6 +58,10 @@ class CAirportSection : public CBglSection {
 
  private:
   friend struct CAirportSectionDispatch;
+  struct CListIndexes;
+  // The summary, NDB and waypoint lists by airport identifier, so that an
+  // airport finds its entries without a walk over every list.
+  std::unique_ptr<CListIndexes> m_pListIndexes;
 
   // Returns false when the rest of the subsection is not to be processed.
   bool WriteAirport(ByteView record);
