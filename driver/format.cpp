@@ -171,6 +171,7 @@ class Writer {
   char* pos() const { return p_; }
 
   bool Copy(std::string_view s) {
+    if (s.empty()) return true;
     if (!crLf_) {
       if (!Room(s.size())) return false;
       std::memcpy(p_, s.data(), s.size());
