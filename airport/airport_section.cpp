@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <unordered_map>
 
 #include "decode/coords.h"
@@ -111,7 +112,56 @@ class CListIndex {
 
 }  // namespace
 
+// The taxiway-sign groups by latitude, with their place in the list, so
+// that an airport finds the groups inside its extent without a walk over
+// every group. Rebuilt when the list changed other than through Take.
+class CSignIndex {
+ public:
+  using Iterator = CEntryList<CObjectListEntry>::iterator;
+
+  // Takes the groups that lie inside the extent out of `list`, in list
+  // order, and hands each to `write`.
+  template <class Write>
+  void Take(CEntryList<CObjectListEntry>& list, uint32_t minLat, uint32_t maxLat, uint32_t minLon,
+            uint32_t maxLon, Write write) {
+    if (!built_ || list.size() != size_) {
+      byLat_.clear();
+      size_t order = 0;
+      for (auto it = list.begin(); it != list.end(); ++it) {
+        byLat_.emplace((**it).m_dwLat, Entry{order++, it});
+      }
+      size_ = list.size();
+      built_ = true;
+    }
+    std::vector<ByLat::iterator> inside;
+    for (auto it = byLat_.lower_bound(minLat); it != byLat_.end() && it->first <= maxLat; ++it) {
+      uint32_t lon = (**it->second.entry).m_dwLon;
+      if (lon >= minLon && lon <= maxLon) inside.push_back(it);
+    }
+    std::sort(inside.begin(), inside.end(), [](ByLat::iterator a, ByLat::iterator b) {
+      return a->second.order < b->second.order;
+    });
+    for (ByLat::iterator it : inside) {
+      write(**it->second.entry);
+      list.erase(it->second.entry);
+      byLat_.erase(it);
+      --size_;
+    }
+  }
+
+ private:
+  struct Entry {
+    size_t order;
+    Iterator entry;
+  };
+  using ByLat = std::multimap<uint32_t, Entry>;
+  ByLat byLat_;
+  size_t size_ = 0;
+  bool built_ = false;
+};
+
 struct CAirportSection::CListIndexes {
+  CSignIndex signs;
   CListIndex<CAirportSummaryEntry> summaries{&CAirportSummaryEntry::m_strIdent};
   CListIndex<CNdbListEntry> ndbs{&CNdbListEntry::m_strAirport};
   CListIndex<CWaypointListEntry> waypoints{&CWaypointListEntry::m_strAirport};
@@ -225,22 +275,13 @@ void CAirportSection::WriteSubrecords(ByteView body) {
 // Taxiway signs, services, NDBs and waypoints that the earlier sections
 // collected for this airport; each entry taken leaves its list.
 void CAirportSection::WriteAirportChildrenFromLists() {
-  if (m_bHasTaxiwayPoints) {
-    auto& signs = m_run.objectList;
-    for (auto it = signs.begin(); it != signs.end();) {
-      const CObjectListEntry& e = **it;
-      if (e.m_dwLat >= m_nMinLat && e.m_dwLat <= m_nMaxLat && e.m_dwLon >= m_nMinLon &&
-          e.m_dwLon <= m_nMaxLon) {
-        (*it)->WriteTaxiwaySigns(m_run);
-        it = signs.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-
   if (!m_pListIndexes) m_pListIndexes = std::make_unique<CListIndexes>();
   CListIndexes& index = *m_pListIndexes;
+  if (m_bHasTaxiwayPoints) {
+    index.signs.Take(m_run.objectList, m_nMinLat, m_nMaxLat, m_nMinLon, m_nMaxLon,
+                     [&](CObjectListEntry& e) { e.WriteTaxiwaySigns(m_run); });
+  }
+
   auto& summaries = m_run.airportSummaryList;
   if (auto* found = index.summaries.Find(summaries, m_strAirportIdent); found && !found->empty()) {
     index.summaries.TakeFirst(summaries, *found)->WriteServices(m_run);
