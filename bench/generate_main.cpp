@@ -4,15 +4,102 @@
 // models, which would only add model files) until it reaches the size, so
 // it is dominated by airports with their runways, taxiway networks and
 // approaches, with navaid, waypoint, boundary, geopol and object sections.
+//
+// Each copy is its own place, as in a real file: its airports get their own
+// identifiers, and every position of the copy is moved to a cell of its
+// own on a grid. The lists that join records to an airport then hold one
+// airport's entries among thousands, and the taxiway signs of a copy fall
+// inside its own airport only.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
 
+namespace {
+
 using morvane::kit::BglFile;
+using morvane::kit::Blob;
+using morvane::kit::IdentField;
+using morvane::kit::PackIdent;
+using morvane::kit::RawLat;
+using morvane::kit::RawLon;
+
+// Positions of a copy lie within this many degrees of the sample airport;
+// the grid's cells are wider, so that copies do not overlap.
+constexpr double kPlaceRadius = 0.3;
+constexpr double kCell = 0.7;
+constexpr int kColumns = 100;
+
+// The sample's airport identifiers and their stand-ins in copy `copy`: a
+// letter and three base-36 digits, unique for 36^3 copies.
+const char* const kSampleIdents[] = {"KMVN", "KMV2"};
+
+std::string CopyIdent(int which, size_t copy) {
+  const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string s(1, static_cast<char>('A' + which));
+  s += digits[(copy / 1296) % 36];
+  s += digits[(copy / 36) % 36];
+  s += digits[copy % 36];
+  return s;
+}
+
+struct Relocation {
+  uint32_t latLow, latHigh, lonLow, lonHigh;  // raw windows of the sample's place
+  int32_t latShift, lonShift;                 // raw distance to the copy's place
+  uint32_t identFrom[2], identTo[2];          // packed identifiers
+};
+
+Relocation RelocationOf(size_t copy) {
+  double north = -kCell * static_cast<double>(copy / kColumns);
+  double east = kCell * static_cast<double>(copy % kColumns);
+  Relocation r{};
+  r.latLow = RawLat(morvane::kit::kSampleAirportLat + kPlaceRadius);
+  r.latHigh = RawLat(morvane::kit::kSampleAirportLat - kPlaceRadius);
+  r.lonLow = RawLon(morvane::kit::kSampleAirportLon - kPlaceRadius);
+  r.lonHigh = RawLon(morvane::kit::kSampleAirportLon + kPlaceRadius);
+  r.latShift = static_cast<int32_t>(RawLat(morvane::kit::kSampleAirportLat + north) -
+                                    RawLat(morvane::kit::kSampleAirportLat));
+  r.lonShift = static_cast<int32_t>(RawLon(morvane::kit::kSampleAirportLon + east) -
+                                    RawLon(morvane::kit::kSampleAirportLon));
+  for (int k = 0; k < 2; ++k) {
+    r.identFrom[k] = PackIdent(kSampleIdents[k]);
+    r.identTo[k] = PackIdent(CopyIdent(k, copy));
+  }
+  return r;
+}
+
+// Rewrites the 32-bit words of the sample that are positions of its place
+// or its airports' identifiers: identifier fields (identifier in bits 5 to
+// 31), the owner fields of navaids and waypoints (bits 11 to 31), raw
+// latitudes and longitudes. The sample's other values lie far from these.
+Blob Relocate(const Blob& in, const Relocation& r) {
+  Blob out = in;
+  std::vector<uint8_t>& b = out.bytes();
+  for (size_t at = 0; at + 4 <= b.size();) {
+    uint32_t v;
+    std::memcpy(&v, &b[at], 4);
+    uint32_t w = v;
+    for (int k = 0; k < 2; ++k) {
+      if (v == IdentField(kSampleIdents[k])) w = r.identTo[k] << 5;
+      if ((v >> 11) == r.identFrom[k]) w = (r.identTo[k] << 11) | (v & 0x7FF);
+    }
+    if (w == v && v >= r.latLow && v <= r.latHigh) w = v + static_cast<uint32_t>(r.latShift);
+    if (w == v && v >= r.lonLow && v <= r.lonHigh) w = v + static_cast<uint32_t>(r.lonShift);
+    if (w != v) {
+      std::memcpy(&b[at], &w, 4);
+      at += 4;
+    } else {
+      ++at;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -31,14 +118,21 @@ int main(int argc, char** argv) {
   size_t copies = pieceBytes > 0 ? (target + pieceBytes - 1) / pieceBytes : 1;
   if (copies == 0) copies = 1;
 
-  // Every section once, with its subsections (or block groups) repeated.
+  // Every section once, with its subsections (or block groups) repeated,
+  // each copy relocated to its own place.
   BglFile big;
   for (const BglFile::SectionDef& s : piece.sections()) {
     BglFile::SectionDef repeated{s.type, s.blocks, {}, {}};
     for (size_t i = 0; i < copies; ++i) {
-      repeated.subsections.insert(repeated.subsections.end(), s.subsections.begin(),
-                                  s.subsections.end());
-      repeated.groups.insert(repeated.groups.end(), s.groups.begin(), s.groups.end());
+      Relocation r = RelocationOf(i);
+      for (const morvane::kit::Subsection& sub : s.subsections) {
+        repeated.subsections.push_back({sub.id, sub.count, Relocate(sub.data, r)});
+      }
+      for (const std::vector<Blob>& group : s.groups) {
+        std::vector<Blob> moved;
+        for (const Blob& block : group) moved.push_back(Relocate(block, r));
+        repeated.groups.push_back(std::move(moved));
+      }
     }
     big.Add(std::move(repeated));
   }
