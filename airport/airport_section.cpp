@@ -1,9 +1,9 @@
 #include "airport/airport_section.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "decode/coords.h"
 #include "decode/ident.h"
@@ -84,10 +84,15 @@ class CListIndex {
   explicit CListIndex(const std::string T::*key) : key_(key) {}
 
   // The entries of `ident` still in `list`, or nullptr.
-  std::deque<Iterator>* Find(CEntryList<T>& list, const std::string& ident) {
+  std::vector<Iterator>* Find(CEntryList<T>& list, const std::string& ident) {
     if (!built_ || list.size() != size_) {
       byIdent_.clear();
-      for (auto it = list.begin(); it != list.end(); ++it) byIdent_[(**it).*key_].push_back(it);
+      // Each identifier's entries last first, so that the first is taken
+      // from the back.
+      for (auto it = list.end(); it != list.begin();) {
+        --it;
+        byIdent_[(**it).*key_].push_back(it);
+      }
       size_ = list.size();
       built_ = true;
     }
@@ -95,17 +100,17 @@ class CListIndex {
     return found == byIdent_.end() ? nullptr : &found->second;
   }
   // Takes the first entry of `entries` (from Find) out of `list`.
-  std::unique_ptr<T> TakeFirst(CEntryList<T>& list, std::deque<Iterator>& entries) {
-    std::unique_ptr<T> entry = std::move(*entries.front());
-    list.erase(entries.front());
-    entries.pop_front();
+  std::unique_ptr<T> TakeFirst(CEntryList<T>& list, std::vector<Iterator>& entries) {
+    std::unique_ptr<T> entry = std::move(*entries.back());
+    list.erase(entries.back());
+    entries.pop_back();
     --size_;
     return entry;
   }
 
  private:
   const std::string T::*key_;
-  std::unordered_map<std::string, std::deque<Iterator>> byIdent_;
+  std::unordered_map<std::string, std::vector<Iterator>> byIdent_;
   size_t size_ = 0;
   bool built_ = false;
 };
