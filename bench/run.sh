@@ -4,6 +4,7 @@
 # copying the written document with cp, their ratio, and the tool's peak
 # resident memory. Each time is the median of RUNS runs.
 #   bench/run.sh [megabytes (default 40)] [runs (default 5)]
+# JOBS sets the build's parallel jobs (default 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MB=${1:-40}
@@ -13,7 +14,7 @@ WORK=${BENCH_DIR:-$BUILD/bench-data}
 
 ./scripts/install-deps.sh
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target Morvane morvane_generate >/dev/null
+cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_generate >/dev/null
 mkdir -p "$WORK"
 
 now() { date +%s.%N; }
