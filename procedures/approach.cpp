@@ -35,10 +35,8 @@ bool WriteFramedLegList(CXmlOutput& xmlOut, CConsole& console, ByteView list, st
 }  // namespace
 
 void CAirportSection::WriteApproach(ByteView sub) {
-  if (!sub.Has(0, ApproachRecord::kLength)) {
-    ReportBadSize(console, "approach", sub.FileOffset(), sub.U32(ApproachRecord::kSize));
-    return;
-  }
+  // An approach too short for its header ends the airport's sub-record walk.
+  if (!HasLayout(sub, ApproachRecord::kLength, "approach")) return;
   uint8_t typeFlags = sub.U8(ApproachRecord::kTypeFlags);
   uint32_t fix = sub.U32(ApproachRecord::kFix);
   const char suffix = static_cast<char>(sub.U8(ApproachRecord::kSuffix));

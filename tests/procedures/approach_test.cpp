@@ -855,6 +855,26 @@ TEST(Approach, TooShortForItsHeaderIsNotWritten) {
   EXPECT_EQ(w.out, "Error: approach at 0x40 has an invalid size of 26 bytes\n");
 }
 
+// A size below the approach's own header ends the walk over the airport's
+// sub-records: the approach after it is not written, the airport is closed.
+TEST(Approach, TooShortForItsHeaderEndsTheAirportsSubrecords) {
+  kit::AirportSpec airport;
+  airport.subrecords.Append(kit::Record(0x24, Blob().Zeros(20)))
+      .Append(kit::Approach(IlsApproach()));
+  kit::BglFile file;
+  kit::AddAirports(file, {airport});
+  kit::KitRun r = kit::Decompile(file.Build());
+  EXPECT_EQ(r.exitCode, 0);
+  std::string body = r.Body();
+  EXPECT_EQ(body.find("<Approach"), std::string::npos) << body;
+  EXPECT_NE(body.find("</Airport>"), std::string::npos) << body;
+  size_t at = r.out.find("Error: approach at 0x");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" has an invalid size of 26 bytes\n", at), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Error", at + 1), std::string::npos) << r.out;
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
+}
+
 // Through the whole tool: the airport writer hands its approach sub-records
 // over in stored order, inside the Airport element.
 TEST(Approach, IsWrittenInsideItsAirport) {
