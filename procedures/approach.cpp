@@ -23,13 +23,19 @@ std::string ApproachTypeName(uint8_t code) {
   return StrF("%u", code);
 }
 
-// Writes one leg list sub-record inside its frame. False when it is damaged.
+// Writes one leg list sub-record inside its frame. A sub-record too short
+// for the list's header is not written and ends the approach's walk (false);
+// legs that run past the sub-record are reported and end only this list.
 bool WriteFramedLegList(CXmlOutput& xmlOut, CConsole& console, ByteView list, std::string_view open,
                         std::string_view close, std::string_view what) {
+  if (list.size() < LegListRecord::kLength) {
+    ReportBadSize(console, what, list.FileOffset(), static_cast<uint32_t>(list.size()));
+    return false;
+  }
   xmlOut.WriteString(open);
-  bool whole = WriteLegList(xmlOut, console, list, 0, what, "sub-record");
+  WriteLegList(xmlOut, console, list, 0, what, "sub-record");
   xmlOut.WriteString(close);
-  return whole;
+  return true;
 }
 
 }  // namespace

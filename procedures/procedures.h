@@ -25,8 +25,9 @@ bool WriteLegList(CXmlOutput& xmlOut, CConsole& console, ByteView container, siz
 // Writes `count` legs stored back to back in `legs`, which holds them all.
 void WriteLegs(CXmlOutput& xmlOut, CConsole& console, ByteView legs, uint16_t count);
 
-// Writes one Transition element. False when the transition is damaged (it is
-// reported, and every element it opened is closed).
+// Writes one Transition element. False when the transition is too short for
+// its fixed part (it is reported and nothing is written); a leg list cut
+// short by the transition's end is reported inside a closed element.
 bool WriteTransition(CXmlOutput& xmlOut, CConsole& console, ByteView transition);
 
 }  // namespace morvane

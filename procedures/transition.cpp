@@ -50,11 +50,12 @@ bool WriteTransition(CXmlOutput& xmlOut, CConsole& console, ByteView transition)
     xmlOut.Format("        dmeIdent=\"%s\"/>\n",
                   IdentToString(transition.U32(DmeArcBlock::kIdent)));
   }
+  // A leg list cut short by the transition's end is reported and ends only
+  // this transition; its size is sound, so the approach goes on after it.
   xmlOut.WriteString("      <TransitionLegs>\n");
-  bool whole =
-      WriteLegList(xmlOut, console, transition, legListAt, "transition leg list", "transition");
+  WriteLegList(xmlOut, console, transition, legListAt, "transition leg list", "transition");
   xmlOut.WriteString("      </TransitionLegs>\n    </Transition>\n\n");
-  return whole;
+  return true;
 }
 
 }  // namespace morvane

@@ -800,20 +800,23 @@ TEST(Legs, WriteTheAttributesTheirFlagsAndValuesSelect) {
 
 // Damaged approaches: one console line each, nothing read past a record,
 // and the elements already opened are closed. Sub-records start at 0x60.
+// Legs cut short end only their list; a sub-record whose size is unsound
+// ends the approach's walk, so the missed-approach list after it is lost.
 TEST(Approach, StopsAtDamageAndClosesWhatItOpened) {
-  Blob missed = kit::MissedApproachLegs({RichLeg(17)});  // never reached
+  Blob missed = kit::MissedApproachLegs({RichLeg(17)});
+  const std::string missedText =
+      "    <MissedApproachLegs>\n      <Leg type=\"RF\"\n        />\n    </MissedApproachLegs>\n";
   struct Case {
     const char* name;
     Blob subrecords;
-    const char* body;
+    std::string body;
     const char* out;
   } cases[] = {
       {"leg count past its leg list", kit::ApproachLegs({RichLeg(17)}).Put16(6, 2).Append(missed),
-       "    <ApproachLegs>\n    </ApproachLegs>\n",
+       "    <ApproachLegs>\n    </ApproachLegs>\n" + missedText,
        "Error: approach leg list at 0x60 runs past the end of its sub-record\n"},
-      {"leg list without its count", kit::Record(0x2E, Blob()).Append(missed),
-       "    <MissedApproachLegs>\n    </MissedApproachLegs>\n",
-       "Error: missed-approach leg list at 0x60 runs past the end of its sub-record\n"},
+      {"leg list without its count", kit::Record(0x2E, Blob()).Append(missed), "",
+       "Error: missed-approach leg list at 0x60 has an invalid size of 6 bytes\n"},
       {"sub-record of size 0", kit::ApproachLegs({}).Put32(2, 0).Append(missed), "",
        "Error: approach sub-record at 0x60 has an invalid size of 0 bytes\n"},
       {"sub-record past the approach", kit::ApproachLegs({RichLeg(17)}).Put32(2, 53), "",
@@ -832,7 +835,20 @@ TEST(Approach, StopsAtDamageAndClosesWhatItOpened) {
       </TransitionLegs>
     </Transition>
 
-)",
+)" + missedText,
+       "Error: transition leg list at 0x74 runs past the end of its transition\n"},
+      {"transition without room for its leg list",
+       kit::Record(0x2C, Blob().U8(1).Zeros(13)).Append(missed),
+       R"(    <Transition transitionType="FULL"
+      fixType=""
+      fixRegion=""
+      fixIdent=""
+      altitude="0.00F">
+      <TransitionLegs>
+      </TransitionLegs>
+    </Transition>
+
+)" + missedText,
        "Error: transition leg list at 0x74 runs past the end of its transition\n"},
       {"DME transition without room for its arc",
        kit::Record(0x2C, Blob().U8(2).Zeros(13)).Append(missed), "",
