@@ -2,7 +2,9 @@
 # Whole-process throughput: for a large generated input and one half its
 # size, prints input MB, document MB, the tool's wall time, the wall time of
 # copying the written document with cp, their ratio, and the tool's peak
-# resident memory. Each time is the median of RUNS runs.
+# resident memory; then the tool's processor time (user + system), which a
+# machine shared with other work disturbs less than the wall time. Each
+# figure is the median of RUNS runs.
 #   bench/run.sh [megabytes (default 40)] [runs (default 5)]
 # JOBS sets the build's parallel jobs (default 2).
 set -euo pipefail
@@ -23,8 +25,11 @@ median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+
 measure() {
   local mb=$1 in="$WORK/large-$1.bgl" doc="$WORK/large-$1.xml"
   "$BUILD/bench/morvane_generate" "$in" "$mb" >/dev/null
-  local tool=() copy=() rss=()
+  local tool=() copy=() rss=() cpu=()
   for _ in $(seq "$RUNS"); do
+    # Both the tool and cp write a new file: freeing the pages of an old one
+    # would count against whichever overwrites it.
+    rm -f "$doc"
     sync
     local t0 t1
     t0=$(now)
@@ -32,6 +37,7 @@ measure() {
     t1=$(now)
     tool+=("$(echo "$t1 - $t0" | bc -l)")
     rss+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt")")
+    cpu+=("$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$WORK/time.txt")")
     rm -f "$WORK/copy.xml"
     sync
     t0=$(now)
@@ -39,20 +45,24 @@ measure() {
     t1=$(now)
     copy+=("$(echo "$t1 - $t0" | bc -l)")
   done
-  local tm cm rm_kb inmb docmb
+  local tm cm um rm_kb inmb docmb
   tm=$(printf '%s\n' "${tool[@]}" | median)
   cm=$(printf '%s\n' "${copy[@]}" | median)
   rm_kb=$(printf '%s\n' "${rss[@]}" | median)
+  um=$(printf '%s\n' "${cpu[@]}" | median)
   inmb=$(stat -c %s "$in" | awk '{printf "%.1f", $1/1048576}')
   docmb=$(stat -c %s "$doc" | awk '{printf "%.1f", $1/1048576}')
-  printf '%-10s %9s %9s %10.3f %10.3f %7.2f %10.1f\n' "$mb MB" "$inmb" "$docmb" "$tm" "$cm" \
-    "$(echo "$tm / $cm" | bc -l)" "$(echo "$rm_kb / 1024" | bc -l)"
+  printf '%-10s %9s %9s %10.3f %10.3f %7.2f %10.1f %10.3f\n' "$mb MB" "$inmb" "$docmb" "$tm" "$cm" \
+    "$(echo "$tm / $cm" | bc -l)" "$(echo "$rm_kb / 1024" | bc -l)" "$um"
   echo "$tm" >"$WORK/time-$mb"
+  echo "$um" >"$WORK/cpu-$mb"
   rm -f "$WORK/copy.xml"
 }
 
-printf '%-10s %9s %9s %10s %10s %7s %10s\n' target "input MB" "doc MB" "tool s" "cp s" ratio "peak MB"
+printf '%-10s %9s %9s %10s %10s %7s %10s %10s\n' target "input MB" "doc MB" "tool s" "cp s" ratio "peak MB" \
+  "tool cpu s"
 half=$(echo "$MB / 2" | bc -l | awk '{printf "%g", $1}')
 measure "$half"
 measure "$MB"
 echo "time(large) / time(half): $(echo "$(cat "$WORK/time-$MB") / $(cat "$WORK/time-$half")" | bc -l | awk '{printf "%.2f", $1}')"
+echo "cpu(large) / cpu(half): $(echo "$(cat "$WORK/cpu-$MB") / $(cat "$WORK/cpu-$half")" | bc -l | awk '{printf "%.2f", $1}')"
