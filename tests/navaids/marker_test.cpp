@@ -116,6 +116,11 @@ TEST(MarkerSection, DamagedRecordEndsItsSubsectionOnly) {
   } cases[] = {
       {"foreign id", Blob(bad).Put16(0, 0x17),
        "Error: illegal record in Marker section at               86\n"},
+      // The id is the first thing looked at: a foreign record's size means nothing.
+      {"foreign id, size 0", Blob(bad).Put16(0, 0x17).Put32(2, 0),
+       "Error: illegal record in Marker section at               86\n"},
+      {"foreign id, size past the subsection", Blob(bad).Put16(0, 0x22).Put32(2, 300),
+       "Error: illegal record in Marker section at               86\n"},
       {"size 0", Blob(bad).Put32(2, 0),
        "Error: marker record at 0x86 has an invalid size of 0 bytes\n"},
       {"size below the fixed part", Blob(bad).Put32(2, 20),

@@ -214,6 +214,11 @@ TEST(NdbSection, DamagedRecordEndsItsSubsectionOnly) {
   } cases[] = {
       {"foreign id", Blob(bad).Put16(0, 0x99),
        "Error: ilegal record in NDB section at               A8\n"},
+      // The id is the first thing looked at: a foreign record's size means nothing.
+      {"foreign id, size 0", Blob(bad).Put16(0, 0x99).Put32(2, 0),
+       "Error: ilegal record in NDB section at               A8\n"},
+      {"foreign id, size past the subsection", Blob(bad).Put16(0, 0x18).Put32(2, 400),
+       "Error: ilegal record in NDB section at               A8\n"},
       {"size 0", Blob(bad).Put32(2, 0),
        "Error: NDB record at 0xa8 has an invalid size of 0 bytes\n"},
       {"size below the fixed part", Blob(bad).Put32(2, 30),
