@@ -630,6 +630,27 @@ TEST(Approach, WritesTransitionsOfOtherKinds) {
   EXPECT_EQ(w.out, "");
 }
 
+// Every code of the approach type and fix type fields, from the name tables.
+TEST(Approach, NamesEveryTypeAndFixTypeCode) {
+  const char* types[16] = {"",    "GPS", "VOR",    "NDB",    "ILS",  "LOCALIZER",
+                           "SDF", "LDA", "VORDME", "NDBDME", "RNAV", "LOCALIZER_BACKCOURSE",
+                           "12",  "13",  "14",     "15"};
+  for (uint8_t code = 0; code < 16; ++code) {
+    ApproachSpec a = IlsApproach();
+    a.typeFlags = code;
+    std::string first = Lines(WriteApproachOf(kit::Approach(a)).document).at(0);
+    EXPECT_EQ(first, std::string("  <Approach\ttype=\"") + types[code] + "\"") << int(code);
+  }
+  const char* fixTypes[8] = {"", "", "VOR", "NDB", "TERMINAL_NDB", "WAYPOINT", "TERMINAL_WAYPOINT",
+                             ""};
+  for (uint32_t code : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 31u}) {
+    ApproachSpec a = IlsApproach();
+    a.fix = kit::IdentField("FIX", code);
+    std::string expected = std::string("    fixType=\"") + fixTypes[code < 8 ? code : 0] + "\"";
+    EXPECT_EQ(Lines(WriteApproachOf(kit::Approach(a)).document).at(4), expected) << code;
+  }
+}
+
 // The text of one leg as WriteLegs writes it, and the console lines.
 Written LegText(const LegSpec& spec) {
   Blob leg = kit::Leg(spec);
@@ -795,6 +816,30 @@ TEST(Legs, WriteTheAttributesTheirFlagsAndValuesSelect) {
     Written w = LegText(c.leg);
     EXPECT_EQ(w.document, c.expected);
     EXPECT_EQ(w.out, c.out);
+  }
+}
+
+// Every code of a leg's fix type and recommended-navaid type fields.
+TEST(Legs, NameEveryFixTypeAndRecommendedTypeCode) {
+  const char* fixTypes[10] = {
+      "", "", "VOR", "NDB", "TERMINAL_NDB", "WAYPOINT", "TERMINAL_WAYPOINT", "", "", "RUNWAY"};
+  const char* recommended[7] = {
+      nullptr, "", "VOR", "NDB", "TERMINAL_NDB", "WAYPOINT", "TERMINAL_WAYPOINT"};
+  for (uint32_t code = 0; code < 32; ++code) {
+    SCOPED_TRACE(code);
+    LegSpec leg{.type = 15,
+                .fix = kit::IdentField("FIX", code),
+                .recommended = kit::IdentField("NAV", code)};
+    std::vector<std::string> lines = Lines(LegText(leg).document);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1],
+              std::string("        fixType=\"") + (code < 10 ? fixTypes[code] : "") + "\"");
+    if (code >= 1 && code <= 6) {
+      EXPECT_EQ(lines[4], std::string("        recommendedType=\"") + recommended[code] + "\"");
+      EXPECT_EQ(lines[5], "        recommendedIdent=\"NAV\"");
+    } else {
+      EXPECT_EQ(lines[4], "        theta=\"0.0\"");
+    }
   }
 }
 
