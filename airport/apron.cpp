@@ -54,10 +54,24 @@ void WriteVertex(CXmlOutput& xmlOut, ByteView vertex) {
                 LonToString(vertex.U32(ApronVertex::kLon)));
 }
 
+// The outline's vertices that lie inside it; a vertex list cut short is
+// reported once, when the outline is met, and its whole vertices are kept.
+uint16_t OutlineVertexCount(ByteView outline) {
+  uint16_t count = outline.U16(ApronOutlineRecord::kVertexCount);
+  size_t room = (outline.size() - ApronOutlineRecord::kVertices) / ApronVertex::kLength;
+  return count <= room ? count : static_cast<uint16_t>(room);
+}
+
 }  // namespace
 
 void CAirportSection::BeginAprons(ByteView sub) {
   if (!HasLayout(sub, ApronOutlineRecord::kVertices, "apron outline record")) return;
+  uint16_t whole = OutlineVertexCount(sub);
+  if (whole != sub.U16(ApronOutlineRecord::kVertexCount)) {
+    ReportCutShort(console, "apron outline vertex",
+                   sub.FileOffset(ApronOutlineRecord::kVertices + whole * ApronVertex::kLength),
+                   "sub-record");
+  }
   m_pApronOutline = sub;
   if (m_bApronsClosed) {
     xmlOut.WriteString("  <Aprons>\n");
@@ -80,15 +94,10 @@ void CAirportSection::WriteApron(ByteView sub) {
                                              : "      drawDetail=\"FALSE\">\n");
     if (m_pApronOutline) {
       ByteView outline = *m_pApronOutline;
-      uint16_t count = outline.U16(ApronOutlineRecord::kVertexCount);
+      uint16_t count = OutlineVertexCount(outline);
       for (size_t i = 0; i < count; ++i) {
-        size_t at = ApronOutlineRecord::kVertices + i * ApronVertex::kLength;
-        std::optional<ByteView> vertex = outline.Sub(at, ApronVertex::kLength);
-        if (!vertex) {
-          ReportCutShort(console, "apron outline vertex", outline.FileOffset(at), "sub-record");
-          break;
-        }
-        WriteVertex(xmlOut, *vertex);
+        WriteVertex(xmlOut, *outline.Sub(ApronOutlineRecord::kVertices + i * ApronVertex::kLength,
+                                         ApronVertex::kLength));
       }
     }
     xmlOut.WriteString("    </Apron>\n");

@@ -4,9 +4,9 @@
 
 #include "driver/format.h"
 #include "kit/airport_kit.h"
+#include "kit/run_kit.h"
 #include "kit/runway_kit.h"
 #include "kit/taxiway_kit.h"
-#include "kit/run_kit.h"
 
 namespace morvane {
 namespace {
@@ -205,6 +205,20 @@ TEST(ApronDamage, CutListsAndIndexesPastTheVertexListAreReported) {
        "Error: apron outline vertex at 0x%x runs past the end of its sub-record\n",
        "  <Aprons>\n" + kConcreteApronStart + kVertexA + kVertexB +
            "    </Apron>\n  </Aprons>\n\n"},
+      {"a cut outline is reported once, however many aprons use it",
+       Blob()
+           .Append(shortOutline)
+           .Append(Apron(0, 0))
+           .Append(kit::Record(0x19, Blob().Zeros(2)))
+           .Append(Apron(0, 0)),
+       shortOutline, 9 + 2 * 8,
+       "Error: apron outline vertex at 0x%x runs past the end of its sub-record\n",
+       "  <Aprons>\n" + kConcreteApronStart + kVertexA + kVertexB +
+           "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" + kConcreteApronStart + kVertexA + kVertexB +
+           "    </Apron>\n  </Aprons>\n\n"},
+      {"a cut outline that no apron follows", shortOutline, shortOutline, 9 + 2 * 8,
+       "Error: apron outline vertex at 0x%x runs past the end of its sub-record\n",
+       "  <Aprons>\n  </Aprons>\n\n"},
   };
   for (const Case& c : cases) {
     kit::AirportSpec airport;
