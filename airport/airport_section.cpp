@@ -317,8 +317,7 @@ void CAirportSection::OnTaxiwayPoints(ByteView sub) {
   WriteTaxiwayPoints(sub);
 }
 
-// Path records wait, in stored order, for the next taxiway names record.
-void CAirportSection::OnTaxiwayPaths(ByteView sub) { m_pPendingPaths.push_back(sub); }
+// OnTaxiwayPaths stands in airport/taxiway.cpp, beside the path layout.
 
 void CAirportSection::OnTaxiNames(ByteView sub) {
   WriteTaxiNames(sub);

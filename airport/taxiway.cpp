@@ -191,6 +191,14 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
   }
 }
 
+// Path records wait, in stored order, for the next taxiway names record. A
+// record too short for its frame ends the airport's walk here, where it
+// stands, rather than when it would have been written.
+void CAirportSection::OnTaxiwayPaths(ByteView sub) {
+  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway path record")) return;
+  m_pPendingPaths.push_back(sub);
+}
+
 void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
   if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway path record")) return;
   WalkTaxiwayList(console, sub, "taxiway path", TaxiwayPathEntry::kLength, [&](int, ByteView path) {

@@ -5,8 +5,8 @@
 #include "airport/airport_section.h"
 #include "driver/format.h"
 #include "kit/airport_kit.h"
-#include "kit/taxiway_kit.h"
 #include "kit/run_kit.h"
+#include "kit/taxiway_kit.h"
 
 namespace morvane {
 namespace {
@@ -389,19 +389,30 @@ TEST(TaxiwayDamage, ListsThatRunPastTheirSubrecordStopThere) {
 }
 
 TEST(TaxiwayDamage, ASubrecordTooShortForItsCountEndsTheAirportsWalk) {
-  Blob stub = kit::Record(0x1B, Blob().U8(1));
-  kit::BglFile file;
-  kit::AirportSpec airport;
-  airport.subrecords = Blob().Append(stub).Append(TaxiNames({"A"}));
-  kit::AddAirports(file, {airport});
-  std::vector<uint8_t> bytes = file.Build();
-  kit::KitRun run = kit::Decompile(bytes);
+  struct Case {
+    uint16_t id;
+    const char* record;
+  };
+  // A path record is checked where it stands, not when it is written after
+  // the names, so the names after it are not written either.
+  const Case cases[] = {{0x1A, "taxiway point record"},
+                        {0x1B, "taxiway parking record"},
+                        {0x1C, "taxiway path record"},
+                        {0x1D, "taxiway name record"}};
+  for (const Case& c : cases) {
+    Blob stub = kit::Record(c.id, Blob().U8(1));
+    kit::BglFile file;
+    kit::AirportSpec airport;
+    airport.subrecords = Blob().Append(stub).Append(TaxiNames({"A"}));
+    kit::AddAirports(file, {airport});
+    std::vector<uint8_t> bytes = file.Build();
+    kit::KitRun run = kit::Decompile(bytes);
 
-  EXPECT_EQ(ErrorLines(run), StrF("Error: taxiway parking record at 0x%x has an invalid size of 7 "
-                                  "bytes\n",
-                                  OffsetOf(bytes, stub)));
-  EXPECT_EQ(AirportChildren(run), "");
-  EXPECT_EQ(kit::XmlProblem(run.document), "");
+    EXPECT_EQ(ErrorLines(run), StrF("Error: %s at 0x%x has an invalid size of 7 bytes\n", c.record,
+                                    OffsetOf(bytes, stub)));
+    EXPECT_EQ(AirportChildren(run), "") << c.record;
+    EXPECT_EQ(kit::XmlProblem(run.document), "") << c.record;
+  }
 }
 
 }  // namespace
