@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "airport/airport_section.h"
 #include "kit/airport_kit.h"
+#include "kit/object_kit.h"
 #include "kit/run_kit.h"
+#include "kit/taxiway_kit.h"
 #include "navaids/ndb_section.h"
 #include "objects/object_section.h"
 #include "waypoints/waypoint_section.h"
@@ -54,7 +59,7 @@ kit::KitRun Decompiled(const std::vector<uint8_t>& bytes) {
 }
 
 // The file offset of the first copy of `piece` in `file`.
-uint32_t OffsetOf(const std::vector<uint8_t>& file, const Blob& piece) {
+uint32_t OffsetIn(const std::vector<uint8_t>& file, const Blob& piece) {
   auto it = std::search(file.begin(), file.end(), piece.bytes().begin(), piece.bytes().end());
   EXPECT_NE(it, file.end());
   return static_cast<uint32_t>(it - file.begin());
@@ -108,6 +113,7 @@ TEST(Airport, TwoAirportsWithEveryChildOfTheirOwn) {
       .Append(kit::Record(0x05, Blob().Zeros(2)))
       .Append(kit::HelipadRecord(4, 0x31, Raw(8), Raw(8), 1500, 20.5f, 10.0f, 45.0f))
       .Append(kit::HelipadRecord(3, 0x05, Raw(15), Raw(24), 0, 8.0f, 8.0f, 0.0f))
+      .Append(kit::HelipadRecord(23, 0x2F, Raw(8), Raw(32), -1500, 30.0f, 15.0f, 359.99f))
       .Append(kit::DeleteAirportRecord(
           0x21, 1, 0, 2,
           Blob().U8(1).U8(36).U8(0).U8(0xF2).U32(0x67D130B0).U32(0xD0000000u | 121500000)))
@@ -169,6 +175,13 @@ TEST(Airport, TwoAirportsWithEveryChildOfTheirOwn) {
             "    alt=\"0.00M\"\n    heading=\"0.00\"\n"
             "    length=\"8.00M\"\n    width=\"8.00M\"\n"
             "    surface=\"\"\n"
+            "    transparent=\"FALSE\"/>\n\n"
+            "  <Helipad type=\"15\"\n"
+            "    lat=\"N45 0.00000\"\n    lon=\"E060 0.00000\"\n"
+            "    alt=\"-1.50M\"\n    heading=\"359.99\"\n"
+            "    length=\"30.00M\"\n    width=\"15.00M\"\n"
+            "    surface=\"TARMAC\"\n"
+            "    closed=\"TRUE\"\n"
             "    transparent=\"FALSE\"/>\n\n"
             "  <DeleteAirport\n"
             "    deleteAllApproaches=\"TRUE\"\n"
@@ -332,7 +345,7 @@ TEST(Airport, DamagedSubrecordsEndTheWalkButCloseTheAirport) {
     std::vector<uint8_t> bytes = AirportFile(
         {{"KMVN"}, {"KX2"}}, {kit::AirportSummaryRecord("KMVN", 0x3)}, {{a, Airport("KX2")}});
     uint32_t at =
-        OffsetOf(bytes, record) + 52 + static_cast<uint32_t>(com.size() + c.messageOffset);
+        OffsetIn(bytes, record) + 52 + static_cast<uint32_t>(com.size() + c.messageOffset);
     kit::KitRun r = Decompiled(bytes);
     EXPECT_EQ(r.Body(),
               PlainAirport("KMVN", comLines + c.children +
@@ -373,13 +386,62 @@ TEST(Airport, DamagedAirportRecordsEndTheSubsection) {
     file.Section(39, {{0, 1, kit::NameListRecord({{"KMVN"}, {"KX2"}})}});
     file.Section(3, {{0, 2, data}});
     std::vector<uint8_t> bytes = file.Build();
-    uint32_t at = OffsetOf(bytes, data) + secondAt;
+    uint32_t at = OffsetIn(bytes, data) + secondAt;
     kit::KitRun r = Decompiled(bytes);
     EXPECT_EQ(r.Body(), PlainAirport("KMVN")) << c.what;
     std::string message = c.message;
     message.replace(message.find("%s"), 2, Hex(at));
     EXPECT_EQ(r.out, kProgress + "Error: " + message + "\n") << c.what;
   }
+}
+
+// A sign group goes to the first airport whose taxiway points' extent holds
+// it, both bounds included, in the order of the object list; an airport
+// without taxiway points takes none, whatever its position.
+TEST(Airport, SignGroupsInsideTheTaxiwayPointExtent) {
+  struct Group {
+    const char* label;
+    uint32_t rawLat, rawLon;
+  } groups[] = {
+      {"MAX", Raw(9), Raw(33)},         {"MIN", Raw(8), Raw(32)},
+      {"SOUTH", Raw(9) + 1, Raw(32)},   {"WEST", Raw(8), Raw(32) - 1},
+      {"EAST", Raw(8), Raw(33) + 1},    {"NORTH", Raw(8) - 1, Raw(33)},
+      {"MID", Raw(8) + 5, Raw(32) + 5},
+  };
+  Blob objects;
+  for (const Group& g : groups) {
+    kit::SignSpec sign;
+    sign.label = g.label;
+    objects.Append(kit::SignGroup(g.rawLat, g.rawLon, {sign}, 0));
+  }
+  auto points = [](std::vector<std::pair<uint32_t, uint32_t>> latLon) {
+    Blob entries;
+    for (auto [lat, lon] : latLon) entries.Append(kit::TaxiwayPoint(1, 0, lat, lon));
+    return kit::TaxiwayList(0x1A, static_cast<uint32_t>(latLon.size()), entries);
+  };
+  // KMVN's points span Raw(8)..Raw(9) by Raw(32)..Raw(33); KX2's reach one
+  // step further north and south; KX3 lies on the west group but has no
+  // points.
+  AirportSpec kx3 = Airport("KX3");
+  kx3.rawLat = Raw(8);
+  kx3.rawLon = Raw(32) - 1;
+  BglFile file;
+  file.Section(37, {{0, static_cast<uint32_t>(std::size(groups)), objects}});
+  kit::AddAirports(file,
+                   {Airport("KMVN", points({{Raw(9), Raw(32)}, {Raw(8), Raw(33)}})),
+                    Airport("KX2", points({{Raw(8) - 1, Raw(32)}, {Raw(9) + 1, Raw(33)}})), kx3});
+  kit::KitRun r = Decompiled(file.Build());
+
+  std::vector<std::string> got;
+  std::istringstream lines(r.Body());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("<Airport ident=") || line.starts_with("    label=")) got.push_back(line);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"<Airport ident=\"KMVN\"", "    label=\"MAX\"/>",
+                                           "    label=\"MIN\"/>", "    label=\"MID\"/>",
+                                           "<Airport ident=\"KX2\"", "    label=\"SOUTH\"/>",
+                                           "    label=\"NORTH\"/>", "<Airport ident=\"KX3\""}));
+  EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
 }
 
 // Entries of the lists that name the airport leave them once it is written;
