@@ -7,7 +7,16 @@
 // - an accepted file yields a well-formed XML document (libxml2);
 // - nothing but model files named after the document lands in the scratch
 //   directory.
+// MORVANE_FUZZ_PRINT=1 shows each run's console and document, for looking
+// into a finding.
 // A breach prints what went wrong and aborts, so libFuzzer keeps the input.
+//
+// An input that opens with the file magic (01 02) is decompiled as it
+// stands. Any other input is the data of one subsection: its first byte
+// chooses the section type (and the subsection's record count), and the
+// harness wraps the rest in a valid container, with a name list for the
+// airports it holds. Mutations then land in the records rather than in the
+// container.
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -21,7 +30,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "driver/byte_view.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/xml_output.h"
@@ -40,12 +51,14 @@ constexpr std::string_view kDocumentStem = "fuzz";
 struct Harness {
   fs::path scratch;
   long limitMs = 5000;
+  bool print = false;  // MORVANE_FUZZ_PRINT: show console and document of each run
 };
 
 Harness& State() {
   static Harness* harness = [] {
     auto* h = new Harness;
     if (const char* limit = std::getenv("MORVANE_FUZZ_LIMIT_MS")) h->limitMs = std::atol(limit);
+    h->print = std::getenv("MORVANE_FUZZ_PRINT") != nullptr;
     std::string pattern = (fs::temp_directory_path() / "morvane-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
       std::perror("mkdtemp");
@@ -59,6 +72,102 @@ Harness& State() {
     return h;
   }();
   return *harness;
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  Put16(b, at, v);
+  Put16(b, at + 2, v >> 16);
+}
+void Append32(std::vector<uint8_t>& b, uint32_t v) {
+  b.resize(b.size() + 4);
+  Put32(b, b.size() - 4, v);
+}
+
+constexpr uint32_t kSectionTypes[] = {3, 19, 23, 24, 32, 34, 35, 37, 39, 43, 44, 46};
+constexpr uint32_t kAirportSection = 3;
+constexpr uint32_t kNameListSection = 39;
+
+struct WrappedSection {
+  uint32_t type;
+  uint32_t count;
+  std::span<const uint8_t> data;
+};
+
+// Header, section table, subsection tables (one subsection, or one group of
+// one block for types 32 and 35), then the data.
+std::vector<uint8_t> BuildContainer(const std::vector<WrappedSection>& sections) {
+  constexpr size_t kHeader = 56, kSectionEntry = 20, kSubsectionEntry = 16, kBlockEntry = 8;
+  auto blocks = [](uint32_t type) { return type == 32 || type == 35; };
+  size_t tables = kHeader + kSectionEntry * sections.size();
+  size_t data = tables;
+  for (const WrappedSection& s : sections) {
+    data += kSubsectionEntry + (blocks(s.type) ? kBlockEntry : 0);
+  }
+
+  std::vector<uint8_t> file(kHeader);
+  Put16(file, 0, 0x0201);
+  Put16(file, 2, 0x1992);
+  Put32(file, 4, kHeader);
+  Put32(file, 20, static_cast<uint32_t>(sections.size()));
+  std::vector<uint8_t> subsectionTables, payload;
+  for (const WrappedSection& s : sections) {
+    uint32_t tableAt = static_cast<uint32_t>(tables + subsectionTables.size());
+    uint32_t dataAt = static_cast<uint32_t>(data + payload.size());
+    uint32_t size = static_cast<uint32_t>(s.data.size());
+    for (uint32_t v : {s.type, 0u, 1u, tableAt, size}) Append32(file, v);
+    if (blocks(s.type)) {
+      for (uint32_t v : {0u, 1u, 0u, 0u, dataAt, size}) Append32(subsectionTables, v);
+    } else {
+      for (uint32_t v : {0u, s.count, dataAt, size}) Append32(subsectionTables, v);
+    }
+    payload.insert(payload.end(), s.data.begin(), s.data.end());
+  }
+  file.insert(file.end(), subsectionTables.begin(), subsectionTables.end());
+  file.insert(file.end(), payload.begin(), payload.end());
+  return file;
+}
+
+// A name-list record with one entry, named "N" in every list, for each
+// airport record of `airports` (walked by their size fields, at most 64).
+std::vector<uint8_t> NameListFor(std::span<const uint8_t> airports) {
+  constexpr size_t kRecord = 42, kLists = 5, kListBytes = 6, kEntry = 20;
+  constexpr size_t kAirportIdent = 40, kEntryIdent = 8;
+  std::vector<uint32_t> idents;
+  morvane::ByteView view(airports.data(), airports.size());
+  for (size_t pos = 0; view.Has(pos, kAirportIdent + 4) && idents.size() < 64;) {
+    idents.push_back(view.U32(pos + kAirportIdent));
+    uint32_t size = view.U32(pos + 2);
+    if (size < 6) break;
+    pos += size;
+  }
+  size_t table = kRecord + kLists * kListBytes;
+  std::vector<uint8_t> record(table + kEntry * idents.size());
+  for (size_t l = 0; l < kLists; ++l) {
+    size_t list = kRecord + kListBytes * l;
+    Put16(record, 6 + 2 * l, 1);                             // one string
+    Put32(record, 18 + 4 * l, static_cast<uint32_t>(list));  // its table: one offset, 0
+    record[list + 4] = 'N';
+  }
+  Put16(record, 16, static_cast<uint32_t>(idents.size()));
+  Put32(record, 38, static_cast<uint32_t>(table));
+  for (size_t i = 0; i < idents.size(); ++i) {
+    Put32(record, table + kEntry * i + kEntryIdent, idents[i]);
+  }
+  return record;
+}
+
+std::vector<uint8_t> Wrap(const uint8_t* data, size_t size) {
+  uint8_t selector = size ? data[0] : 0;
+  uint32_t type = kSectionTypes[selector % std::size(kSectionTypes)];
+  uint32_t count = selector / std::size(kSectionTypes);
+  std::span<const uint8_t> payload(data + (size ? 1 : 0), size ? size - 1 : 0);
+  if (type != kAirportSection) return BuildContainer({{type, count, payload}});
+  std::vector<uint8_t> names = NameListFor(payload);
+  return BuildContainer({{kNameListSection, 1, names}, {type, count, payload}});
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
@@ -117,8 +226,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CConsole console = CConsole::InMemory();
   CXmlOutput out;
   auto start = std::chrono::steady_clock::now();
-  int exitCode =
-      morvane::DecompileBuffer(std::span<const uint8_t>(data, size), options, out, console);
+  std::vector<uint8_t> wrapped;
+  std::span<const uint8_t> file(data, size);
+  if (size < 2 || data[0] != 0x01 || data[1] != 0x02) {
+    wrapped = Wrap(data, size);
+    file = wrapped;
+  }
+  int exitCode = morvane::DecompileBuffer(file, options, out, console);
 
   if (exitCode != 0 && exitCode != 1) Fail("exit code other than 0 or 1", std::to_string(exitCode));
   const std::string& document = out.Document();
@@ -137,6 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("completed run without a document", console.CapturedOut());
   }
   CheckAndClearScratch(h.scratch);
+  if (h.print) std::fprintf(stderr, "%s%s\n", console.CapturedOut().c_str(), document.c_str());
 
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                   start)

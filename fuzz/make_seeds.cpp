@@ -2,6 +2,7 @@
 // bundled sample, each of its pieces in a file of its own, and small files
 // from the test kit's builders. Seeds are generated at build time rather
 // than kept in the repository, so they follow the sample as it grows.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,11 @@ namespace {
 
 using namespace morvane::kit;
 
+// The section types in the order of the harness's choosing byte.
+constexpr uint32_t kSectionTypes[] = {3, 19, 23, 24, 32, 34, 35, 37, 39, 43, 44, 46};
+
 struct Seed {
-  const char* name;
+  std::string name;
   std::vector<uint8_t> bytes;
 };
 
@@ -69,6 +73,34 @@ std::vector<Seed> Seeds() {
   allTypes.BlockSection(32, {{Blob().Zeros(8)}});
   allTypes.BlockSection(35, {{Blob().Zeros(8)}});
   seeds.push_back({"all-section-types.bgl", allTypes.Build()});
+  // The sample's subsections and blocks one by one, in the form the harness
+  // wraps in a container of its own: a byte that chooses the section type
+  // and the record count, then the data.
+  BglFile sample;
+  AddSampleObjects(sample);
+  AddSampleAirports(sample);
+  AddSampleNavaids(sample);
+  AddSampleNdbsMarkersWaypoints(sample);
+  AddSampleBoundaries(sample);
+  AddSampleModels(sample);
+  auto wrapped = [&](uint32_t type, uint32_t count, const Blob& data) {
+    const uint32_t* t = std::find(std::begin(kSectionTypes), std::end(kSectionTypes), type);
+    if (t == std::end(kSectionTypes)) return;
+    uint32_t selector = static_cast<uint32_t>(t - std::begin(kSectionTypes));
+    uint32_t maxCount = (255 - selector) / std::size(kSectionTypes);
+    selector += static_cast<uint32_t>(std::size(kSectionTypes)) * std::min(count, maxCount);
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(selector)};
+    bytes.insert(bytes.end(), data.bytes().begin(), data.bytes().end());
+    seeds.push_back(
+        {"wrapped-" + std::to_string(type) + "-" + std::to_string(seeds.size()) + ".bin",
+         std::move(bytes)});
+  };
+  for (const BglFile::SectionDef& section : sample.sections()) {
+    for (const Subsection& sub : section.subsections) wrapped(section.type, sub.count, sub.data);
+    for (const std::vector<Blob>& group : section.groups) {
+      for (const Blob& block : group) wrapped(section.type, 0, block);
+    }
+  }
   return seeds;
 }
 
@@ -86,7 +118,7 @@ int main(int argc, char** argv) {
     out.write(reinterpret_cast<const char*>(seed.bytes.data()),
               static_cast<std::streamsize>(seed.bytes.size()));
     if (!out) {
-      std::fprintf(stderr, "make_seeds: cannot write %s\n", (dir / seed.name).c_str());
+      std::fprintf(stderr, "make_seeds: cannot write %s\n", (dir / seed.name).string().c_str());
       return 1;
     }
   }
