@@ -429,15 +429,22 @@ TEST(Runway, VasiTypesAndApproachLightSystemsByTheirCodes) {
   EXPECT_EQ(found, expected);
 }
 
-// Ids outside 0x05 to 0x10 end the runway's sub-record walk with a message;
-// the runway still gets its Ils and its closing tag.
+// Ids outside 0x05 to 0x10 end the runway's sub-record walk with a message,
+// whatever their size field holds; the runway still gets its Ils and its
+// closing tag.
 TEST(Runway, UnexpectedSubrecordEndsTheWalkButTheRunwayIsClosed) {
+  std::vector<Blob> unexpected;
   for (uint16_t id : {0x00, 0x03, 0x04, 0x11, 0x19, 0xFFFF}) {
-    SCOPED_TRACE(id);
+    unexpected.push_back(kit::Record(id, Blob().Zeros(10)));
+  }
+  unexpected.push_back(Blob().U16(0x11).U32(0).Zeros(10));    // size 0
+  unexpected.push_back(Blob().U16(0x03).U32(3).Zeros(10));    // size below the header
+  unexpected.push_back(Blob().U16(0x11).U32(500).Zeros(10));  // past the runway
+  for (size_t i = 0; i < unexpected.size(); ++i) {
+    SCOPED_TRACE(i);
     kit::RunwaySpec r = PlainRunway();
     r.primaryIls = "IMVN";
-    r.subrecords.Append({kit::RunwayPadRecord(0x09, 1, 60.0f, 45.0f),
-                         kit::Record(id, Blob().Zeros(10)),
+    r.subrecords.Append({kit::RunwayPadRecord(0x09, 1, 60.0f, 45.0f), unexpected[i],
                          kit::RunwayPadRecord(0x0A, 1, 60.0f, 45.0f)});
     RunwayRun run({kit::RunwayRecord(r)}, {Ils("IMVN", "KMVN")});
     std::string doc = run.Write();
