@@ -54,23 +54,20 @@ void WriteVertex(CXmlOutput& xmlOut, ByteView vertex) {
                 LonToString(vertex.U32(ApronVertex::kLon)));
 }
 
-// The outline's vertices that lie inside it; a vertex list cut short is
-// reported once, when the outline is met, and its whole vertices are kept.
-uint16_t OutlineVertexCount(ByteView outline) {
+// The outline's vertex list; nullopt when it would run past the outline.
+std::optional<ByteView> OutlineVertices(ByteView outline) {
   uint16_t count = outline.U16(ApronOutlineRecord::kVertexCount);
-  size_t room = (outline.size() - ApronOutlineRecord::kVertices) / ApronVertex::kLength;
-  return count <= room ? count : static_cast<uint16_t>(room);
+  return outline.Sub(ApronOutlineRecord::kVertices, size_t{count} * ApronVertex::kLength);
 }
 
 }  // namespace
 
+// A vertex list cut short is reported here, once, when the outline is met;
+// the aprons that take their vertices from it are written without any.
 void CAirportSection::BeginAprons(ByteView sub) {
   if (!HasLayout(sub, ApronOutlineRecord::kVertices, "apron outline record")) return;
-  uint16_t whole = OutlineVertexCount(sub);
-  if (whole != sub.U16(ApronOutlineRecord::kVertexCount)) {
-    ReportCutShort(console, "apron outline vertex",
-                   sub.FileOffset(ApronOutlineRecord::kVertices + whole * ApronVertex::kLength),
-                   "sub-record");
+  if (!OutlineVertices(sub)) {
+    ReportCutShort(console, "apron outline vertex list", sub.FileOffset(), "sub-record");
   }
   m_pApronOutline = sub;
   if (m_bApronsClosed) {
@@ -92,12 +89,11 @@ void CAirportSection::WriteApron(ByteView sub) {
                                               : "      drawSurface=\"FALSE\"\n");
     xmlOut.WriteString((flags & kDrawDetail) ? "      drawDetail=\"TRUE\">\n"
                                              : "      drawDetail=\"FALSE\">\n");
-    if (m_pApronOutline) {
-      ByteView outline = *m_pApronOutline;
-      uint16_t count = OutlineVertexCount(outline);
-      for (size_t i = 0; i < count; ++i) {
-        WriteVertex(xmlOut, *outline.Sub(ApronOutlineRecord::kVertices + i * ApronVertex::kLength,
-                                         ApronVertex::kLength));
+    std::optional<ByteView> vertices;
+    if (m_pApronOutline) vertices = OutlineVertices(*m_pApronOutline);
+    if (vertices) {
+      for (size_t at = 0; at < vertices->size(); at += ApronVertex::kLength) {
+        WriteVertex(xmlOut, *vertices->Sub(at, ApronVertex::kLength));
       }
     }
     xmlOut.WriteString("    </Apron>\n");
@@ -128,20 +124,22 @@ void CAirportSection::WriteApronEdgeLights(ByteView sub) {
     return *vertices->Sub(size_t{index} * ApronVertex::kLength, ApronVertex::kLength);
   };
 
+  size_t edgesAt = ApronEdgeLightsRecord::kVertices + vertices->size();
+  std::optional<ByteView> edges = sub.Sub(edgesAt, size_t{edgeCount} * ApronEdge::kLength);
+  if (!edges) {
+    ReportCutShort(console, "apron edge list", sub.FileOffset(edgesAt), "sub-record");
+    return;
+  }
+
   xmlOut.WriteString("  <ApronEdgeLights>\n");
   bool runOpen = false;
   uint16_t previousEnd = 0;
-  size_t at = ApronEdgeLightsRecord::kVertices + vertices->size();
-  for (size_t i = 0; i < edgeCount; ++i, at += ApronEdge::kLength) {
-    std::optional<ByteView> edge = sub.Sub(at, ApronEdge::kLength);
-    if (!edge) {
-      ReportCutShort(console, "apron edge", sub.FileOffset(at), "sub-record");
-      break;
-    }
-    uint16_t start = edge->U16(ApronEdge::kStart);
-    uint16_t end = edge->U16(ApronEdge::kEnd);
+  for (size_t at = 0; at < edges->size(); at += ApronEdge::kLength) {
+    ByteView edge = *edges->Sub(at, ApronEdge::kLength);
+    uint16_t start = edge.U16(ApronEdge::kStart);
+    uint16_t end = edge.U16(ApronEdge::kEnd);
     if (start >= vertexCount || end >= vertexCount) {
-      ReportCutShort(console, "vertex index of the apron edge", sub.FileOffset(at), "vertex list");
+      ReportCutShort(console, "vertex index of the apron edge", edge.FileOffset(), "vertex list");
       break;
     }
     if (!runOpen) {

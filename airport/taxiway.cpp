@@ -1,12 +1,14 @@
 // The taxiway network: points, parkings, names and paths.
 //
 // Each of the four sub-records is a counted list behind the same 8-byte
-// frame. Entries are written while they lie wholly inside their sub-record;
-// the first one that does not is reported and ends the list.
+// frame. A list is written only when all of its entries lie inside their
+// sub-record; a list that would run past it is reported by the sub-record's
+// offset and none of its entries is written.
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "airport/airport_section.h"
 #include "decode/coords.h"
@@ -93,21 +95,40 @@ std::string NameOrNumber(const std::string_view (&names)[N], uint32_t code) {
 }
 
 // fn(index, entry) for each fixed-size entry of a taxiway sub-record whose
-// frame has been checked, up to the first entry that runs past the
+// frame has been checked; nothing when the entries would run past the
 // sub-record.
 template <class Fn>
-void WalkTaxiwayList(CConsole& console, ByteView sub, std::string_view entryName,
-                     size_t entryLength, Fn&& fn) {
+void WalkTaxiwayList(CConsole& console, ByteView sub, std::string_view listName, size_t entryLength,
+                     Fn&& fn) {
   uint16_t count = sub.U16(TaxiwayListRecord::kCount);
-  size_t pos = TaxiwayListRecord::kEntries;
-  for (int index = 0; index < count; ++index, pos += entryLength) {
-    std::optional<ByteView> entry = sub.Sub(pos, entryLength);
-    if (!entry) {
-      ReportCutShort(console, entryName, sub.FileOffset(pos), "sub-record");
-      return;
-    }
-    fn(index, *entry);
+  std::optional<ByteView> entries =
+      sub.Sub(TaxiwayListRecord::kEntries, size_t{count} * entryLength);
+  if (!entries) {
+    ReportCutShort(console, listName, sub.FileOffset(), "sub-record");
+    return;
   }
+  for (size_t index = 0; index < count; ++index) {
+    fn(static_cast<int>(index), *entries->Sub(index * entryLength, entryLength));
+  }
+}
+
+// The parking spots of a sub-record whose frame has been checked, each with
+// its airline codes; nullopt when a spot or its codes would run past the
+// sub-record.
+std::optional<std::vector<ByteView>> ParkingSpots(ByteView sub) {
+  uint16_t count = sub.U16(TaxiwayListRecord::kCount);
+  std::vector<ByteView> spots;
+  size_t pos = TaxiwayListRecord::kEntries;
+  for (size_t index = 0; index < count; ++index) {
+    if (!sub.Has(pos, TaxiwayParkingEntry::kLength)) return std::nullopt;
+    size_t codes = sub.U32(pos + TaxiwayParkingEntry::kBits) >> 24;
+    std::optional<ByteView> spot = sub.Sub(
+        pos, TaxiwayParkingEntry::kLength + codes * TaxiwayParkingEntry::kAirlineCodeLength);
+    if (!spot) return std::nullopt;
+    spots.push_back(*spot);
+    pos += spot->size();
+  }
+  return spots;
 }
 
 }  // namespace
@@ -118,7 +139,7 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
   m_nMinLat = kNoLat;
   m_nMinLon = kNoLon;
   if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway point record")) return;
-  WalkTaxiwayList(console, sub, "taxiway point", TaxiwayPointEntry::kLength,
+  WalkTaxiwayList(console, sub, "taxiway point list", TaxiwayPointEntry::kLength,
                   [&](int index, ByteView point) {
                     uint32_t lat = point.U32(TaxiwayPointEntry::kLat);
                     uint32_t lon = point.U32(TaxiwayPointEntry::kLon);
@@ -143,36 +164,27 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
 
 void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
   if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway parking record")) return;
-  uint16_t count = sub.U16(TaxiwayListRecord::kCount);
-  // Spots differ in length by their airline codes: the fixed part gives the
-  // number of codes, and the spot with its codes must fit.
-  size_t pos = TaxiwayListRecord::kEntries;
-  for (int index = 0; index < count; ++index) {
-    std::optional<ByteView> spot;
-    uint32_t bits = 0;
-    size_t codes = 0;
-    if (sub.Has(pos, TaxiwayParkingEntry::kLength)) {
-      bits = sub.U32(pos + TaxiwayParkingEntry::kBits);
-      codes = bits >> 24;
-      spot = sub.Sub(
-          pos, TaxiwayParkingEntry::kLength + codes * TaxiwayParkingEntry::kAirlineCodeLength);
-    }
-    if (!spot) {
-      ReportCutShort(console, "taxiway parking", sub.FileOffset(pos), "sub-record");
-      return;
-    }
-    pos += spot->size();
+  // Spots differ in length by their airline codes, so the whole list is
+  // walked once to see that it fits before any spot is written.
+  std::optional<std::vector<ByteView>> spots = ParkingSpots(sub);
+  if (!spots) {
+    ReportCutShort(console, "taxiway parking list", sub.FileOffset(), "sub-record");
+    return;
+  }
+  for (size_t index = 0; index < spots->size(); ++index) {
+    ByteView spot = (*spots)[index];
+    uint32_t bits = spot.U32(TaxiwayParkingEntry::kBits);
+    size_t codes = bits >> 24;
 
-    xmlOut.Format("  <TaxiwayParking index=\"%d\"\n", index);
+    xmlOut.Format("  <TaxiwayParking index=\"%d\"\n", static_cast<int>(index));
     xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kParkingTypeNames, (bits >> 8) & 0xF));
     xmlOut.Format("    name=\"%s\"\n", NameOrNumber(kParkingNameNames, bits & 0x3F));
     xmlOut.Format("    number=\"%d\"\n", static_cast<int>((bits >> 12) & 0xFFF));
     xmlOut.Format("    lat=\"%s\"\n    lon=\"%s\"\n",
-                  LatToString(spot->U32(TaxiwayParkingEntry::kLat)),
-                  LonToString(spot->U32(TaxiwayParkingEntry::kLon)));
+                  LatToString(spot.U32(TaxiwayParkingEntry::kLat)),
+                  LonToString(spot.U32(TaxiwayParkingEntry::kLon)));
     xmlOut.Format("    heading=\"%.2f\"\n    radius=\"%.1fM\"\n",
-                  spot->F32(TaxiwayParkingEntry::kHeading),
-                  spot->F32(TaxiwayParkingEntry::kRadius));
+                  spot.F32(TaxiwayParkingEntry::kHeading), spot.F32(TaxiwayParkingEntry::kRadius));
     if (codes != 0) {
       std::string& line = xmlOut.m_strLine;
       line.clear();
@@ -180,8 +192,8 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
       for (size_t i = 0; i < codes; ++i) {
         if (i != 0) line += ", ";
         ByteView code =
-            *spot->Sub(TaxiwayParkingEntry::kLength + i * TaxiwayParkingEntry::kAirlineCodeLength,
-                       TaxiwayParkingEntry::kAirlineCodeLength);
+            *spot.Sub(TaxiwayParkingEntry::kLength + i * TaxiwayParkingEntry::kAirlineCodeLength,
+                      TaxiwayParkingEntry::kAirlineCodeLength);
         AppendF(line, "%s", Text{code.CString(0)});
       }
       line += "\"\n";
@@ -201,39 +213,40 @@ void CAirportSection::OnTaxiwayPaths(ByteView sub) {
 
 void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
   if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway path record")) return;
-  WalkTaxiwayList(console, sub, "taxiway path", TaxiwayPathEntry::kLength, [&](int, ByteView path) {
-    uint16_t end = path.U16(TaxiwayPathEntry::kEnd);
-    uint8_t type = path.U8(TaxiwayPathEntry::kType) & 0xF;
-    uint8_t numberOrName = path.U8(TaxiwayPathEntry::kNumberOrName);
-    uint8_t flags = path.U8(TaxiwayPathEntry::kFlags);
+  WalkTaxiwayList(
+      console, sub, "taxiway path list", TaxiwayPathEntry::kLength, [&](int, ByteView path) {
+        uint16_t end = path.U16(TaxiwayPathEntry::kEnd);
+        uint8_t type = path.U8(TaxiwayPathEntry::kType) & 0xF;
+        uint8_t numberOrName = path.U8(TaxiwayPathEntry::kNumberOrName);
+        uint8_t flags = path.U8(TaxiwayPathEntry::kFlags);
 
-    xmlOut.Format("  <TaxiwayPath start=\"%d\" end=\"%d\"\n",
-                  static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
-                  static_cast<int>(end & 0xFFF));
-    xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kTaxiwayPathTypeNames, type));
-    if (type == kPathTypeRunway) {
-      xmlOut.Format("    number=\"%s\"  designator=\"%s\"\n", RunwayNumberName(numberOrName),
-                    DesignatorName(static_cast<uint8_t>(end >> 12)));
-    } else {
-      xmlOut.Format("    name=\"%d\"\n", static_cast<int>(numberOrName));
-    }
-    xmlOut.Format("    surface=\"%s\"\n", SurfaceName(path.U8(TaxiwayPathEntry::kSurface)));
-    xmlOut.Format("    width=\"%.2fM\"\n    weightLimit=\"%d\"\n",
-                  path.F32(TaxiwayPathEntry::kWidth), path.I32(TaxiwayPathEntry::kWeightLimit));
-    if (flags & 0x01) xmlOut.WriteString("    centerLine=\"TRUE\"\n");
-    if (flags & 0x02) xmlOut.WriteString("    centerLineLighted=\"TRUE\"\n");
-    xmlOut.Format("    leftEdge=\"%s\"\n", kEdgeLineNames[(flags >> 2) & 0x3]);
-    if (flags & 0x10) xmlOut.WriteString("    leftEdgeLighted=\"TRUE\"\n");
-    xmlOut.Format("    rightEdge=\"%s\"\n", kEdgeLineNames[(flags >> 5) & 0x3]);
-    if (flags & 0x80) xmlOut.WriteString("    rightEdgeLighted=\"TRUE\"\n");
-    xmlOut.WriteString("    />\n");
-  });
+        xmlOut.Format("  <TaxiwayPath start=\"%d\" end=\"%d\"\n",
+                      static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
+                      static_cast<int>(end & 0xFFF));
+        xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kTaxiwayPathTypeNames, type));
+        if (type == kPathTypeRunway) {
+          xmlOut.Format("    number=\"%s\"  designator=\"%s\"\n", RunwayNumberName(numberOrName),
+                        DesignatorName(static_cast<uint8_t>(end >> 12)));
+        } else {
+          xmlOut.Format("    name=\"%d\"\n", static_cast<int>(numberOrName));
+        }
+        xmlOut.Format("    surface=\"%s\"\n", SurfaceName(path.U8(TaxiwayPathEntry::kSurface)));
+        xmlOut.Format("    width=\"%.2fM\"\n    weightLimit=\"%d\"\n",
+                      path.F32(TaxiwayPathEntry::kWidth), path.I32(TaxiwayPathEntry::kWeightLimit));
+        if (flags & 0x01) xmlOut.WriteString("    centerLine=\"TRUE\"\n");
+        if (flags & 0x02) xmlOut.WriteString("    centerLineLighted=\"TRUE\"\n");
+        xmlOut.Format("    leftEdge=\"%s\"\n", kEdgeLineNames[(flags >> 2) & 0x3]);
+        if (flags & 0x10) xmlOut.WriteString("    leftEdgeLighted=\"TRUE\"\n");
+        xmlOut.Format("    rightEdge=\"%s\"\n", kEdgeLineNames[(flags >> 5) & 0x3]);
+        if (flags & 0x80) xmlOut.WriteString("    rightEdgeLighted=\"TRUE\"\n");
+        xmlOut.WriteString("    />\n");
+      });
 }
 
 void CAirportSection::WriteTaxiNames(ByteView sub) {
   if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway name record")) return;
   WalkTaxiwayList(
-      console, sub, "taxiway name", TaxiNameEntry::kLength, [&](int index, ByteView name) {
+      console, sub, "taxiway name list", TaxiNameEntry::kLength, [&](int index, ByteView name) {
         xmlOut.Format("  <TaxiName index=\"%d\" name=\"%s\"/>\n\n", index, Text{name.CString(0)});
       });
 }

@@ -120,15 +120,16 @@ void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record,
   xmlOut.Format(form.lat, LatToString(record.U32(WaypointRecord::kLat)));
   xmlOut.Format(form.lon, LonToString(record.U32(WaypointRecord::kLon)));
   xmlOut.Format(form.magvar, static_cast<double>(record.F32(WaypointRecord::kMagvar)));
-  uint8_t routes = record.U8(WaypointRecord::kRouteCount);
-  for (size_t i = 0; i < routes; ++i) {
-    size_t at = WaypointRecord::kRoutes + i * RouteEntry::kLength;
-    std::optional<ByteView> route = record.Sub(at, RouteEntry::kLength);
-    if (!route) {
-      ReportCutShort(console, "route entry", record.FileOffset(at), "waypoint record");
-      break;
+  uint8_t count = record.U8(WaypointRecord::kRouteCount);
+  std::optional<ByteView> routes =
+      record.Sub(WaypointRecord::kRoutes, size_t{count} * RouteEntry::kLength);
+  if (routes) {
+    for (size_t at = 0; at < routes->size(); at += RouteEntry::kLength) {
+      WriteRoute(xmlOut, *routes->Sub(at, RouteEntry::kLength), form);
     }
-    WriteRoute(xmlOut, *route, form);
+  } else {
+    ReportCutShort(console, "route list", record.FileOffset(WaypointRecord::kRoutes),
+                   "waypoint record");
   }
   xmlOut.WriteString(form.close);
 }

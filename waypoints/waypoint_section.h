@@ -50,9 +50,9 @@ struct WaypointForm {
   std::array<std::string_view, 6> endTypeNames;
 };
 
-// Writes the waypoint record (bounded by its size) in the given form. Route
-// entries that run past the record are reported and not written; the
-// element is closed either way.
+// Writes the waypoint record (bounded by its size) in the given form. A route
+// list that would run past the record is reported and none of its routes is
+// written; the element is closed either way.
 void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record,
                    const WaypointForm& form);
 

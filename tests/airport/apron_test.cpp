@@ -194,30 +194,26 @@ TEST(ApronDamage, CutListsAndIndexesPastTheVertexListAreReported) {
       {"the first edge's index past the vertex list", badFirstIndex, badFirstIndex, 24 + 3 * 8,
        "Error: vertex index of the apron edge at 0x%x runs past the end of its vertex list\n",
        "  <ApronEdgeLights>\n  </ApronEdgeLights>\n"},
-      {"edges that run past the record", fewerEdges, fewerEdges, 24 + 2 * 8 + 2 * 8,
-       "Error: apron edge at 0x%x runs past the end of its sub-record\n",
-       "  <ApronEdgeLights>\n    <EdgeLights>\n" + kVertexA + kVertexB + kVertexA +
-           "    </EdgeLights>\n  </ApronEdgeLights>\n"},
+      {"edges that run past the record", fewerEdges, fewerEdges, 24 + 2 * 8,
+       "Error: apron edge list at 0x%x runs past the end of its sub-record\n", ""},
       {"vertices that run past the record", fewerVertices, fewerVertices, 24,
        "Error: apron edge lights vertex list at 0x%x runs past the end of its sub-record\n", ""},
       {"outline vertices that run past the record", Blob().Append(shortOutline).Append(Apron(0, 0)),
-       shortOutline, 9 + 2 * 8,
-       "Error: apron outline vertex at 0x%x runs past the end of its sub-record\n",
-       "  <Aprons>\n" + kConcreteApronStart + kVertexA + kVertexB +
-           "    </Apron>\n  </Aprons>\n\n"},
+       shortOutline, 0,
+       "Error: apron outline vertex list at 0x%x runs past the end of its sub-record\n",
+       "  <Aprons>\n" + kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n"},
       {"a cut outline is reported once, however many aprons use it",
        Blob()
            .Append(shortOutline)
            .Append(Apron(0, 0))
            .Append(kit::Record(0x19, Blob().Zeros(2)))
            .Append(Apron(0, 0)),
-       shortOutline, 9 + 2 * 8,
-       "Error: apron outline vertex at 0x%x runs past the end of its sub-record\n",
-       "  <Aprons>\n" + kConcreteApronStart + kVertexA + kVertexB +
-           "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" + kConcreteApronStart + kVertexA + kVertexB +
-           "    </Apron>\n  </Aprons>\n\n"},
-      {"a cut outline that no apron follows", shortOutline, shortOutline, 9 + 2 * 8,
-       "Error: apron outline vertex at 0x%x runs past the end of its sub-record\n",
+       shortOutline, 0,
+       "Error: apron outline vertex list at 0x%x runs past the end of its sub-record\n",
+       "  <Aprons>\n" + kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" +
+           kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n"},
+      {"a cut outline that no apron follows", shortOutline, shortOutline, 0,
+       "Error: apron outline vertex list at 0x%x runs past the end of its sub-record\n",
        "  <Aprons>\n  </Aprons>\n\n"},
   };
   for (const Case& c : cases) {

@@ -334,58 +334,52 @@ TEST(TaxiwayOrder, PathsWaitForTheNextNamesRecord) {
   }
 }
 
-TEST(TaxiwayDamage, ListsThatRunPastTheirSubrecordStopThere) {
-  // Three points announced, two stored: the two are written.
-  Blob shortPoints = TaxiwayList(0x1A, 3,
-                                 Blob()
-                                     .Append(TaxiwayPoint(1, 0, kLat45, kLonW120))
-                                     .Append(TaxiwayPoint(2, 0, kLat45, kLonW120)));
-  // The second spot announces 3 airline codes, but only one follows.
-  Blob shortParkings =
-      TaxiwayList(0x1B, 2,
-                  Blob()
-                      .Append(TaxiwayParking(0x0000A10C, 1.0f, 2.0f, kLat45, kLonW120))
-                      .Append(TaxiwayParking(0x03000000, 1.0f, 2.0f, kLat45, kLonW120))
-                      .Str("AB", false)
-                      .Zeros(2));
-  Blob shortNames = TaxiwayList(0x1D, 2, Blob().Str("N1", false).Zeros(6).Str("N2", false));
-  Blob shortPaths = TaxiwayList(0x1C, 1, Blob().U16(0).U16(1).Zeros(12));
+TEST(TaxiwayDamage, AListThatRunsPastItsSubrecordIsNotWritten) {
+  Blob point = TaxiwayPoint(1, 0, kLat45, kLonW120);
+  Blob spot = TaxiwayParking(0x0000A10C, 1.0f, 2.0f, kLat45, kLonW120);
+  Blob path = Blob().U16(0).U16(1).U8(1).Zeros(15);
 
   struct Case {
     const char* what;
     Blob subrecord;
-    size_t entryAt;  // where the cut entry begins, from the sub-record's start
-    const char* entry;
-    const char* written;  // what stands in the document before the cut
+    const char* list;
   };
   const Case cases[] = {
-      {"points", shortPoints, 8 + 2 * 12, "taxiway point",
-       "  <TaxiwayPoint index=\"1\"\n    type=\"HOLD_SHORT\"\n"},
-      {"parkings", shortParkings, 8 + 20, "taxiway parking", "  <TaxiwayParking index=\"0\"\n"},
-      {"names", shortNames, 8 + 8, "taxiway name", "  <TaxiName index=\"0\" name=\"N1\"/>\n"},
-      {"paths", shortPaths, 8, "taxiway path", ""},
+      {"three points announced, two stored",
+       TaxiwayList(0x1A, 3, Blob().Append(point).Append(point)), "taxiway point list"},
+      {"a count of 0xFFFF over one point", TaxiwayList(0x1A, 0xFFFF, point), "taxiway point list"},
+      // The second spot announces 3 airline codes, but only one follows.
+      {"airline codes past the sub-record",
+       TaxiwayList(0x1B, 2,
+                   Blob()
+                       .Append(spot)
+                       .Append(TaxiwayParking(0x03000000, 1.0f, 2.0f, kLat45, kLonW120))
+                       .Str("AB", false)
+                       .Zeros(2)),
+       "taxiway parking list"},
+      {"a spot's fixed part past the sub-record",
+       TaxiwayList(0x1B, 2, Blob().Append(spot).Zeros(12)), "taxiway parking list"},
+      {"names", TaxiwayList(0x1D, 2, Blob().Str("N1", false).Zeros(6).Str("N2", false)),
+       "taxiway name list"},
+      {"paths", TaxiwayList(0x1C, 2, Blob().Append(path).Zeros(10)), "taxiway path list"},
   };
   for (const Case& c : cases) {
     kit::BglFile file;
     kit::AirportSpec airport;
-    // The names record lets a cut path record be written in its place.
-    airport.subrecords = Blob().Append(c.subrecord).Append(TaxiNames({}));
+    // The names record after it is still written, and lets a waiting path
+    // record be written after it.
+    airport.subrecords = Blob().Append(c.subrecord).Append(TaxiNames({"A"}));
     kit::AddAirports(file, {airport});
     std::vector<uint8_t> bytes = file.Build();
-    uint32_t at = OffsetOf(bytes, c.subrecord) + static_cast<uint32_t>(c.entryAt);
     kit::KitRun run = kit::Decompile(bytes);
 
-    EXPECT_EQ(ErrorLines(run),
-              StrF("Error: %s at 0x%x runs past the end of its sub-record\n", c.entry, at))
+    EXPECT_EQ(ErrorLines(run), StrF("Error: %s at 0x%x runs past the end of its sub-record\n",
+                                    c.list, OffsetOf(bytes, c.subrecord)))
         << c.what;
-    std::string children = AirportChildren(run);
-    EXPECT_NE(children.find(c.written), std::string::npos) << c.what << ":\n" << children;
+    EXPECT_EQ(AirportChildren(run), "  <TaxiName index=\"0\" name=\"A\"/>\n\n") << c.what;
     EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << c.what;
   }
-  // Only the entries that lie inside the record are written.
-  EXPECT_EQ(AirportChildren(RunAirport(shortPoints)).find("index=\"2\""), std::string::npos);
-  EXPECT_EQ(AirportChildren(RunAirport(shortParkings)).find("index=\"1\""), std::string::npos);
 }
 
 TEST(TaxiwayDamage, ASubrecordTooShortForItsCountEndsTheAirportsWalk) {

@@ -227,9 +227,9 @@ TEST(WaypointSection, IndexPassCollectsAirportWaypointsAndOutputPassSkipsThem) {
   EXPECT_EQ(rr.Out(), "");
 }
 
-TEST(WaypointSection, RouteEntriesPastTheirRecordAreNotRead) {
+TEST(WaypointSection, ARouteListPastItsRecordIsNotRead) {
   // Data at 0x5C; the record holds one route of the three it announces, so
-  // the second entry, at record offset 28 + 33 = 0x3D, is cut short.
+  // its route list, at record offset 28, is not read at all.
   WaypointSpec w;
   RouteSpec route;
   route.name = "V1";
@@ -237,18 +237,18 @@ TEST(WaypointSection, RouteEntriesPastTheirRecordAreNotRead) {
   w.routeCount = 3;
   Blob record = kit::WaypointRecord(w);
   kit::KitRun r = DecompileWaypoints(Blob().Append(record).Append(kit::WaypointRecord({})));
-  const std::string routeRows =
-      "  <Route name=\"V1\"\n"
-      "    routeType=\"VICTOR\">\n"
-      "  </Route>\n";
-  std::string withRoute = kDefaultWaypoint;
-  withRoute.insert(withRoute.find("</Waypoint>"), routeRows);
-  EXPECT_EQ(r.Body(), withRoute + kDefaultWaypoint);
+  EXPECT_EQ(r.Body(), std::string(kDefaultWaypoint) + kDefaultWaypoint);
   EXPECT_EQ(kit::SectionMessages(r.out),
-            "Error: route entry at 0x99 runs past the end of its waypoint record\n");
+            "Error: route list at 0x78 runs past the end of its waypoint record\n");
 
-  std::string nested = AirportWaypoint(record);
-  EXPECT_TRUE(nested.ends_with("  </Route>\n  </Waypoint>\n\n")) << nested;
+  EXPECT_EQ(AirportWaypoint(record),
+            "  <Waypoint waypointType=\"NAMED\"\n"
+            "    waypointRegion=\"K1\"\n"
+            "    waypointIdent=\"WPT\"\n"
+            "    lat=\"N45 0.00000\"\n"
+            "    lon=\"W090 0.00000\"\n"
+            "    magvar=\"0.00\">\n"
+            "  </Waypoint>\n\n");
 }
 
 TEST(WaypointSection, DamagedRecordEndsItsSubsectionOnly) {
