@@ -370,19 +370,23 @@ TEST(Runway, LightsAndMarkingsElementsFollowTheirBytes) {
   redOnly.lights = 0x10;
   kit::RunwaySpec unreadMarkings = PlainRunway();
   unreadMarkings.moreMarkings = 0xE0;
+  kit::RunwaySpec unreadLights = PlainRunway();
+  unreadLights.lights = 0xE0;  // the element is there, with no edge and no center line
   kit::RunwaySpec lowEdge = PlainRunway();
   lowEdge.lights = 0x05;  // edge LOW, center LOW
   lowEdge.markings = 0x5A;
   lowEdge.moreMarkings = 0x0D;
 
   RunwayRun run({kit::RunwayRecord(PlainRunway()), kit::RunwayRecord(redOnly),
-                 kit::RunwayRecord(unreadMarkings), kit::RunwayRecord(lowEdge)});
+                 kit::RunwayRecord(unreadMarkings), kit::RunwayRecord(unreadLights),
+                 kit::RunwayRecord(lowEdge)});
   const std::string close = "  </Runway>\n\n";
   EXPECT_EQ(run.Write(), kPlainRunwayHead + close +                                 //
                              kPlainRunwayHead +                                     //
                              "    <Lights\n      centerRed=\"TRUE\"/>\n" + close +  //
                              kPlainRunwayHead + "    <Markings\n      />\n" + close +
-                             kPlainRunwayHead +
+                             kPlainRunwayHead + "    <Lights\n      centerRed=\"FALSE\"/>\n" +
+                             close + kPlainRunwayHead +
                              "    <Markings\n"
                              "      threshold=\"TRUE\"\n"
                              "      touchdown=\"TRUE\"\n"

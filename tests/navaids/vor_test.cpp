@@ -194,25 +194,34 @@ TEST(Vor, WarnsOfSurplusRecordsUnknownPartsAndTypes) {
   EXPECT_EQ(run.Err(), "Error: unknown VOR Type\n");
 }
 
+// A foreign record gets the section's own line whatever its size field
+// holds.
 TEST(Vor, IllegalRecordEndsTheSubsection) {
-  Blob first = kit::StationRecord(Vor(1, 0, "ONE"));
-  Blob data = Blob().Append(first).Append(kit::Record(0x17, Blob().Zeros(40)));
-  data.Append(kit::StationRecord(Vor(1, 0, "TWO")));
-  kit::BglFile file;
-  file.Section(19, {{0, 3, data}, {0, 1, kit::StationRecord(Vor(1, 0, "TRE"))}});
-  std::vector<uint8_t> bytes = file.Build();
+  const Blob foreign[] = {kit::Record(0x17, Blob().Zeros(40)), Blob().U16(0x17).U32(0).Zeros(40),
+                          Blob().U16(0x17).U32(4000).Zeros(40)};
+  for (const Blob& record : foreign) {
+    SCOPED_TRACE(record.bytes()[2] | record.bytes()[3] << 8);
+    Blob first = kit::StationRecord(Vor(1, 0, "ONE"));
+    Blob data = Blob().Append(first).Append(record);
+    data.Append(kit::StationRecord(Vor(1, 0, "TWO")));
+    kit::BglFile file;
+    file.Section(19, {{0, 3, data}, {0, 1, kit::StationRecord(Vor(1, 0, "TRE"))}});
+    std::vector<uint8_t> bytes = file.Build();
 
-  // The foreign record's file offset: where the subsection's data lies in
-  // the file, plus the first record.
-  auto at = std::search(bytes.begin(), bytes.end(), data.bytes().begin(), data.bytes().end());
-  ASSERT_NE(at, bytes.end());
-  char line[64];
-  std::snprintf(line, sizeof line, "Error: ilegal record in navaid section at %16X\n",
-                static_cast<unsigned>(at - bytes.begin() + first.size()));
+    // The foreign record's file offset: where the subsection's data lies in
+    // the file, plus the first record.
+    auto at = std::search(bytes.begin(), bytes.end(), data.bytes().begin(), data.bytes().end());
+    ASSERT_NE(at, bytes.end());
+    char line[64];
+    std::snprintf(line, sizeof line, "Error: ilegal record in navaid section at %16X\n",
+                  static_cast<unsigned>(at - bytes.begin() + first.size()));
 
-  kit::KitRun run = kit::Decompile(bytes);
-  EXPECT_EQ(run.Body(), PlainVor("ONE") + PlainVor("TRE"));
-  EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    kit::KitRun run = kit::Decompile(bytes);
+    EXPECT_EQ(run.Body(), PlainVor("ONE") + PlainVor("TRE"));
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("invalid size"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("runs past"), std::string::npos) << run.out;
+  }
 }
 
 // Damaged records end the walk of their subsection; damaged sub-records end
