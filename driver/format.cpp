@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace morvane {
 
@@ -57,6 +58,54 @@ __extension__ typedef unsigned __int128 Uint128;
 constexpr uint64_t kPow10[] = {1,       10,       100,       1000,       10000,         100000,
                                1000000, 10000000, 100000000, 1000000000, 10000000000ULL};
 
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `v`, which has `digits` decimal digits (leading zeros included),
+// from the right, two digits per step.
+void WriteDigits(char* p, uint64_t v, int digits) {
+  char* q = p + digits;
+  while (digits >= 2) {
+    q -= 2;
+    std::memcpy(q, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+    digits -= 2;
+  }
+  if (digits == 1) q[-1] = static_cast<char>('0' + v);
+}
+
+// Digits of a `v` of at most ten digits.
+int DigitCount(uint64_t v) {
+  int n = 1;
+  while (n < 10 && v >= kPow10[n]) ++n;
+  return n;
+}
+
+// The whole and fraction digits of q / 10^P, for a q of at most 10^(P+9);
+// the divisor is a constant, so the division is a multiplication.
+template <int P>
+char* WriteScaled(char* p, uint64_t q) {
+  constexpr uint64_t kScale = kPow10[P];
+  uint64_t whole = q / kScale;
+  int digits = whole < 10 ? 1 : whole < 100 ? 2 : DigitCount(whole);
+  WriteDigits(p, whole, digits);
+  p += digits;
+  if constexpr (P > 0) {
+    *p++ = '.';
+    WriteDigits(p, q % kScale, P);
+    p += P;
+  }
+  return p;
+}
+
+using ScaledWriter = char* (*)(char*, uint64_t);
+constexpr ScaledWriter kScaledWriters[] = {
+    WriteScaled<0>, WriteScaled<1>, WriteScaled<2>, WriteScaled<3>, WriteScaled<4>,
+    WriteScaled<5>, WriteScaled<6>, WriteScaled<7>, WriteScaled<8>, WriteScaled<9>};
+
 }  // namespace
 
 // Rounded as printf rounds: the exact binary value to the nearest, ties to
@@ -86,18 +135,7 @@ size_t FixedDigits(double value, int precision, char* buf) {
     Uint128 half = one >> 1;
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
-  uint64_t whole = q / kPow10[precision];
-  uint64_t fraction = q % kPow10[precision];
-  char* end = std::to_chars(buf, buf + 20, whole).ptr;
-  if (precision > 0) {
-    *end++ = '.';
-    for (int k = precision - 1; k >= 0; --k) {
-      end[k] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    end += precision;
-  }
-  return static_cast<size_t>(end - buf);
+  return static_cast<size_t>(kScaledWriters[precision](buf, q) - buf);
 }
 
 namespace {
@@ -159,69 +197,95 @@ struct Spec {
   char conv = 0;
 };
 
-// The formatted text goes to a block of known room. Every piece checks its
-// room first; a line that does not fit is formatted again into a larger
-// block. With `crLf`, each "\n" becomes "\r\n" on the way, as the document
-// needs; field widths count the characters before that.
+// Literal runs are copied in whole words: the run's text is followed by
+// at least this many readable bytes, and the room of the output by as many
+// writable ones.
+constexpr size_t kOverCopy = 16;
+
+// The most a number can take: an integer's precision zeros are capped at
+// 150, a float's decimals at 60, and 1.8e308 has 309 whole digits.
+constexpr size_t kNumberRoom = 400;
+
+char* CopyWords(char* dst, const char* src, size_t n) {
+  char* end = dst + n;
+  do {
+    std::memcpy(dst, src, kOverCopy);
+    dst += kOverCopy;
+    src += kOverCopy;
+  } while (dst < end);
+  return end;
+}
+
+// The output of one line. The room was made by FormatRoom before, so the
+// pieces need no checks of their own. With `crLf`, each "\n" of a text
+// argument becomes "\r\n" on the way, as the document needs; field widths
+// count the characters before that.
 class Writer {
  public:
-  Writer(char* p, char* end, bool crLf) : p_(p), end_(end), crLf_(crLf) {}
+  Writer(char* p, bool crLf) : p_(p), crLf_(crLf) {}
 
-  bool Room(size_t n) const { return static_cast<size_t>(end_ - p_) >= n; }
   char* pos() const { return p_; }
+  void MoveTo(char* p) { p_ = p; }
 
-  bool Copy(std::string_view s) {
-    if (s.empty()) return true;
-    if (!crLf_) {
-      if (!Room(s.size())) return false;
-      std::memcpy(p_, s.data(), s.size());
-      p_ += s.size();
-      return true;
-    }
-    if (!Room(2 * s.size())) return false;
-    p_ = CopyWithCrLf(p_, s.data(), s.size());
-    return true;
+  void Copy(std::string_view s) {
+    if (s.empty()) return;  // an empty view may have no address
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
   }
-  bool Fill(size_t n, char c) {
-    if (!Room(n)) return false;
+  // A text that may hold line feeds.
+  void CopyText(std::string_view s) {
+    if (!crLf_) {
+      Copy(s);
+      return;
+    }
+    p_ = CopyWithCrLf(p_, s.data(), s.size());
+  }
+  void Fill(size_t n, char c) {
     std::memset(p_, c, n);
     p_ += n;
-    return true;
   }
-  bool DocumentText(std::string_view s) {
-    // At most six bytes per input byte ("&quot;"); never a line feed.
-    if (!Room(6 * s.size())) return false;
-    p_ = DocumentTextInto(p_, s);
-    return true;
-  }
+  void DocumentText(std::string_view s) { p_ = DocumentTextInto(p_, s); }
   // Moves the last `n` characters written `by` places on, for a pad
   // in front of a text whose length was known only once written.
-  bool ShiftLast(size_t n, size_t by, char fill) {
-    if (!Room(by)) return false;
+  void ShiftLast(size_t n, size_t by, char fill) {
     std::memmove(p_ - n + by, p_ - n, n);
     std::memset(p_ - n, fill, by);
     p_ += by;
-    return true;
+  }
+  void Literal(const char* s, size_t n) {
+    if (n != 0) p_ = CopyWords(p_, s, n);
   }
 
  private:
   char* p_;
-  char* end_;
   bool crLf_;
 };
 
-// Pads `body` (sign and prefix in `prefix`) to the field width.
-bool Emit(Writer& out, const Spec& spec, std::string_view prefix, std::string_view body,
-          bool zeroAllowed) {
+// Pads `body` (sign and prefix in `prefix`) to the field width. Only the
+// body of %s and %c can hold a line feed (`isText`).
+void Emit(Writer& out, const Spec& spec, std::string_view prefix, std::string_view body,
+          bool zeroAllowed, bool isText = false) {
   size_t len = prefix.size() + body.size();
   size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > len ? spec.width - len : 0;
-  if (pad == 0) return out.Copy(prefix) && out.Copy(body);
-  if (spec.left) return out.Copy(prefix) && out.Copy(body) && out.Fill(pad, ' ');
-  if (spec.zero && zeroAllowed) return out.Copy(prefix) && out.Fill(pad, '0') && out.Copy(body);
-  return out.Fill(pad, ' ') && out.Copy(prefix) && out.Copy(body);
+  if (pad != 0 && !spec.left) {
+    if (spec.zero && zeroAllowed) {
+      out.Copy(prefix);
+      out.Fill(pad, '0');
+      prefix = {};
+    } else {
+      out.Fill(pad, ' ');
+    }
+  }
+  out.Copy(prefix);
+  if (isText) {
+    out.CopyText(body);
+  } else {
+    out.Copy(body);
+  }
+  if (pad != 0 && spec.left) out.Fill(pad, ' ');
 }
 
-bool FormatInteger(Writer& out, const Spec& spec, const FmtArg& arg) {
+void FormatInteger(Writer& out, const Spec& spec, const FmtArg& arg) {
   char digits[72];
   char* end = digits;
   char prefix[4];
@@ -271,15 +335,16 @@ bool FormatInteger(Writer& out, const Spec& spec, const FmtArg& arg) {
     }
     std::memcpy(padded + n, shown.data(), shown.size());
     n += shown.size();
-    return Emit(out, spec, std::string_view(prefix, prefixLen), std::string_view(padded, n), false);
+    Emit(out, spec, std::string_view(prefix, prefixLen), std::string_view(padded, n), false);
+    return;
   }
-  return Emit(out, spec, std::string_view(prefix, prefixLen), body, true);
+  Emit(out, spec, std::string_view(prefix, prefixLen), body, true);
 }
 
-bool FormatFloat(Writer& out, const Spec& spec, double v) {
+void FormatFloat(Writer& out, const Spec& spec, double v) {
   int precision = spec.precision < 0 ? 6 : spec.precision;
   if (precision > 60) precision = 60;
-  char buf[400];
+  char buf[kNumberRoom];
   bool negative = std::signbit(v);
   double mag = std::fabs(v);
   char prefix[1];
@@ -293,7 +358,8 @@ bool FormatFloat(Writer& out, const Spec& spec, double v) {
   }
   if (std::isnan(v) || std::isinf(v)) {
     std::string_view body = std::isnan(v) ? "nan" : "inf";
-    return Emit(out, spec, std::string_view(prefix, prefixLen), body, false);
+    Emit(out, spec, std::string_view(prefix, prefixLen), body, false);
+    return;
   }
   size_t n = FixedDigits(mag, precision, buf);
   if (n == 0) {
@@ -301,38 +367,184 @@ bool FormatFloat(Writer& out, const Spec& spec, double v) {
     n = res.ec == std::errc() ? static_cast<size_t>(res.ptr - buf) : 0;
   }
   if (spec.alt && precision == 0 && n < sizeof buf) buf[n++] = '.';
-  return Emit(out, spec, std::string_view(prefix, prefixLen), std::string_view(buf, n), true);
+  Emit(out, spec, std::string_view(prefix, prefixLen), std::string_view(buf, n), true);
 }
 
-bool FormatString(Writer& out, const Spec& spec, const FmtArg& arg) {
+void FormatString(Writer& out, const Spec& spec, const FmtArg& arg) {
   std::string_view s = arg.AsString();
   if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < s.size()) {
     s = s.substr(0, spec.precision);
   }
-  if (arg.kind() != FmtArg::Kind::kText) return Emit(out, spec, {}, s, false);
+  if (arg.kind() != FmtArg::Kind::kText) {
+    Emit(out, spec, {}, s, false, true);
+    return;
+  }
   char* start = out.pos();
-  if (!out.DocumentText(s)) return false;
+  out.DocumentText(s);
   size_t len = static_cast<size_t>(out.pos() - start);
-  if (spec.width <= 0 || static_cast<size_t>(spec.width) <= len) return true;
+  if (spec.width <= 0 || static_cast<size_t>(spec.width) <= len) return;
   size_t pad = static_cast<size_t>(spec.width) - len;
-  if (spec.left) return out.Fill(pad, ' ');
-  return out.ShiftLast(len, pad, ' ');
+  if (spec.left) {
+    out.Fill(pad, ' ');
+  } else {
+    out.ShiftLast(len, pad, ' ');
+  }
 }
 
-// Formats into `out`; false when the room ran out.
-bool FormatInto(Writer& out, std::string_view format, const FmtArg* args, size_t count) {
-  size_t next = 0;
+void Convert(Writer& out, const Spec& spec, const FmtArg& arg) {
+  switch (spec.conv) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+      if (arg.kind() == FmtArg::Kind::kDouble || arg.kind() == FmtArg::Kind::kString ||
+          arg.kind() == FmtArg::Kind::kText) {
+        out.Copy("<?>");
+      } else {
+        FormatInteger(out, spec, arg);
+      }
+      return;
+    case 'f':
+    case 'F':
+      FormatFloat(out, spec, arg.AsDouble());
+      return;
+    case 'c': {
+      char c = static_cast<char>(arg.AsSigned());
+      Emit(out, spec, {}, std::string_view(&c, 1), false, true);
+      return;
+    }
+    case 's':
+      FormatString(out, spec, arg);
+      return;
+    default:
+      out.Copy("<?>");
+      return;
+  }
+}
+
+// What follows a literal run: nothing (the end of the format), one of the
+// plain conversions the writers use most, which have a short way, or any
+// other.
+enum class Shape : uint8_t { kEnd, kString, kFixed, kDecimal, kOther };
+
+Shape ShapeOf(const Spec& spec) {
+  bool plain =
+      !spec.left && !spec.plus && !spec.space && !spec.alt && !spec.zero && spec.width == 0;
+  if (!plain) return Shape::kOther;
+  if (spec.conv == 's' && spec.precision < 0) return Shape::kString;
+  if (spec.conv == 'f' && spec.precision >= 0 && spec.precision <= 9) return Shape::kFixed;
+  if (spec.conv == 'd' && spec.precision < 0) return Shape::kDecimal;
+  return Shape::kOther;
+}
+
+// A literal run of a format and the conversion that follows it, if any.
+struct Step {
+  // Where the run lies in the program's texts: [0] as written, [1] with
+  // CR LF line ends.
+  uint32_t begin[2] = {0, 0};
+  uint32_t length[2] = {0, 0};
+  Shape shape = Shape::kEnd;
+  Spec spec;
+};
+
+// The short ways of the plain conversions; false when the argument is of
+// a kind or value that needs the general one.
+bool ConvertPlain(Writer& out, const Step& step, const FmtArg& arg) {
+  switch (step.shape) {
+    case Shape::kString:
+      if (arg.kind() == FmtArg::Kind::kString) {
+        out.CopyText(arg.AsString());
+      } else if (arg.kind() == FmtArg::Kind::kText) {
+        out.DocumentText(arg.AsString());
+      } else {
+        return false;
+      }
+      return true;
+    case Shape::kFixed: {
+      if (arg.kind() != FmtArg::Kind::kDouble) return false;
+      double v = arg.AsDouble();
+      double mag = std::fabs(v);
+      if (!(mag < 1e9)) return false;
+      char* p = out.pos();
+      if (std::signbit(v)) *p++ = '-';
+      out.MoveTo(p + FixedDigits(mag, step.spec.precision, p));
+      return true;
+    }
+    case Shape::kDecimal:
+      if (arg.kind() != FmtArg::Kind::kSigned) return false;
+      out.MoveTo(std::to_chars(out.pos(), out.pos() + 24, arg.AsSigned()).ptr);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+class FormatProgram {
+ public:
+  explicit FormatProgram(std::string_view format);
+
+  std::string source;
+  // The literal runs one after the other, as written ([0]) and with CR LF
+  // line ends ([1]), each followed by kOverCopy zero bytes.
+  std::string text[2];
+  std::vector<Step> steps;
+  // Room for the literal runs, the field widths, and "<?>" for each
+  // conversion, by line-end form.
+  size_t fixedRoom[2] = {0, 0};
+};
+
+namespace {
+
+// A field width or precision of the format, kept from growing past what
+// any line could use.
+int ReadNumber(std::string_view format, size_t& i) {
+  int n = 0;
+  while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+    if (n < 100000000) n = n * 10 + (format[i] - '0');
+    ++i;
+  }
+  return n;
+}
+
+}  // namespace
+
+// The walk of printf: "%%" is a percent sign; flags, width, precision and
+// length letters, then the conversion letter. A format that ends inside a
+// conversion ends there.
+FormatProgram::FormatProgram(std::string_view format) : source(format) {
+  std::string literal;
+  auto close = [&](const Spec* spec) {
+    Step step;
+    for (int crLf = 0; crLf < 2; ++crLf) {
+      step.begin[crLf] = static_cast<uint32_t>(text[crLf].size());
+      for (char c : literal) {
+        if (crLf && c == '\n') text[crLf] += '\r';
+        text[crLf] += c;
+      }
+      step.length[crLf] = static_cast<uint32_t>(text[crLf].size() - step.begin[crLf]);
+      fixedRoom[crLf] += step.length[crLf];
+    }
+    if (spec) {
+      step.shape = ShapeOf(*spec);
+      step.spec = *spec;
+      for (size_t& room : fixedRoom) room += static_cast<size_t>(spec->width) + 3;
+    }
+    steps.push_back(step);
+    literal.clear();
+  };
   size_t i = 0;
   const size_t n = format.size();
   while (i < n) {
-    const char* pct = static_cast<const char*>(std::memchr(format.data() + i, '%', n - i));
-    if (!pct) return out.Copy(format.substr(i));
-    size_t at = static_cast<size_t>(pct - format.data());
-    if (!out.Copy(format.substr(i, at - i))) return false;
-    i = at + 1;
-    if (i >= n) break;
+    if (format[i] != '%') {
+      literal += format[i++];
+      continue;
+    }
+    if (++i >= n) break;
     if (format[i] == '%') {
-      if (!out.Copy("%")) return false;
+      literal += '%';
       ++i;
       continue;
     }
@@ -353,101 +565,143 @@ bool FormatInto(Writer& out, std::string_view format, const FmtArg* args, size_t
         break;
       }
     }
-    while (i < n && format[i] >= '0' && format[i] <= '9') {
-      spec.width = spec.width * 10 + (format[i] - '0');
-      ++i;
-    }
+    spec.width = ReadNumber(format, i);
     if (i < n && format[i] == '.') {
       ++i;
-      spec.precision = 0;
-      while (i < n && format[i] >= '0' && format[i] <= '9') {
-        spec.precision = spec.precision * 10 + (format[i] - '0');
-        ++i;
-      }
+      spec.precision = ReadNumber(format, i);
     }
     while (i < n && (format[i] == 'l' || format[i] == 'h' || format[i] == 'z')) ++i;
     if (i >= n) break;
     spec.conv = format[i++];
+    close(&spec);
+  }
+  close(nullptr);
+  for (std::string& t : text) t.append(kOverCopy, '\0');
+}
+
+FormatCache::FormatCache() { Grow(); }
+
+FormatCache::~FormatCache() {
+  for (size_t k = 0; k < capacity_; ++k) delete slots_[k].program;
+  delete[] slots_;
+}
+
+// The slot of the text, found by probing on from its first one; a text
+// that changed in place gets a new program.
+const FormatProgram& FormatCache::Add(std::string_view format) {
+  size_t k = SlotOf(format.data(), format.size());
+  for (;; k = (k + 1) & (capacity_ - 1)) {
+    Slot& slot = slots_[k];
+    if (slot.program == nullptr) break;
+    if (slot.data != format.data() || slot.size != format.size()) continue;
+    if (std::string_view(slot.copy, slot.size) != format) {
+      delete slot.program;
+      slot.program = new FormatProgram(format);
+      slot.copy = slot.program->source.data();
+    }
+    return *slot.program;
+  }
+  if (2 * (used_ + 1) > capacity_) {
+    Grow();
+    return Add(format);
+  }
+  Slot& slot = slots_[k];
+  slot.program = new FormatProgram(format);
+  slot.data = format.data();
+  slot.size = format.size();
+  slot.copy = slot.program->source.data();
+  ++used_;
+  return *slot.program;
+}
+
+// Doubles the table, or, for a writer that formats with ever new texts,
+// starts it afresh once it is large.
+void FormatCache::Grow() {
+  constexpr size_t kFirstCapacity = 1024;
+  constexpr size_t kMostCapacity = 1 << 16;
+  Slot* old = slots_;
+  size_t oldCapacity = capacity_;
+  bool afresh = capacity_ == 0 || capacity_ >= kMostCapacity;
+  capacity_ = afresh ? kFirstCapacity : 2 * capacity_;
+  shift_ = 64 - std::countr_zero(capacity_);
+  slots_ = new Slot[capacity_];
+  used_ = 0;
+  for (size_t k = 0; k < oldCapacity; ++k) {
+    Slot& from = old[k];
+    if (from.program == nullptr) continue;
+    if (afresh) {
+      delete from.program;
+      continue;
+    }
+    size_t to = SlotOf(from.data, from.size);
+    while (slots_[to].program != nullptr) to = (to + 1) & (capacity_ - 1);
+    slots_[to] = from;
+    ++used_;
+  }
+  delete[] old;
+}
+
+// Six bytes for each byte of a text ("&quot;"), two for each of a plain
+// string (CR LF), and room for the longest number for each argument.
+size_t FormatRoom(const FormatProgram& program, bool crLf, const FmtArg* args, size_t count) {
+  size_t room = program.fixedRoom[crLf] + kOverCopy + count * kNumberRoom;
+  for (size_t k = 0; k < count; ++k) room += 6 * args[k].AsString().size();
+  return room;
+}
+
+char* FormatWith(char* dst, const FormatProgram& program, bool crLf, const FmtArg* args,
+                 size_t count) {
+  Writer out(dst, crLf);
+  const char* text = program.text[crLf].data();
+  size_t next = 0;
+  for (const Step& step : program.steps) {
+    out.Literal(text + step.begin[crLf], step.length[crLf]);
+    if (step.shape == Shape::kEnd) break;
     if (next >= count) {
       // A conversion without an argument is a programming error; keep the
       // line readable instead of reading past the argument list.
-      if (!out.Copy("<?>")) return false;
+      out.Copy("<?>");
       continue;
     }
     const FmtArg& arg = args[next++];
-    bool ok = true;
-    switch (spec.conv) {
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'x':
-      case 'X':
-        if (arg.kind() == FmtArg::Kind::kDouble || arg.kind() == FmtArg::Kind::kString ||
-            arg.kind() == FmtArg::Kind::kText) {
-          ok = out.Copy("<?>");
-        } else {
-          ok = FormatInteger(out, spec, arg);
-        }
-        break;
-      case 'f':
-      case 'F':
-        ok = FormatFloat(out, spec, arg.AsDouble());
-        break;
-      case 'c': {
-        char c = static_cast<char>(arg.AsSigned());
-        ok = Emit(out, spec, {}, std::string_view(&c, 1), false);
-        break;
-      }
-      case 's':
-        ok = FormatString(out, spec, arg);
-        break;
-      default:
-        ok = out.Copy("<?>");
-        break;
-    }
-    if (!ok) return false;
+    if (!ConvertPlain(out, step, arg)) Convert(out, step.spec, arg);
   }
-  return true;
+  return out.pos();
 }
 
-// Room that is enough for the line unless a field width or precision is
-// large: the format twice over (line ends), and per argument its longest
-// text.
-size_t FirstGuess(std::string_view format, const FmtArg* args, size_t count) {
-  size_t room = 2 * format.size() + 64;
-  for (size_t k = 0; k < count; ++k) {
-    switch (args[k].kind()) {
-      case FmtArg::Kind::kString:
-        room += 2 * args[k].AsString().size();
-        break;
-      case FmtArg::Kind::kText:
-        room += 6 * args[k].AsString().size();
-        break;
-      case FmtArg::Kind::kDouble: {
-        double a = std::fabs(args[k].AsDouble());
-        room += a < 1e9 ? 32 : 400;
-        break;
-      }
-      default:
-        room += 32;
-        break;
-    }
-  }
-  return room;
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+constexpr uint64_t kLineFeeds = kOnes * '\n';
+
+// The bytes of `word` that are line feeds, as their high bits (the lowest
+// one exact, which is the one used).
+uint64_t LineFeedsOf(uint64_t word) {
+  uint64_t x = word ^ kLineFeeds;
+  return (x - kOnes) & ~x & kHighs;
 }
 
 }  // namespace
 
 char* CopyWithCrLf(char* dst, const char* src, size_t n) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighs = 0x8080808080808080ULL;
-  constexpr uint64_t kLineFeeds = kOnes * '\n';
+  // Most texts of a line are identifiers, names and coordinates of 8 to 16
+  // bytes without a line feed: two words that overlap.
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    if ((LineFeedsOf(head) | LineFeedsOf(tail)) == 0) {
+      std::memcpy(dst, &head, 8);
+      std::memcpy(dst + n - 8, &tail, 8);
+      return dst + n;
+    }
+  }
   const char* end = src + n;
   while (end - src >= 8) {
     uint64_t word;
     std::memcpy(&word, src, 8);
-    uint64_t x = word ^ kLineFeeds;
-    uint64_t found = (x - kOnes) & ~x & kHighs;
+    uint64_t found = LineFeedsOf(word);
     if (found == 0) {
       std::memcpy(dst, &word, 8);
       dst += 8;
@@ -469,27 +723,14 @@ char* CopyWithCrLf(char* dst, const char* src, size_t n) {
   return dst;
 }
 
-size_t FormatBlock(char* dst, size_t room, bool crLf, std::string_view format, const FmtArg* args,
-                   size_t count) {
-  Writer out(dst, dst + room, crLf);
-  if (!FormatInto(out, format, args, count)) return SIZE_MAX;
-  return static_cast<size_t>(out.pos() - dst);
-}
-
-size_t FormatRoomGuess(std::string_view format, const FmtArg* args, size_t count) {
-  return FirstGuess(format, args, count);
-}
-
 void AppendFormat(std::string& out, std::string_view format, const FmtArg* args, size_t count) {
+  // Names of codes and console lines come this way, some once per record.
+  thread_local FormatCache formats;
+  const FormatProgram& program = formats.Get(format);
   size_t used = out.size();
-  for (size_t room = FirstGuess(format, args, count);; room *= 4) {
-    out.resize(used + room);
-    size_t n = FormatBlock(out.data() + used, room, false, format, args, count);
-    if (n != SIZE_MAX) {
-      out.resize(used + n);
-      return;
-    }
-  }
+  out.resize(used + FormatRoom(program, false, args, count));
+  char* end = FormatWith(out.data() + used, program, false, args, count);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 void AppendDocumentText(std::string& out, std::string_view text) {

@@ -4,8 +4,9 @@
 // conversions (%s %d %u %c %x %X %f with flags, width and precision). This
 // formatter gives the same bytes as printf, but takes its arguments type-safe
 // and appends to a caller's buffer, so a line costs no heap allocation once
-// the buffer has grown to its working size. Floating-point conversions use
-// std::to_chars, which rounds exactly as printf does.
+// the buffer has grown to its working size. Fixed-notation numbers are
+// rounded on integers, the rest by std::to_chars; both round exactly as
+// printf does.
 #pragma once
 
 #include <cstddef>
@@ -95,13 +96,57 @@ size_t FixedDigits(double value, int precision, char* buf);
 // Copies `n` bytes to `dst` (room for 2 * n) with each "\n" as "\r\n";
 // returns the end of the copy.
 char* CopyWithCrLf(char* dst, const char* src, size_t n);
-// A room in which the line usually fits.
-size_t FormatRoomGuess(std::string_view format, const FmtArg* args, size_t count);
-// Formats into `dst`, which has `room` bytes, with line ends as CR LF when
-// `crLf` is set. Returns the length, or SIZE_MAX when the room was too
-// small (the bytes in `dst` are then of no use).
-size_t FormatBlock(char* dst, size_t room, bool crLf, std::string_view format, const FmtArg* args,
-                   size_t count);
+
+// A format string taken apart once: its literal runs, as written and with
+// CR LF line ends, and its conversions.
+class FormatProgram;
+
+// The programs of the format strings a writer uses, found again by the
+// address and length of the text and checked against a copy of it, so that
+// a text built at run time that changed in place is taken apart anew.
+class FormatCache {
+ public:
+  FormatCache();
+  ~FormatCache();
+  FormatCache(const FormatCache&) = delete;
+  FormatCache& operator=(const FormatCache&) = delete;
+
+  const FormatProgram& Get(std::string_view format) {
+    const Slot& slot = slots_[SlotOf(format.data(), format.size())];
+    if (slot.data == format.data() && slot.size == format.size() &&
+        std::string_view(slot.copy, slot.size) == format) {
+      return *slot.program;
+    }
+    return Add(format);
+  }
+
+ private:
+  struct Slot {
+    const char* data = nullptr;
+    size_t size = 0;
+    const char* copy = nullptr;  // the text as it was taken apart
+    FormatProgram* program = nullptr;
+  };
+  size_t SlotOf(const char* data, size_t size) const {
+    uint64_t key = reinterpret_cast<uintptr_t>(data) ^ (static_cast<uint64_t>(size) << 48);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  const FormatProgram& Add(std::string_view format);
+  void Grow();
+
+  Slot* slots_ = nullptr;
+  size_t capacity_ = 0;
+  size_t used_ = 0;
+  int shift_ = 64;
+};
+
+// Room for the text of `program` with these arguments, and some bytes more:
+// FormatWith may copy whole words past the end of what it writes.
+size_t FormatRoom(const FormatProgram& program, bool crLf, const FmtArg* args, size_t count);
+// Formats into `dst`, which has FormatRoom bytes, with line ends as CR LF
+// when `crLf` is set; returns the end of the text.
+char* FormatWith(char* dst, const FormatProgram& program, bool crLf, const FmtArg* args,
+                 size_t count);
 
 // Appends a text of the input as document text: & < > " become entities,
 // bytes 0x01 to 0x1F become '?', bytes 0x80 to 0xFF become the UTF-8 of

@@ -64,30 +64,26 @@ void CXmlOutput::WriteString(std::string_view text) {
 
 void CXmlOutput::FormatLine(std::string_view format, const FmtArg* args, size_t count) {
   if (!open_) return;
-  size_t room = FormatRoomGuess(format, args, count);
+  const FormatProgram& program = formats_.Get(format);
+  size_t room = FormatRoom(program, true, args, count);
   if (inMemory_) {
     size_t used = buffer_.size();
-    for (;; room *= 4) {
-      buffer_.resize(used + room);
-      size_t n = FormatBlock(buffer_.data() + used, room, true, format, args, count);
-      if (n != SIZE_MAX) {
-        buffer_.resize(used + n);
-        return;
-      }
-    }
+    buffer_.resize(used + room);
+    char* end = FormatWith(buffer_.data() + used, program, true, args, count);
+    buffer_.resize(static_cast<size_t>(end - buffer_.data()));
+    return;
   }
   if (room <= kPieceSize) {
     if (kBlockSize - pendingSize_ < room) Flush();
-    size_t n = FormatBlock(pending_.get() + pendingSize_, kBlockSize - pendingSize_, true, format,
-                           args, count);
-    if (n != SIZE_MAX) {
-      pendingSize_ += n;
-      return;
-    }
+    char* start = pending_.get() + pendingSize_;
+    pendingSize_ += static_cast<size_t>(FormatWith(start, program, true, args, count) - start);
+    return;
   }
-  // A line longer than the block's room: by way of the line buffer.
-  m_strLine.clear();
-  AppendFormat(m_strLine, format, args, count);
+  // A line that may be longer than half a block: by way of the line
+  // buffer, and written in pieces.
+  m_strLine.resize(FormatRoom(program, false, args, count));
+  char* end = FormatWith(m_strLine.data(), program, false, args, count);
+  m_strLine.resize(static_cast<size_t>(end - m_strLine.data()));
   WriteString(m_strLine);
 }
 

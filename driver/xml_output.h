@@ -31,7 +31,7 @@ class CXmlOutput {
   void WriteString(std::string_view text);
 
   // Formats one line and writes it, straight into the output block (by
-  // way of m_strLine only when the line is longer than the block's room).
+  // way of m_strLine only when the line may be longer than half a block).
   template <class... A>
   void Format(std::string_view format, const A&... a) {
     if constexpr (sizeof...(A) == 0) {
@@ -54,6 +54,9 @@ class CXmlOutput {
 
  private:
   void Flush();
+
+  // The format strings of the writers, each taken apart once.
+  FormatCache formats_;
 
   std::FILE* file_ = nullptr;
   bool open_ = false;

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "driver/xml_output.h"
+#include "kit/run_kit.h"
 
 namespace morvane {
 namespace {
@@ -89,6 +92,90 @@ TEST(XmlOutput, WritesLineEndsAsCrLf) {
   out.Format("<x n=\"%d\"/>\n", 3);
   EXPECT_TRUE(out.Close());
   EXPECT_EQ(out.Document(), "a\r\n\r\nb<x n=\"3\"/>\r\n");
+}
+
+// The walk of the format itself: escapes, flags and length letters, and the
+// forms this formatter gives where printf would read past its arguments.
+TEST(Format, WalksTheFormatAsPrintfAndMarksMissingArguments) {
+  struct Case {
+    const char* format;
+    std::string expected;
+  } cases[] = {
+      {"%d%%", "7%"},
+      {"100%% of %d", "100% of 7"},
+      {"%ld|%hd|%zs", "7|<?>|<?>"},  // the second argument is a string
+      {"[%-4d][%4s][%-3s]", "[7   ][   x][<?>]"},
+      {"%+d % d %03d", "+7 <?> <?>"},
+      {"ends in %", "ends in "},
+      {"ends in %-5", "ends in "},
+      {"%q|%s", "<?>|x"},  // an unknown conversion takes its argument
+      {"%d %s %d", "7 x <?>"},
+      {"no conversion, 0123456789abcdefghij", "no conversion, 0123456789abcdefghij"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrF(c.format, 7, "x"), c.expected) << c.format;
+}
+
+TEST(XmlOutput, WritesLineEndsOfLiteralsAndTextArgumentsAsCrLf) {
+  CXmlOutput out;
+  out.OpenInMemory();
+  // Field widths count a line feed as one character.
+  out.Format("%s|%-4s|%3c\n", "a\nb", "\n", '\n');
+  // Literal runs shorter than, as long as and longer than a word copy.
+  out.Format("0123456789abcdef%d0123456789abcdef0\n\n%s\n", 1, "z");
+  out.Format("[%8s][%-6s]\n", Text{"a&b"}, Text{"<"});
+  out.Format("%s", std::string(3000, 'y'));
+  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(out.Document(),
+            "a\r\nb|\r\n   |  \r\n\r\n"
+            "0123456789abcdef10123456789abcdef0\r\n\r\nz\r\n"
+            "[ a&amp;b][&lt;  ]\r\n" +
+                std::string(3000, 'y'));
+}
+
+// Formats are found again by address: a text changed in place, and many
+// more texts than the first table holds, are still written as they read.
+TEST(XmlOutput, FormatTextsChangedInPlaceOrManyAreWrittenAsTheyRead) {
+  CXmlOutput out;
+  out.OpenInMemory();
+  char changing[] = "a=%d\n";
+  out.Format(changing, 1);
+  changing[0] = 'b';
+  out.Format(changing, 2);
+  std::string expected = "a=1\r\nb=2\r\n";
+  std::vector<std::string> formats;
+  for (int k = 0; k < 70000; ++k) formats.push_back("<" + std::to_string(k) + ">%d\n");
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t k = 0; k < formats.size(); k += pass + 1) {
+      out.Format(formats[k], static_cast<int>(2 * k));
+      expected += "<" + std::to_string(k) + ">" + std::to_string(2 * k) + "\r\n";
+    }
+  }
+  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(out.Document(), expected);
+}
+
+// A file is written in blocks: lines across a block's end, a formatted line
+// and a literal longer than a block come out whole and in order.
+TEST(XmlOutput, LinesAcrossAndLongerThanAnOutputBlockReachTheFile) {
+  std::string path = kit::ScratchDir("xml-output-blocks") + "/out.xml";
+  CXmlOutput out;
+  ASSERT_TRUE(out.OpenForWriting(path));
+  std::string expected;
+  std::string row(500, 'r');
+  for (int k = 0; k < 3000; ++k) {
+    out.Format("<r k=\"%d\">%s</r>\n", k, row);
+    expected += "<r k=\"" + std::to_string(k) + "\">" + row + "</r>\r\n";
+  }
+  std::string longLine;
+  for (int k = 0; k < 60000; ++k) longLine += "line " + std::to_string(k) + "\n";
+  std::string longLineCrLf;
+  for (char c : longLine) longLineCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  out.Format("%s", longLine);
+  out.WriteString(longLine);
+  out.Format("%d\n", 3);
+  expected += longLineCrLf + longLineCrLf + "3\r\n";
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(kit::ReadFile(path), expected);
 }
 
 }  // namespace
