@@ -416,16 +416,85 @@ TEST(SceneryObjects, AttachedObjects) {
   }
 }
 
+// The weather types and beacon codes around and inside their tables; codes
+// outside them write no line.
+TEST(SceneryObjects, WeatherTypeAndBeaconLines) {
+  struct Case {
+    unsigned code;
+    const char* line;
+  };
+  const Case weather[] = {
+      {0, ""},
+      {1, "      type=\"RIDGE_LIFT\"\n"},
+      {2, "      type=\"UNIDIRECTIONAL_TURBULENCE\"\n"},
+      {3, "      type=\"DIRECTIONAL_TURBULENCE\"\n"},
+      {4, "      type=\"THERMAL\"\n"},
+      {0xFFFF, ""},
+  };
+  for (const Case& c : weather) {
+    Blob data = Blob().U16(1).F32(0.0f).U16(c.code).F32(0.0f).F32(0.0f).U32(0);
+    EXPECT_EQ(RunBlocks({ObjectRecord(Kind(7), data)}).Body(),
+              Object("  <Trigger\n"
+                     "    type=\"WEATHER\"\n"
+                     "    triggerHeight=\"0.00\">\n"
+                     "    <TriggerWeatherData\n" +
+                     std::string(c.line) +
+                     "      heading=\"0.00\"\n"
+                     "      scalar=\"0.00\"/>\n"
+                     "  </Trigger>\n"))
+        << "weather type " << c.code;
+  }
+
+  const Case beacons[] = {
+      {0, ""},
+      {244, ""},
+      {245, "    <Beacon type=\"CIVILIAN\" baseType=\"AIRPORT\"/>\n"},
+      {246, "    <Beacon type=\"CIVILIAN\" baseType=\"HELIPORT\"/>\n"},
+      {247, "    <Beacon type=\"CIVILIAN\" baseType=\"SEA_BASE\"/>\n"},
+      {248, "    <Beacon type=\"MILITARY\" baseType=\"AIRPORT\"/>\n"},
+      {249, "    <Beacon type=\"MILITARY\" baseType=\"HELIPORT\"/>\n"},
+      {250, "    <Beacon type=\"MILITARY\" baseType=\"SEA_BASE\"/>\n"},
+      {251, ""},
+      {255, ""},
+  };
+  for (const Case& c : beacons) {
+    AttachedSpec attached;
+    attached.beacon = static_cast<uint8_t>(c.code);
+    Blob block;
+    block.Append(ObjectRecord(Kind(2), LibraryData())).Append(AttachedObject(attached));
+    EXPECT_EQ(RunBlocks({block}).Body(), Object(kLibrary +
+                                                "  <AttachedObject\n"
+                                                "    attachpointName=\"attach_1\"\n"
+                                                "    pitch=\"0.00\"\n"
+                                                "    bank=\"0.00\"\n"
+                                                "    heading=\"0.00\">\n" +
+                                                c.line + "  </AttachedObject>\n"))
+        << "beacon code " << c.code;
+  }
+}
+
+// The kind is compared as an unsigned number, before the size field is
+// looked at.
 TEST(SceneryObjects, NewerKindEndsItsBlockOnly) {
-  Blob block;
-  block.Append(ObjectRecord(Kind(0)));
-  block.Append(ObjectRecord(Kind(8), Blob().Zeros(8)));
-  block.Append(ObjectRecord(Kind(3), Blob().Zeros(18)));
-  kit::KitRun r = RunBlocks({block, ObjectRecord(Kind(6)), Blob()});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.Body(), Object("") + Object(""));
-  EXPECT_EQ(ConsoleAfterProgress(r),
-            "This file contains FS X specific code that cannot be analyzed by this program\n");
+  struct Case {
+    uint16_t kind;
+    uint16_t size;
+  };
+  const Case cases[] = {{8, 36}, {0x8000, 36}, {0xFFFF, 36}, {8, 0}};
+  for (const Case& c : cases) {
+    Blob newer = ObjectRecord(Kind(c.kind), Blob().Zeros(8));
+    newer.Put16(2, c.size);
+    Blob block;
+    block.Append(ObjectRecord(Kind(0)));
+    block.Append(newer);
+    block.Append(ObjectRecord(Kind(3), Blob().Zeros(18)));
+    kit::KitRun r = RunBlocks({block, ObjectRecord(Kind(6)), Blob()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.Body(), Object("") + Object("")) << "kind " << c.kind;
+    EXPECT_EQ(ConsoleAfterProgress(r),
+              "This file contains FS X specific code that cannot be analyzed by this program\n")
+        << "kind " << c.kind << ", size " << c.size;
+  }
 }
 
 // Data starts at 0x6c: header, one section entry, two subsection entries.
