@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "driver/bgl_section.h"
 #include "driver/run_context.h"
@@ -186,29 +186,30 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
     console.ErrF("Error: unable to open input file %s", options.inputName);
     return 1;
   }
-  std::vector<uint8_t> bytes;
   if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
     std::fclose(in);
     console.Err("Error: insufficient memory to hold input file");
     return 1;
   }
-  try {
-    bytes.resize(static_cast<size_t>(st.st_size));
-  } catch (const std::bad_alloc&) {
+  // Read straight into memory that is not first cleared: the file fills
+  // all of it, or the run ends here.
+  size_t size = static_cast<size_t>(st.st_size);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+  if (!bytes) {
     std::fclose(in);
     console.Err("Error: insufficient memory to hold input file");
     return 1;
   }
-  size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), in);
+  size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, size, in);
   std::fclose(in);
-  if (got != bytes.size()) {
+  if (got != size) {
     console.Err("Error in reading input file");
     return 1;
   }
 
   options.timeStamp = CurrentTimeStamp();
   CXmlOutput out;
-  return DecompileBuffer(bytes, options, out, console);
+  return DecompileBuffer(std::span<const uint8_t>(bytes.get(), size), options, out, console);
 }
 
 }  // namespace morvane

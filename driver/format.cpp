@@ -7,6 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvane {
 
 long long FmtArg::AsSigned() const {
@@ -106,13 +110,11 @@ constexpr ScaledWriter kScaledWriters[] = {
     WriteScaled<0>, WriteScaled<1>, WriteScaled<2>, WriteScaled<3>, WriteScaled<4>,
     WriteScaled<5>, WriteScaled<6>, WriteScaled<7>, WriteScaled<8>, WriteScaled<9>};
 
-}  // namespace
-
-// Rounded as printf rounds: the exact binary value to the nearest, ties to
-// even. The value is m / 2^shift with a 53-bit m, so m * 10^precision fits
-// in 128 bits and the rounding is done on integers.
-size_t FixedDigits(double value, int precision, char* buf) {
-  if (precision < 0 || precision > 9 || !(value >= 0.0 && value < 1e9)) return 0;
+// The value times 10^precision, rounded as printf rounds: the exact binary
+// value to the nearest, ties to even. The value is m / 2^shift with a
+// 53-bit m, so m * 10^precision fits in 128 bits and the rounding is done on
+// integers.
+uint64_t ScaledExactly(double value, int precision) {
   uint64_t bits = std::bit_cast<uint64_t>(value) & ~(uint64_t{1} << 63);
   int exponent = static_cast<int>((bits >> 52) & 0x7FF);
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
@@ -123,18 +125,37 @@ size_t FixedDigits(double value, int precision, char* buf) {
   }
   int shift = 1075 - exponent;  // the value is mantissa / 2^shift
   Uint128 scaled = static_cast<Uint128>(mantissa) * kPow10[precision];
-  uint64_t q;
-  if (shift <= 0) {
-    q = static_cast<uint64_t>(scaled << -shift);
-  } else if (shift >= 128) {
-    q = 0;  // far below half a unit of the last decimal
-  } else {
-    Uint128 one = static_cast<Uint128>(1) << shift;
-    q = static_cast<uint64_t>(scaled >> shift);
-    Uint128 rest = scaled & (one - 1);
-    Uint128 half = one >> 1;
-    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  if (shift <= 0) return static_cast<uint64_t>(scaled << -shift);
+  if (shift >= 128) return 0;  // far below half a unit of the last decimal
+  Uint128 one = static_cast<Uint128>(1) << shift;
+  uint64_t q = static_cast<uint64_t>(scaled >> shift);
+  Uint128 rest = scaled & (one - 1);
+  Uint128 half = one >> 1;
+  if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  return q;
+}
+
+}  // namespace
+
+// The product in double arithmetic is the exact one rounded, and rounding
+// keeps order: below 2^52, where k + 0.5 is a double, a product with a
+// fraction under one half comes from an exact value under k + 0.5 (and above
+// k - 0.5), one over one half from an exact value over it. Only a product
+// of exactly k + 0.5 leaves the side open, and takes the exact way.
+size_t FixedDigits(double value, int precision, char* buf) {
+  if (precision < 0 || precision > 9 || !(value >= 0.0 && value < 1e9)) return 0;
+  double product = value * static_cast<double>(kPow10[precision]);
+  uint64_t q = 0;
+  bool decided = false;
+  if (product < 0x1p52) {
+    uint64_t whole = static_cast<uint64_t>(product);
+    double fraction = product - static_cast<double>(whole);
+    if (fraction != 0.5) {
+      q = fraction < 0.5 ? whole : whole + 1;
+      decided = true;
+    }
   }
+  if (!decided) q = ScaledExactly(value, precision);
   return static_cast<size_t>(kScaledWriters[precision](buf, q) - buf);
 }
 
@@ -594,7 +615,7 @@ const FormatProgram& FormatCache::Add(std::string_view format) {
     Slot& slot = slots_[k];
     if (slot.program == nullptr) break;
     if (slot.data != format.data() || slot.size != format.size()) continue;
-    if (std::string_view(slot.copy, slot.size) != format) {
+    if (!SameBytes(slot.copy, format.data(), format.size())) {
       delete slot.program;
       slot.program = new FormatProgram(format);
       slot.copy = slot.program->source.data();
@@ -698,6 +719,26 @@ char* CopyWithCrLf(char* dst, const char* src, size_t n) {
     }
   }
   const char* end = src + n;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, stored whole and then taken back to a line
+  // feed; the room of 2 * n always holds the store.
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  while (end - src >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), chunk);
+    unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeeds)));
+    if (found == 0) {
+      dst += 16;
+      src += 16;
+      continue;
+    }
+    size_t before = static_cast<size_t>(std::countr_zero(found));
+    dst += before;
+    *dst++ = '\r';
+    *dst++ = '\n';
+    src += before + 1;
+  }
+#endif
   while (end - src >= 8) {
     uint64_t word;
     std::memcpy(&word, src, 8);

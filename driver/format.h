@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -114,7 +115,7 @@ class FormatCache {
   const FormatProgram& Get(std::string_view format) {
     const Slot& slot = slots_[SlotOf(format.data(), format.size())];
     if (slot.data == format.data() && slot.size == format.size() &&
-        std::string_view(slot.copy, slot.size) == format) {
+        SameBytes(slot.copy, format.data(), format.size())) {
       return *slot.program;
     }
     return Add(format);
@@ -130,6 +131,19 @@ class FormatCache {
   size_t SlotOf(const char* data, size_t size) const {
     uint64_t key = reinterpret_cast<uintptr_t>(data) ^ (static_cast<uint64_t>(size) << 48);
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  // A word at a time: most formats are a line of 10 to 40 bytes.
+  static bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n < 8) return std::memcmp(a, b, n) == 0;
+    for (size_t k = 0; k + 8 < n; k += 8) {
+      if (Word(a + k) != Word(b + k)) return false;
+    }
+    return Word(a + n - 8) == Word(b + n - 8);
+  }
+  static uint64_t Word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
   }
   const FormatProgram& Add(std::string_view format);
   void Grow();

@@ -53,12 +53,16 @@ void CXmlOutput::WriteString(std::string_view text) {
     buffer_.resize(static_cast<size_t>(end - buffer_.data()));
     return;
   }
+  if (text.size() <= kPieceSize) {
+    if (kBlockSize - pendingSize_ < 2 * text.size()) Flush();
+    char* start = pending_.get() + pendingSize_;
+    pendingSize_ += static_cast<size_t>(CopyWithCrLf(start, text.data(), text.size()) - start);
+    return;
+  }
   while (!text.empty()) {
     std::string_view piece = text.substr(0, kPieceSize);
     text.remove_prefix(piece.size());
-    if (kBlockSize - pendingSize_ < 2 * piece.size()) Flush();
-    char* start = pending_.get() + pendingSize_;
-    pendingSize_ += static_cast<size_t>(CopyWithCrLf(start, piece.data(), piece.size()) - start);
+    WriteString(piece);
   }
 }
 

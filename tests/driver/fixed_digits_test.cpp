@@ -48,6 +48,20 @@ TEST(FixedDigits, RoundsTiesAndNearTiesAsPrintf) {
   }
 }
 
+// (k + 0.5) / 10^p is stored a hair above or below the decimal half, and
+// its product with 10^p in double arithmetic may round onto the half
+// itself: the digits must still follow the stored value.
+TEST(FixedDigits, DecimalHalvesThatAreNotBinaryTiesFollowTheStoredValue) {
+  for (int p = 1; p <= 9; ++p) {
+    for (int k = 0; k < 1000; ++k) {
+      double v = (k + 0.5) / std::pow(10.0, p);
+      ExpectAllPrecisions(v);
+      ExpectAllPrecisions(v * 1e6 + 0.5);
+    }
+  }
+  for (double v : {0.145, 1.005, 2.675, 1.0000005, 59.999995, 0.0000000015}) ExpectAllPrecisions(v);
+}
+
 TEST(FixedDigits, MatchesPrintfOnRandomDoublesAndWidenedFloats) {
   std::mt19937_64 rng(20061230);
   std::uniform_real_distribution<double> exponent(-40.0, 31.0);

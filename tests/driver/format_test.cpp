@@ -132,8 +132,9 @@ TEST(XmlOutput, WritesLineEndsOfLiteralsAndTextArgumentsAsCrLf) {
                 std::string(3000, 'y'));
 }
 
-// Formats are found again by address: a text changed in place, and many
-// more texts than the first table holds, are still written as they read.
+// Formats and literals are found again by address: a text changed in
+// place, and many more texts than the first table holds, are still written
+// as they read.
 TEST(XmlOutput, FormatTextsChangedInPlaceOrManyAreWrittenAsTheyRead) {
   CXmlOutput out;
   out.OpenInMemory();
@@ -141,7 +142,11 @@ TEST(XmlOutput, FormatTextsChangedInPlaceOrManyAreWrittenAsTheyRead) {
   out.Format(changing, 1);
   changing[0] = 'b';
   out.Format(changing, 2);
-  std::string expected = "a=1\r\nb=2\r\n";
+  std::string literal = "x%d\n";
+  out.WriteString(literal);
+  literal[0] = 'y';
+  out.WriteString(literal);
+  std::string expected = "a=1\r\nb=2\r\nx%d\r\ny%d\r\n";
   std::vector<std::string> formats;
   for (int k = 0; k < 70000; ++k) formats.push_back("<" + std::to_string(k) + ">%d\n");
   for (int pass = 0; pass < 2; ++pass) {
