@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -447,7 +448,7 @@ void Convert(Writer& out, const Spec& spec, const FmtArg& arg) {
 // What follows a literal run: nothing (the end of the format), one of the
 // plain conversions the writers use most, which have a short way, or any
 // other.
-enum class Shape : uint8_t { kEnd, kString, kFixed, kDecimal, kOther };
+enum class Shape : uint8_t { kEnd, kString, kFixed, kDecimal, kUnsignedDecimal, kOther };
 
 Shape ShapeOf(const Spec& spec) {
   bool plain =
@@ -456,6 +457,7 @@ Shape ShapeOf(const Spec& spec) {
   if (spec.conv == 's' && spec.precision < 0) return Shape::kString;
   if (spec.conv == 'f' && spec.precision >= 0 && spec.precision <= 9) return Shape::kFixed;
   if (spec.conv == 'd' && spec.precision < 0) return Shape::kDecimal;
+  if (spec.conv == 'u' && spec.precision < 0) return Shape::kUnsignedDecimal;
   return Shape::kOther;
 }
 
@@ -492,9 +494,25 @@ bool ConvertPlain(Writer& out, const Step& step, const FmtArg& arg) {
       out.MoveTo(p + FixedDigits(mag, step.spec.precision, p));
       return true;
     }
-    case Shape::kDecimal:
-      if (arg.kind() != FmtArg::Kind::kSigned) return false;
-      out.MoveTo(std::to_chars(out.pos(), out.pos() + 24, arg.AsSigned()).ptr);
+    case Shape::kDecimal: {
+      // An unsigned argument is read as printf reads it: an int unless wide.
+      long long v;
+      if (arg.kind() == FmtArg::Kind::kSigned) {
+        v = arg.AsSigned();
+      } else if (arg.kind() == FmtArg::Kind::kUnsigned) {
+        unsigned long long u = arg.AsUnsigned();
+        v = arg.wide() ? static_cast<long long>(u) : static_cast<int>(static_cast<unsigned>(u));
+      } else {
+        return false;
+      }
+      out.MoveTo(std::to_chars(out.pos(), out.pos() + 24, v).ptr);
+      return true;
+    }
+    case Shape::kUnsignedDecimal:
+      if (arg.kind() != FmtArg::Kind::kSigned && arg.kind() != FmtArg::Kind::kUnsigned) {
+        return false;
+      }
+      out.MoveTo(std::to_chars(out.pos(), out.pos() + 24, arg.AsUnsigned()).ptr);
       return true;
     default:
       return false;
@@ -503,11 +521,13 @@ bool ConvertPlain(Writer& out, const Step& step, const FmtArg& arg) {
 
 }  // namespace
 
-class FormatProgram {
- public:
-  explicit FormatProgram(std::string_view format);
+namespace {
 
-  std::string source;
+// A format string taken apart: its literal runs and conversions, as a
+// list of steps.
+struct ParsedFormat {
+  explicit ParsedFormat(std::string_view format);
+
   // The literal runs one after the other, as written ([0]) and with CR LF
   // line ends ([1]), each followed by kOverCopy zero bytes.
   std::string text[2];
@@ -516,6 +536,49 @@ class FormatProgram {
   // conversion, by line-end form.
   size_t fixedRoom[2] = {0, 0};
 };
+
+}  // namespace
+
+// A parsed format in one block of memory: this header, the format's text,
+// the steps and the literal runs, so that a line reads a few neighbouring
+// cache lines instead of five allocations of their own.
+class FormatProgram {
+ public:
+  static FormatProgram* New(std::string_view format);
+  static void Delete(FormatProgram* program) {
+    program->~FormatProgram();
+    ::operator delete(program);
+  }
+
+  const char* source;  // the format as it was taken apart
+  const Step* steps;   // the last one is of Shape::kEnd
+  const char* text[2];
+  size_t fixedRoom[2];
+};
+
+FormatProgram* FormatProgram::New(std::string_view format) {
+  ParsedFormat parsed(format);
+  auto roundUp = [](size_t n) { return (n + 7) & ~size_t{7}; };
+  size_t sourceAt = roundUp(sizeof(FormatProgram));
+  size_t stepsAt = roundUp(sourceAt + format.size());
+  size_t textAt = stepsAt + parsed.steps.size() * sizeof(Step);
+  size_t total = textAt + parsed.text[0].size() + parsed.text[1].size();
+  char* block = static_cast<char*>(::operator new(total));
+  auto* program = new (block) FormatProgram;
+  if (!format.empty()) std::memcpy(block + sourceAt, format.data(), format.size());
+  std::memcpy(block + stepsAt, parsed.steps.data(), parsed.steps.size() * sizeof(Step));
+  char* crLfText = block + textAt;
+  std::memcpy(crLfText, parsed.text[1].data(), parsed.text[1].size());
+  char* plainText = crLfText + parsed.text[1].size();
+  std::memcpy(plainText, parsed.text[0].data(), parsed.text[0].size());
+  program->source = block + sourceAt;
+  program->steps = reinterpret_cast<const Step*>(block + stepsAt);
+  program->text[0] = plainText;
+  program->text[1] = crLfText;
+  program->fixedRoom[0] = parsed.fixedRoom[0];
+  program->fixedRoom[1] = parsed.fixedRoom[1];
+  return program;
+}
 
 namespace {
 
@@ -530,12 +593,10 @@ int ReadNumber(std::string_view format, size_t& i) {
   return n;
 }
 
-}  // namespace
-
 // The walk of printf: "%%" is a percent sign; flags, width, precision and
 // length letters, then the conversion letter. A format that ends inside a
 // conversion ends there.
-FormatProgram::FormatProgram(std::string_view format) : source(format) {
+ParsedFormat::ParsedFormat(std::string_view format) {
   std::string literal;
   auto close = [&](const Spec* spec) {
     Step step;
@@ -600,10 +661,12 @@ FormatProgram::FormatProgram(std::string_view format) : source(format) {
   for (std::string& t : text) t.append(kOverCopy, '\0');
 }
 
+}  // namespace
+
 FormatCache::FormatCache() { Grow(); }
 
 FormatCache::~FormatCache() {
-  for (size_t k = 0; k < capacity_; ++k) delete slots_[k].program;
+  for (size_t k = 0; k < capacity_; ++k) FormatProgram::Delete(slots_[k].program);
   delete[] slots_;
 }
 
@@ -616,9 +679,9 @@ const FormatProgram& FormatCache::Add(std::string_view format) {
     if (slot.program == nullptr) break;
     if (slot.data != format.data() || slot.size != format.size()) continue;
     if (!SameBytes(slot.copy, format.data(), format.size())) {
-      delete slot.program;
-      slot.program = new FormatProgram(format);
-      slot.copy = slot.program->source.data();
+      FormatProgram::Delete(slot.program);
+      slot.program = FormatProgram::New(format);
+      slot.copy = slot.program->source;
     }
     return *slot.program;
   }
@@ -627,10 +690,10 @@ const FormatProgram& FormatCache::Add(std::string_view format) {
     return Add(format);
   }
   Slot& slot = slots_[k];
-  slot.program = new FormatProgram(format);
+  slot.program = FormatProgram::New(format);
   slot.data = format.data();
   slot.size = format.size();
-  slot.copy = slot.program->source.data();
+  slot.copy = slot.program->source;
   ++used_;
   return *slot.program;
 }
@@ -651,7 +714,7 @@ void FormatCache::Grow() {
     Slot& from = old[k];
     if (from.program == nullptr) continue;
     if (afresh) {
-      delete from.program;
+      FormatProgram::Delete(from.program);
       continue;
     }
     size_t to = SlotOf(from.data, from.size);
@@ -673,9 +736,10 @@ size_t FormatRoom(const FormatProgram& program, bool crLf, const FmtArg* args, s
 char* FormatWith(char* dst, const FormatProgram& program, bool crLf, const FmtArg* args,
                  size_t count) {
   Writer out(dst, crLf);
-  const char* text = program.text[crLf].data();
+  const char* text = program.text[crLf];
   size_t next = 0;
-  for (const Step& step : program.steps) {
+  for (const Step* p = program.steps;; ++p) {
+    const Step& step = *p;
     out.Literal(text + step.begin[crLf], step.length[crLf]);
     if (step.shape == Shape::kEnd) break;
     if (next >= count) {
@@ -703,21 +767,15 @@ uint64_t LineFeedsOf(uint64_t word) {
   return (x - kOnes) & ~x & kHighs;
 }
 
+// The same for four bytes.
+uint32_t LineFeedsOf(uint32_t word) {
+  uint32_t x = word ^ static_cast<uint32_t>(kLineFeeds);
+  return (x - static_cast<uint32_t>(kOnes)) & ~x & static_cast<uint32_t>(kHighs);
+}
+
 }  // namespace
 
 char* CopyWithCrLf(char* dst, const char* src, size_t n) {
-  // Most texts of a line are identifiers, names and coordinates of 8 to 16
-  // bytes without a line feed: two words that overlap.
-  if (n >= 8 && n <= 16) {
-    uint64_t head, tail;
-    std::memcpy(&head, src, 8);
-    std::memcpy(&tail, src + n - 8, 8);
-    if ((LineFeedsOf(head) | LineFeedsOf(tail)) == 0) {
-      std::memcpy(dst, &head, 8);
-      std::memcpy(dst + n - 8, &tail, 8);
-      return dst + n;
-    }
-  }
   const char* end = src + n;
 #if defined(__SSE2__)
   // Sixteen bytes at a time, stored whole and then taken back to a line
@@ -739,7 +797,7 @@ char* CopyWithCrLf(char* dst, const char* src, size_t n) {
     src += before + 1;
   }
 #endif
-  while (end - src >= 8) {
+  while (end - src > 16) {
     uint64_t word;
     std::memcpy(&word, src, 8);
     uint64_t found = LineFeedsOf(word);
@@ -756,6 +814,50 @@ char* CopyWithCrLf(char* dst, const char* src, size_t n) {
     *dst++ = '\r';
     *dst++ = '\n';
     src += before + 1;
+  }
+  // Most texts of a line, and the rest of a longer one, are 4 to 16 bytes,
+  // often with a line feed at the end: stored whole as two words that
+  // overlap, then, at the first line feed, the pair is written and the
+  // part after it taken anew.
+  for (;;) {
+    size_t rest = static_cast<size_t>(end - src);
+    if (rest < 4) break;
+    size_t lineFeed;
+    if (rest >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, src, 8);
+      std::memcpy(&tail, src + rest - 8, 8);
+      std::memcpy(dst, &head, 8);
+      std::memcpy(dst + rest - 8, &tail, 8);
+      uint64_t inHead = LineFeedsOf(head);
+      uint64_t inTail = LineFeedsOf(tail);
+      if (inHead != 0) {
+        lineFeed = static_cast<size_t>(std::countr_zero(inHead)) / 8;
+      } else if (inTail != 0) {
+        lineFeed = rest - 8 + static_cast<size_t>(std::countr_zero(inTail)) / 8;
+      } else {
+        return dst + rest;
+      }
+    } else {
+      uint32_t head, tail;
+      std::memcpy(&head, src, 4);
+      std::memcpy(&tail, src + rest - 4, 4);
+      std::memcpy(dst, &head, 4);
+      std::memcpy(dst + rest - 4, &tail, 4);
+      uint32_t inHead = LineFeedsOf(head);
+      uint32_t inTail = LineFeedsOf(tail);
+      if (inHead != 0) {
+        lineFeed = static_cast<size_t>(std::countr_zero(inHead)) / 8;
+      } else if (inTail != 0) {
+        lineFeed = rest - 4 + static_cast<size_t>(std::countr_zero(inTail)) / 8;
+      } else {
+        return dst + rest;
+      }
+    }
+    dst += lineFeed;
+    *dst++ = '\r';
+    *dst++ = '\n';
+    src += lineFeed + 1;
   }
   for (; src < end; ++src) {
     if (*src == '\n') *dst++ = '\r';

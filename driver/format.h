@@ -112,11 +112,16 @@ class FormatCache {
   FormatCache(const FormatCache&) = delete;
   FormatCache& operator=(const FormatCache&) = delete;
 
+  // Probes on from the text's first slot, as Add placed it: a text whose
+  // first slot another one took is still found here, not taken apart anew.
   const FormatProgram& Get(std::string_view format) {
-    const Slot& slot = slots_[SlotOf(format.data(), format.size())];
-    if (slot.data == format.data() && slot.size == format.size() &&
-        SameBytes(slot.copy, format.data(), format.size())) {
-      return *slot.program;
+    for (size_t k = SlotOf(format.data(), format.size());; k = (k + 1) & (capacity_ - 1)) {
+      const Slot& slot = slots_[k];
+      if (slot.data == format.data() && slot.size == format.size()) {
+        if (SameBytes(slot.copy, format.data(), format.size())) return *slot.program;
+        break;
+      }
+      if (slot.program == nullptr) break;
     }
     return Add(format);
   }

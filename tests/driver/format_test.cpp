@@ -55,6 +55,19 @@ TEST(Format, MatchesPrintfForEveryConversionTheDocumentUses) {
       EXPECT_EQ(StrF(fmt, v), Printf(fmt, v)) << fmt << " " << v;
     }
   }
+  // Unsigned and wide arguments are read as printf reads them.
+  const unsigned unsigneds[] = {0u, 7u, 65535u, 2147483648u, 4294967295u};
+  for (const char* fmt : {"%d", "%u", "%x"}) {
+    for (unsigned v : unsigneds) {
+      EXPECT_EQ(StrF(fmt, v), Printf(fmt, v)) << fmt << " " << v;
+    }
+  }
+  const long long wides[] = {-1, 4294967296LL, -9223372036854775807LL - 1};
+  for (const char* fmt : {"%lld", "%llu"}) {
+    for (long long v : wides) {
+      EXPECT_EQ(StrF(fmt, v), Printf(fmt, v)) << fmt << " " << v;
+    }
+  }
   EXPECT_EQ(StrF("%16X", 0x1a2bu), Printf("%16X", 0x1a2bu));
   EXPECT_EQ(StrF("%c|%s|%%", 'Z', "abc"), "Z|abc|%");
   EXPECT_EQ(StrF("%f", std::nan("")), Printf("%f", std::nan("")));
@@ -82,6 +95,27 @@ TEST(DocumentText, EscapesMarkupAndTranscodesWindows1252) {
     AppendDocumentText(s, c.in);
     EXPECT_EQ(s, c.out) << c.in;
     EXPECT_EQ(StrF("name=\"%s\"", Text{c.in}), "name=\"" + c.out + "\"");
+  }
+}
+
+// Every length up to past two wide copies, with line feeds at the start,
+// the end, side by side and alone, into a room of exactly twice the length.
+TEST(XmlOutput, CopiesEveryLengthWithItsLineFeedsAsCrLf) {
+  for (size_t n = 0; n <= 40; ++n) {
+    for (size_t every : {size_t{1}, size_t{2}, size_t{5}, size_t{9}, size_t{100}}) {
+      for (size_t first : {size_t{0}, n / 2, n ? n - 1 : 0}) {
+        std::string text;
+        std::string expected;
+        for (size_t k = 0; k < n; ++k) {
+          bool lineFeed = k >= first && (k - first) % every == 0;
+          text += lineFeed ? '\n' : static_cast<char>('a' + k % 26);
+          expected += lineFeed ? "\r\n" : std::string(1, text.back());
+        }
+        std::vector<char> room(2 * n);
+        char* end = CopyWithCrLf(room.data(), text.data(), n);
+        EXPECT_EQ(std::string(room.data(), end), expected) << n << " " << every << " " << first;
+      }
+    }
   }
 }
 
