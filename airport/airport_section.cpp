@@ -1,8 +1,8 @@
 #include "airport/airport_section.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "decode/coords.h"
@@ -75,7 +75,9 @@ namespace {
 
 // The entries of one list by the airport identifier that joins them, each
 // identifier's entries in list order. Rebuilt when the list's size shows
-// that entries came or went other than through Take.
+// that entries came or went other than through Take. The identifiers lie
+// in one open-addressed table: an airport's look-up reads one slot, where
+// a node-based map read a bucket and a node, far apart.
 template <class T>
 class CListIndex {
  public:
@@ -86,18 +88,34 @@ class CListIndex {
   // The entries of `ident` still in `list`, or nullptr.
   std::vector<Iterator>* Find(CEntryList<T>& list, const std::string& ident) {
     if (!built_ || list.size() != size_) {
-      byIdent_.clear();
+      size_t capacity = 16;
+      shift_ = 60;
+      while (capacity < 2 * list.size()) {
+        capacity *= 2;
+        --shift_;
+      }
+      slots_.clear();
+      slots_.resize(capacity);
+      mask_ = capacity - 1;
       // Each identifier's entries last first, so that the first is taken
       // from the back.
       for (auto it = list.end(); it != list.begin();) {
         --it;
-        byIdent_[(**it).*key_].push_back(it);
+        const std::string& key = (**it).*key_;
+        uint64_t hash = HashOf(key);
+        Slot* slot = SlotOf(key, hash);
+        if (!slot->used) {
+          slot->used = true;
+          slot->hash = hash;
+          slot->key = key;
+        }
+        slot->entries.push_back(it);
       }
       size_ = list.size();
       built_ = true;
     }
-    auto found = byIdent_.find(ident);
-    return found == byIdent_.end() ? nullptr : &found->second;
+    Slot* slot = SlotOf(ident, HashOf(ident));
+    return slot->used ? &slot->entries : nullptr;
   }
   // Takes the first entry of `entries` (from Find) out of `list`.
   std::unique_ptr<T> TakeFirst(CEntryList<T>& list, std::vector<Iterator>& entries) {
@@ -109,8 +127,31 @@ class CListIndex {
   }
 
  private:
+  struct Slot {
+    uint64_t hash = 0;
+    bool used = false;
+    std::string key;
+    std::vector<Iterator> entries;
+  };
+
+  static uint64_t HashOf(const std::string& key) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    return h * 0x9E3779B97F4A7C15ULL;
+  }
+  // The slot of `key`, or the free one where it would go.
+  Slot* SlotOf(const std::string& key, uint64_t hash) {
+    // The high bits, which the multiplication mixed best.
+    for (size_t k = (hash >> shift_) & mask_;; k = (k + 1) & mask_) {
+      Slot& slot = slots_[k];
+      if (!slot.used || (slot.hash == hash && slot.key == key)) return &slot;
+    }
+  }
+
   const std::string T::*key_;
-  std::unordered_map<std::string, std::vector<Iterator>> byIdent_;
+  std::vector<Slot> slots_ = std::vector<Slot>(1);
+  size_t mask_ = 0;
+  int shift_ = 63;
   size_t size_ = 0;
   bool built_ = false;
 };
@@ -119,7 +160,9 @@ class CListIndex {
 
 // The taxiway-sign groups by latitude, with their place in the list, so
 // that an airport finds the groups inside its extent without a walk over
-// every group. Rebuilt when the list changed other than through Take.
+// every group. The groups lie side by side in one array, and a group taken
+// is only marked, so that the walk over a band of latitude reads memory in
+// order. Rebuilt when the list changed other than through Take.
 class CSignIndex {
  public:
   using Iterator = CEntryList<CObjectListEntry>::iterator;
@@ -133,34 +176,39 @@ class CSignIndex {
       byLat_.clear();
       size_t order = 0;
       for (auto it = list.begin(); it != list.end(); ++it) {
-        byLat_.emplace((**it).m_dwLat, Entry{order++, it});
+        byLat_.push_back(Group{(**it).m_dwLat, (**it).m_dwLon, order++, it, false});
       }
+      std::stable_sort(byLat_.begin(), byLat_.end(),
+                       [](const Group& a, const Group& b) { return a.lat < b.lat; });
       size_ = list.size();
       built_ = true;
     }
-    std::vector<ByLat::iterator> inside;
-    for (auto it = byLat_.lower_bound(minLat); it != byLat_.end() && it->first <= maxLat; ++it) {
-      uint32_t lon = (**it->second.entry).m_dwLon;
-      if (lon >= minLon && lon <= maxLon) inside.push_back(it);
+    inside_.clear();
+    auto first = std::lower_bound(byLat_.begin(), byLat_.end(), minLat,
+                                  [](const Group& g, uint32_t lat) { return g.lat < lat; });
+    for (auto it = first; it != byLat_.end() && it->lat <= maxLat; ++it) {
+      if (!it->taken && it->lon >= minLon && it->lon <= maxLon) inside_.push_back(&*it);
     }
-    std::sort(inside.begin(), inside.end(), [](ByLat::iterator a, ByLat::iterator b) {
-      return a->second.order < b->second.order;
-    });
-    for (ByLat::iterator it : inside) {
-      write(**it->second.entry);
-      list.erase(it->second.entry);
-      byLat_.erase(it);
+    std::sort(inside_.begin(), inside_.end(),
+              [](const Group* a, const Group* b) { return a->order < b->order; });
+    for (Group* group : inside_) {
+      write(**group->entry);
+      list.erase(group->entry);
+      group->taken = true;
       --size_;
     }
   }
 
  private:
-  struct Entry {
+  struct Group {
+    uint32_t lat;
+    uint32_t lon;
     size_t order;
     Iterator entry;
+    bool taken;
   };
-  using ByLat = std::multimap<uint32_t, Entry>;
-  ByLat byLat_;
+  std::vector<Group> byLat_;
+  std::vector<Group*> inside_;
   size_t size_ = 0;
   bool built_ = false;
 };

@@ -157,7 +157,20 @@ size_t FixedDigits(double value, int precision, char* buf) {
     }
   }
   if (!decided) q = ScaledExactly(value, precision);
-  return static_cast<size_t>(kScaledWriters[precision](buf, q) - buf);
+  // The precisions of the document written inline; the rest by the table.
+  char* end;
+  switch (precision) {
+    case 2:
+      end = WriteScaled<2>(buf, q);
+      break;
+    case 5:
+      end = WriteScaled<5>(buf, q);
+      break;
+    default:
+      end = kScaledWriters[precision](buf, q);
+      break;
+  }
+  return static_cast<size_t>(end - buf);
 }
 
 namespace {
