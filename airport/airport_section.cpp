@@ -75,9 +75,10 @@ namespace {
 
 // The entries of one list by the airport identifier that joins them, each
 // identifier's entries in list order. Rebuilt when the list's size shows
-// that entries came or went other than through Take. The identifiers lie
-// in one open-addressed table: an airport's look-up reads one slot, where
-// a node-based map read a bucket and a node, far apart.
+// that entries came or went other than through Take. The identifiers are
+// found in one open-addressed table of small slots, each leading to the
+// identifier's entries; a node-based map read a bucket and a node, far
+// apart, and divided by its bucket count on every look-up.
 template <class T>
 class CListIndex {
  public:
@@ -94,28 +95,28 @@ class CListIndex {
         capacity *= 2;
         --shift_;
       }
-      slots_.clear();
-      slots_.resize(capacity);
+      slots_.assign(capacity, Slot{});
       mask_ = capacity - 1;
+      idents_.clear();
       // Each identifier's entries last first, so that the first is taken
       // from the back.
       for (auto it = list.end(); it != list.begin();) {
         --it;
         const std::string& key = (**it).*key_;
         uint64_t hash = HashOf(key);
-        Slot* slot = SlotOf(key, hash);
-        if (!slot->used) {
-          slot->used = true;
-          slot->hash = hash;
-          slot->key = key;
+        Slot& slot = SlotOf(key, hash);
+        if (slot.ident == kFree) {
+          slot.hash = hash;
+          slot.ident = static_cast<uint32_t>(idents_.size());
+          idents_.push_back(Ident{key, {}});
         }
-        slot->entries.push_back(it);
+        idents_[slot.ident].entries.push_back(it);
       }
       size_ = list.size();
       built_ = true;
     }
-    Slot* slot = SlotOf(ident, HashOf(ident));
-    return slot->used ? &slot->entries : nullptr;
+    Slot& slot = SlotOf(ident, HashOf(ident));
+    return slot.ident == kFree ? nullptr : &idents_[slot.ident].entries;
   }
   // Takes the first entry of `entries` (from Find) out of `list`.
   std::unique_ptr<T> TakeFirst(CEntryList<T>& list, std::vector<Iterator>& entries) {
@@ -127,9 +128,12 @@ class CListIndex {
   }
 
  private:
+  static constexpr uint32_t kFree = UINT32_MAX;
   struct Slot {
     uint64_t hash = 0;
-    bool used = false;
+    uint32_t ident = kFree;  // index into idents_
+  };
+  struct Ident {
     std::string key;
     std::vector<Iterator> entries;
   };
@@ -140,16 +144,19 @@ class CListIndex {
     return h * 0x9E3779B97F4A7C15ULL;
   }
   // The slot of `key`, or the free one where it would go.
-  Slot* SlotOf(const std::string& key, uint64_t hash) {
+  Slot& SlotOf(const std::string& key, uint64_t hash) {
     // The high bits, which the multiplication mixed best.
     for (size_t k = (hash >> shift_) & mask_;; k = (k + 1) & mask_) {
       Slot& slot = slots_[k];
-      if (!slot.used || (slot.hash == hash && slot.key == key)) return &slot;
+      if (slot.ident == kFree || (slot.hash == hash && idents_[slot.ident].key == key)) {
+        return slot;
+      }
     }
   }
 
   const std::string T::*key_;
   std::vector<Slot> slots_ = std::vector<Slot>(1);
+  std::vector<Ident> idents_;
   size_t mask_ = 0;
   int shift_ = 63;
   size_t size_ = 0;

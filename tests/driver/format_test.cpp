@@ -181,6 +181,17 @@ TEST(XmlOutput, FormatTextsChangedInPlaceOrManyAreWrittenAsTheyRead) {
   literal[0] = 'y';
   out.WriteString(literal);
   std::string expected = "a=1\r\nb=2\r\nx%d\r\ny%d\r\n";
+  // Longer texts, changed at each place in turn.
+  for (size_t length : {9, 14, 17, 31, 44}) {
+    std::string text;
+    for (size_t k = 0; k + 3 < length; ++k) text += static_cast<char>('a' + k % 26);
+    text += "%d\n";
+    for (size_t k = 0; k + 3 < length; ++k) {
+      text[k] = '_';
+      out.Format(text, static_cast<int>(k));
+      expected += text.substr(0, length - 3) + std::to_string(k) + "\r\n";
+    }
+  }
   std::vector<std::string> formats;
   for (int k = 0; k < 70000; ++k) formats.push_back("<" + std::to_string(k) + ">%d\n");
   for (int pass = 0; pass < 2; ++pass) {
