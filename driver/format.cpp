@@ -221,7 +221,7 @@ char* DocumentTextInto(char* out, std::string_view text) {
   return out;
 }
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool plus = false;
   bool space = false;
@@ -298,12 +298,12 @@ class Writer {
 
 // Pads `body` (sign and prefix in `prefix`) to the field width. Only the
 // body of %s and %c can hold a line feed (`isText`).
-void Emit(Writer& out, const Spec& spec, std::string_view prefix, std::string_view body,
+void Emit(Writer& out, const Conversion& cv, std::string_view prefix, std::string_view body,
           bool zeroAllowed, bool isText = false) {
   size_t len = prefix.size() + body.size();
-  size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > len ? spec.width - len : 0;
-  if (pad != 0 && !spec.left) {
-    if (spec.zero && zeroAllowed) {
+  size_t pad = cv.width > 0 && static_cast<size_t>(cv.width) > len ? cv.width - len : 0;
+  if (pad != 0 && !cv.left) {
+    if (cv.zero && zeroAllowed) {
       out.Copy(prefix);
       out.Fill(pad, '0');
       prefix = {};
@@ -317,16 +317,16 @@ void Emit(Writer& out, const Spec& spec, std::string_view prefix, std::string_vi
   } else {
     out.Copy(body);
   }
-  if (pad != 0 && spec.left) out.Fill(pad, ' ');
+  if (pad != 0 && cv.left) out.Fill(pad, ' ');
 }
 
-void FormatInteger(Writer& out, const Spec& spec, const FmtArg& arg) {
+void FormatInteger(Writer& out, const Conversion& cv, const FmtArg& arg) {
   char digits[72];
   char* end = digits;
   char prefix[4];
   size_t prefixLen = 0;
   bool isZero = false;
-  if (spec.conv == 'd' || spec.conv == 'i') {
+  if (cv.conv == 'd' || cv.conv == 'i') {
     long long v = arg.AsSigned();
     if (!arg.wide() && arg.kind() == FmtArg::Kind::kUnsigned) {
       v = static_cast<int>(static_cast<unsigned>(arg.AsUnsigned()));
@@ -336,48 +336,48 @@ void FormatInteger(Writer& out, const Spec& spec, const FmtArg& arg) {
     end = std::to_chars(digits, digits + sizeof digits, mag).ptr;
     if (v < 0) {
       prefix[prefixLen++] = '-';
-    } else if (spec.plus) {
+    } else if (cv.plus) {
       prefix[prefixLen++] = '+';
-    } else if (spec.space) {
+    } else if (cv.space) {
       prefix[prefixLen++] = ' ';
     }
     isZero = v == 0;
   } else {
     unsigned long long v = arg.AsUnsigned();
-    int base = spec.conv == 'u' ? 10 : 16;
+    int base = cv.conv == 'u' ? 10 : 16;
     end = std::to_chars(digits, digits + sizeof digits, v, base).ptr;
-    if (spec.conv == 'X') {
+    if (cv.conv == 'X') {
       for (char* p = digits; p < end; ++p) {
         if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
       }
     }
-    if (spec.alt && v != 0 && base == 16) {
+    if (cv.alt && v != 0 && base == 16) {
       prefix[prefixLen++] = '0';
-      prefix[prefixLen++] = spec.conv;
+      prefix[prefixLen++] = cv.conv;
     }
     isZero = v == 0;
   }
   std::string_view body(digits, static_cast<size_t>(end - digits));
-  if (spec.precision >= 0) {
+  if (cv.precision >= 0) {
     // An explicit precision gives the minimum digit count and turns off '0'.
-    std::string_view shown = (spec.precision == 0 && isZero) ? std::string_view() : body;
+    std::string_view shown = (cv.precision == 0 && isZero) ? std::string_view() : body;
     char padded[160];
     size_t n = 0;
-    if (shown.size() < static_cast<size_t>(spec.precision) && spec.precision < 150) {
-      size_t fill = spec.precision - shown.size();
+    if (shown.size() < static_cast<size_t>(cv.precision) && cv.precision < 150) {
+      size_t fill = cv.precision - shown.size();
       std::memset(padded, '0', fill);
       n = fill;
     }
     std::memcpy(padded + n, shown.data(), shown.size());
     n += shown.size();
-    Emit(out, spec, std::string_view(prefix, prefixLen), std::string_view(padded, n), false);
+    Emit(out, cv, std::string_view(prefix, prefixLen), std::string_view(padded, n), false);
     return;
   }
-  Emit(out, spec, std::string_view(prefix, prefixLen), body, true);
+  Emit(out, cv, std::string_view(prefix, prefixLen), body, true);
 }
 
-void FormatFloat(Writer& out, const Spec& spec, double v) {
-  int precision = spec.precision < 0 ? 6 : spec.precision;
+void FormatFloat(Writer& out, const Conversion& cv, double v) {
+  int precision = cv.precision < 0 ? 6 : cv.precision;
   if (precision > 60) precision = 60;
   char buf[kNumberRoom];
   bool negative = std::signbit(v);
@@ -386,14 +386,14 @@ void FormatFloat(Writer& out, const Spec& spec, double v) {
   size_t prefixLen = 0;
   if (negative) {
     prefix[prefixLen++] = '-';
-  } else if (spec.plus) {
+  } else if (cv.plus) {
     prefix[prefixLen++] = '+';
-  } else if (spec.space) {
+  } else if (cv.space) {
     prefix[prefixLen++] = ' ';
   }
   if (std::isnan(v) || std::isinf(v)) {
     std::string_view body = std::isnan(v) ? "nan" : "inf";
-    Emit(out, spec, std::string_view(prefix, prefixLen), body, false);
+    Emit(out, cv, std::string_view(prefix, prefixLen), body, false);
     return;
   }
   size_t n = FixedDigits(mag, precision, buf);
@@ -401,33 +401,33 @@ void FormatFloat(Writer& out, const Spec& spec, double v) {
     auto res = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::fixed, precision);
     n = res.ec == std::errc() ? static_cast<size_t>(res.ptr - buf) : 0;
   }
-  if (spec.alt && precision == 0 && n < sizeof buf) buf[n++] = '.';
-  Emit(out, spec, std::string_view(prefix, prefixLen), std::string_view(buf, n), true);
+  if (cv.alt && precision == 0 && n < sizeof buf) buf[n++] = '.';
+  Emit(out, cv, std::string_view(prefix, prefixLen), std::string_view(buf, n), true);
 }
 
-void FormatString(Writer& out, const Spec& spec, const FmtArg& arg) {
+void FormatString(Writer& out, const Conversion& cv, const FmtArg& arg) {
   std::string_view s = arg.AsString();
-  if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < s.size()) {
-    s = s.substr(0, spec.precision);
+  if (cv.precision >= 0 && static_cast<size_t>(cv.precision) < s.size()) {
+    s = s.substr(0, cv.precision);
   }
   if (arg.kind() != FmtArg::Kind::kText) {
-    Emit(out, spec, {}, s, false, true);
+    Emit(out, cv, {}, s, false, true);
     return;
   }
   char* start = out.pos();
   out.DocumentText(s);
   size_t len = static_cast<size_t>(out.pos() - start);
-  if (spec.width <= 0 || static_cast<size_t>(spec.width) <= len) return;
-  size_t pad = static_cast<size_t>(spec.width) - len;
-  if (spec.left) {
+  if (cv.width <= 0 || static_cast<size_t>(cv.width) <= len) return;
+  size_t pad = static_cast<size_t>(cv.width) - len;
+  if (cv.left) {
     out.Fill(pad, ' ');
   } else {
     out.ShiftLast(len, pad, ' ');
   }
 }
 
-void Convert(Writer& out, const Spec& spec, const FmtArg& arg) {
-  switch (spec.conv) {
+void Convert(Writer& out, const Conversion& cv, const FmtArg& arg) {
+  switch (cv.conv) {
     case 'd':
     case 'i':
     case 'u':
@@ -437,20 +437,20 @@ void Convert(Writer& out, const Spec& spec, const FmtArg& arg) {
           arg.kind() == FmtArg::Kind::kText) {
         out.Copy("<?>");
       } else {
-        FormatInteger(out, spec, arg);
+        FormatInteger(out, cv, arg);
       }
       return;
     case 'f':
     case 'F':
-      FormatFloat(out, spec, arg.AsDouble());
+      FormatFloat(out, cv, arg.AsDouble());
       return;
     case 'c': {
       char c = static_cast<char>(arg.AsSigned());
-      Emit(out, spec, {}, std::string_view(&c, 1), false, true);
+      Emit(out, cv, {}, std::string_view(&c, 1), false, true);
       return;
     }
     case 's':
-      FormatString(out, spec, arg);
+      FormatString(out, cv, arg);
       return;
     default:
       out.Copy("<?>");
@@ -463,14 +463,13 @@ void Convert(Writer& out, const Spec& spec, const FmtArg& arg) {
 // other.
 enum class Shape : uint8_t { kEnd, kString, kFixed, kDecimal, kUnsignedDecimal, kOther };
 
-Shape ShapeOf(const Spec& spec) {
-  bool plain =
-      !spec.left && !spec.plus && !spec.space && !spec.alt && !spec.zero && spec.width == 0;
+Shape ShapeOf(const Conversion& cv) {
+  bool plain = !cv.left && !cv.plus && !cv.space && !cv.alt && !cv.zero && cv.width == 0;
   if (!plain) return Shape::kOther;
-  if (spec.conv == 's' && spec.precision < 0) return Shape::kString;
-  if (spec.conv == 'f' && spec.precision >= 0 && spec.precision <= 9) return Shape::kFixed;
-  if (spec.conv == 'd' && spec.precision < 0) return Shape::kDecimal;
-  if (spec.conv == 'u' && spec.precision < 0) return Shape::kUnsignedDecimal;
+  if (cv.conv == 's' && cv.precision < 0) return Shape::kString;
+  if (cv.conv == 'f' && cv.precision >= 0 && cv.precision <= 9) return Shape::kFixed;
+  if (cv.conv == 'd' && cv.precision < 0) return Shape::kDecimal;
+  if (cv.conv == 'u' && cv.precision < 0) return Shape::kUnsignedDecimal;
   return Shape::kOther;
 }
 
@@ -481,7 +480,7 @@ struct Step {
   uint32_t begin[2] = {0, 0};
   uint32_t length[2] = {0, 0};
   Shape shape = Shape::kEnd;
-  Spec spec;
+  Conversion cv;
 };
 
 // The short ways of the plain conversions; false when the argument is of
@@ -504,7 +503,7 @@ bool ConvertPlain(Writer& out, const Step& step, const FmtArg& arg) {
       if (!(mag < 1e9)) return false;
       char* p = out.pos();
       if (std::signbit(v)) *p++ = '-';
-      out.MoveTo(p + FixedDigits(mag, step.spec.precision, p));
+      out.MoveTo(p + FixedDigits(mag, step.cv.precision, p));
       return true;
     }
     case Shape::kDecimal: {
@@ -611,7 +610,7 @@ int ReadNumber(std::string_view format, size_t& i) {
 // conversion ends there.
 ParsedFormat::ParsedFormat(std::string_view format) {
   std::string literal;
-  auto close = [&](const Spec* spec) {
+  auto close = [&](const Conversion* cv) {
     Step step;
     for (int crLf = 0; crLf < 2; ++crLf) {
       step.begin[crLf] = static_cast<uint32_t>(text[crLf].size());
@@ -622,10 +621,10 @@ ParsedFormat::ParsedFormat(std::string_view format) {
       step.length[crLf] = static_cast<uint32_t>(text[crLf].size() - step.begin[crLf]);
       fixedRoom[crLf] += step.length[crLf];
     }
-    if (spec) {
-      step.shape = ShapeOf(*spec);
-      step.spec = *spec;
-      for (size_t& room : fixedRoom) room += static_cast<size_t>(spec->width) + 3;
+    if (cv) {
+      step.shape = ShapeOf(*cv);
+      step.cv = *cv;
+      for (size_t& room : fixedRoom) room += static_cast<size_t>(cv->width) + 3;
     }
     steps.push_back(step);
     literal.clear();
@@ -643,32 +642,32 @@ ParsedFormat::ParsedFormat(std::string_view format) {
       ++i;
       continue;
     }
-    Spec spec;
+    Conversion cv;
     for (; i < n; ++i) {
       char c = format[i];
       if (c == '-') {
-        spec.left = true;
+        cv.left = true;
       } else if (c == '+') {
-        spec.plus = true;
+        cv.plus = true;
       } else if (c == ' ') {
-        spec.space = true;
+        cv.space = true;
       } else if (c == '#') {
-        spec.alt = true;
+        cv.alt = true;
       } else if (c == '0') {
-        spec.zero = true;
+        cv.zero = true;
       } else {
         break;
       }
     }
-    spec.width = ReadNumber(format, i);
+    cv.width = ReadNumber(format, i);
     if (i < n && format[i] == '.') {
       ++i;
-      spec.precision = ReadNumber(format, i);
+      cv.precision = ReadNumber(format, i);
     }
     while (i < n && (format[i] == 'l' || format[i] == 'h' || format[i] == 'z')) ++i;
     if (i >= n) break;
-    spec.conv = format[i++];
-    close(&spec);
+    cv.conv = format[i++];
+    close(&cv);
   }
   close(nullptr);
   for (std::string& t : text) t.append(kOverCopy, '\0');
@@ -762,7 +761,7 @@ char* FormatWith(char* dst, const FormatProgram& program, bool crLf, const FmtAr
       continue;
     }
     const FmtArg& arg = args[next++];
-    if (!ConvertPlain(out, step, arg)) Convert(out, step.spec, arg);
+    if (!ConvertPlain(out, step, arg)) Convert(out, step.cv, arg);
   }
   return out.pos();
 }

@@ -257,7 +257,7 @@ TEST(SceneryObjects, EveryKindInOneBlock) {
 
 TEST(SceneryObjects, HeaderAttributes) {
   struct Case {
-    ObjectSpec spec;
+    ObjectSpec object;
     const char* expected;
   };
   ObjectSpec high;
@@ -312,7 +312,7 @@ TEST(SceneryObjects, HeaderAttributes) {
        "</SceneryObject>\n\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunBlocks({ObjectRecord(c.spec)}).Body(), c.expected) << c.expected;
+    EXPECT_EQ(RunBlocks({ObjectRecord(c.object)}).Body(), c.expected) << c.expected;
   }
 }
 

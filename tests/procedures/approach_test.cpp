@@ -652,8 +652,8 @@ TEST(Approach, NamesEveryTypeAndFixTypeCode) {
 }
 
 // The text of one leg as WriteLegs writes it, and the console lines.
-Written LegText(const LegSpec& spec) {
-  Blob leg = kit::Leg(spec);
+Written LegText(const LegSpec& legSpec) {
+  Blob leg = kit::Leg(legSpec);
   ByteView view(leg.bytes().data(), leg.size());
   CXmlOutput xml;
   xml.OpenInMemory();
