@@ -20,14 +20,17 @@ void CBglSection::ProcessSubsection(uint32_t, uint32_t, ByteView) {}
 
 namespace {
 
-// The data a table entry points at, or nullopt (reported) when it lies
-// outside the file.
+// The data a table entry points at. Data that runs past the end of the file
+// (a file cut short) is reported and handed on as far as the file holds it,
+// so that the records before the cut are still written; data that starts
+// outside the file gives nullopt.
 std::optional<ByteView> DataOf(CConsole& console, ByteView file, ByteView entry, uint32_t offset,
                                uint32_t size, std::string_view what) {
   std::optional<ByteView> data = file.Sub(offset, size);
   if (!data) {
     console.OutF("Error: %s at 0x%x points at 0x%x, %u bytes, past the end of the file", what,
                  entry.FileOffset(), offset, size);
+    if (offset < file.size()) data = file.From(offset);
   }
   return data;
 }

@@ -24,6 +24,7 @@
 #include "driver/damage.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
+#include "kit/navaid_records.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
 
@@ -537,6 +538,39 @@ TEST(DamagedFiles, InputNamesKeepTheCommentWellFormed) {
         << r.document;
     EXPECT_EQ(kit::XmlProblem(r.document), "") << c.name;
   }
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// A file cut short inside its last subsection still gives the records that
+// lie whole before the cut, as the file holding only those records does.
+TEST(DamagedFiles, AFileCutShortKeepsTheRecordsBeforeTheCut) {
+  kit::MarkerSpec first, second;
+  first.ident = "AB";
+  second.ident = "CD";
+  second.type = 2;
+  std::vector<uint8_t> whole =
+      kit::BglFile()
+          .Section(
+              24,
+              {{0, 2,
+                kit::Blob().Append(kit::MarkerRecord(first)).Append(kit::MarkerRecord(second))}})
+          .Build();
+  std::vector<uint8_t> cut(whole.begin(), whole.end() - 10);
+  std::vector<uint8_t> firstOnly =
+      kit::BglFile().Section(24, {{0, 1, kit::MarkerRecord(first)}}).Build();
+
+  kit::KitRun r = kit::Decompile(cut);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.Body(), kit::Decompile(firstOnly).Body());
+  EXPECT_NE(r.Body(), "");
+  EXPECT_NE(r.out.find("past the end of the file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("marker record at 0x"), std::string::npos) << r.out;
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
 }  // namespace

@@ -227,20 +227,32 @@ TEST(SectionTable, WalksBothKindsOfSubsectionTable) {
   }
 }
 
-TEST(SectionTable, PassesOverEntriesThatPointOutsideTheFile) {
+TEST(SectionTable, CutsDataAtTheEndOfTheFileAndPassesOverDataOutsideIt) {
   Blob a;
   a.Zeros(4);
+  // Header, one section entry, the subsection table at 0x4c, the data of
+  // the two subsections at 0x6c and 0x70; the file ends at 0x74.
   std::vector<uint8_t> bytes = BglFile().Section(34, {{1, 1, a}, {2, 1, a}}).Build();
-  // The first subsection entry is at 56 + 20; make its size huge.
-  kit::Blob patch;
-  size_t entry = 76;
-  bytes[entry + 12] = 0xFF;
-  bytes[entry + 13] = 0xFF;
-  Walk w = WalkSection(bytes);
-  ASSERT_EQ(w.calls.size(), 1u);
-  EXPECT_EQ(w.calls[0].substr(0, 4), "2/1/");
+  const size_t entry = 0x4c;
+
+  // A size past the end of the file (a file cut short): the records that
+  // lie in the file are still handed on.
+  std::vector<uint8_t> cut = bytes;
+  cut[entry + 12] = 0xFF;
+  cut[entry + 13] = 0xFF;
+  Walk w = WalkSection(cut);
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"1/1/6c/8", "2/1/70/4"}));
   EXPECT_EQ(w.out,
             "Error: subsection entry at 0x4c points at 0x6c, 65535 bytes, past the end "
+            "of the file\n");
+
+  // Data that starts outside the file is passed over.
+  std::vector<uint8_t> outside = bytes;
+  outside[entry + 9] = 0x10;  // offset 0x106c
+  Walk o = WalkSection(outside);
+  EXPECT_EQ(o.calls, (std::vector<std::string>{"2/1/70/4"}));
+  EXPECT_EQ(o.out,
+            "Error: subsection entry at 0x4c points at 0x106c, 4 bytes, past the end "
             "of the file\n");
 
   // A subsection table outside the file ends the section's walk.
