@@ -44,11 +44,13 @@ size_t Utf8Length(std::string_view s, size_t at) {
   return n;
 }
 
-// The input name as the document comment can hold it: a comment may not
-// contain "--" nor bytes that are not characters, so a blank goes between
-// two dashes, and control bytes and bytes that are not UTF-8 become '?'.
-// Any other name is kept as typed.
-std::string CommentText(std::string_view name) {
+enum class TextPlace { kComment, kAttribute };
+
+// A name typed on the command line as document text. Bytes that are not
+// UTF-8 characters, and control bytes, become '?'. In a comment, which may
+// not hold "--", a blank goes between two dashes; in an attribute value the
+// markup characters become entities. Any other name is kept as typed.
+std::string CommandLineText(std::string_view name, TextPlace place) {
   std::string text;
   for (size_t i = 0; i < name.size();) {
     unsigned char c = static_cast<unsigned char>(name[i]);
@@ -58,8 +60,19 @@ std::string CommentText(std::string_view name) {
       ++i;
       continue;
     }
-    if (c == '-' && !text.empty() && text.back() == '-') text += ' ';
-    text.append(name.substr(i, n));
+    std::string_view piece = name.substr(i, n);
+    if (place == TextPlace::kComment) {
+      if (c == '-' && !text.empty() && text.back() == '-') text += ' ';
+    } else if (c == '&') {
+      piece = "&amp;";
+    } else if (c == '<') {
+      piece = "&lt;";
+    } else if (c == '>') {
+      piece = "&gt;";
+    } else if (c == '"') {
+      piece = "&quot;";
+    }
+    text.append(piece);
     i += n;
   }
   return text;
@@ -68,35 +81,7 @@ std::string CommentText(std::string_view name) {
 }  // namespace
 
 std::string FileNameAttribute(std::string_view name) {
-  std::string text;
-  for (size_t i = 0; i < name.size();) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    size_t n = Utf8Length(name, i);
-    if (c < 0x20 || n == 0) {
-      text += '?';
-      ++i;
-      continue;
-    }
-    switch (c) {
-      case '&':
-        text += "&amp;";
-        break;
-      case '<':
-        text += "&lt;";
-        break;
-      case '>':
-        text += "&gt;";
-        break;
-      case '"':
-        text += "&quot;";
-        break;
-      default:
-        text.append(name.substr(i, n));
-        break;
-    }
-    i += n;
-  }
-  return text;
+  return CommandLineText(name, TextPlace::kAttribute);
 }
 
 std::string DeriveOutputName(std::string_view inputName) { return OutputStem(inputName) + ".xml"; }
@@ -129,7 +114,8 @@ std::string CurrentTimeStamp() {
 
 void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view timeStamp) {
   out.WriteString("<?xml version=\"1.0\"?>\n\n");
-  out.Format("<!-- %s disassembled by Morvane %s -->\n\n", CommentText(inputName), timeStamp);
+  out.Format("<!-- %s disassembled by Morvane %s -->\n\n",
+             CommandLineText(inputName, TextPlace::kComment), timeStamp);
   out.WriteString("<FSData version=\"9.0\"\n");
   out.WriteString("xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\n");
   out.WriteString("xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\n\n");
