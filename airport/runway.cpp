@@ -263,37 +263,23 @@ void CAirportSection::WriteRunway(ByteView r) {
   // given its ILS and closed. The id is tested as soon as the header is
   // there, before the size is trusted: a sub-record of an unknown kind gets
   // its own message whatever its size field holds.
-  ByteView subrecords = r.From(R::kLength);
-  size_t pos = 0;
-  while (pos < subrecords.size()) {
-    constexpr std::string_view kWhat = "runway sub-record";
-    if (!subrecords.Has(pos, RecordHeader::kLength)) {
-      ReportCutShort(console, kWhat, subrecords.FileOffset(pos), "runway");
-      break;
-    }
-    const RunwaySubrecordKind* kind = FindRunwaySubrecord(subrecords.U16(pos + RecordHeader::kId));
-    if (!kind) {
-      console.Out("Unexpected subrecord of runway");
-      break;
-    }
-    uint32_t size = subrecords.U32(pos + RecordHeader::kSize);
-    if (size < RecordHeader::kLength) {
-      ReportBadSize(console, kWhat, subrecords.FileOffset(pos), size);
-      break;
-    }
-    std::optional<ByteView> sub = subrecords.Sub(pos, size);
-    if (!sub) {
-      ReportCutShort(console, kWhat, subrecords.FileOffset(pos), "runway");
-      break;
-    }
-    const RunwaySubrecordWriter& writer = *kind->writer;
-    if (size < writer.length) {
-      ReportBadSize(console, writer.what, sub->FileOffset(), size);
-      break;
-    }
-    writer.write(xmlOut, *sub, kind->open);
-    pos += size;
-  }
+  const RunwaySubrecordKind* kind = nullptr;
+  auto check = [&](uint16_t id, ByteView) {
+    kind = FindRunwaySubrecord(id);
+    if (!kind) console.Out("Unexpected subrecord of runway");
+    return HeaderCheck{kind != nullptr};
+  };
+  WalkCheckedRecords(console, r.From(R::kLength), "runway sub-record", "runway", check,
+                     [&](uint16_t, ByteView sub) {
+                       const RunwaySubrecordWriter& writer = *kind->writer;
+                       if (sub.size() < writer.length) {
+                         ReportBadSize(console, writer.what, sub.FileOffset(),
+                                       static_cast<uint32_t>(sub.size()));
+                         return false;
+                       }
+                       writer.write(xmlOut, sub, kind->open);
+                       return true;
+                     });
 
   if (uint32_t ils = r.U32(R::kPrimaryIls); ils != 0)
     WriteRunwayIls(m_run, m_strAirportIdent, ils, 1);

@@ -62,35 +62,21 @@ void WriteMarker(CXmlOutput& xmlOut, ByteView record) {
 
 }  // namespace
 
-// The id is tested as soon as the record header is there, before its size
-// is trusted: foreign data gets the section's own line whatever its size
-// field holds.
 void CMarkerSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   uint32_t seen = 0;
-  size_t pos = 0;
-  while (pos < data.size()) {
-    if (!data.Has(pos, RecordHeader::kLength)) {
-      ReportCutShort(console, "marker record", data.FileOffset(pos), "subsection");
-      return;
-    }
+  auto check = [&](uint16_t id, ByteView at) {
     if (++seen > count) console.Out("Warning: more records in Marker section than expected");
-    if (data.U16(pos + RecordHeader::kId) != MarkerRecord::kRecordId) {
-      console.OutF("Error: illegal record in Marker section at %16X", data.FileOffset(pos));
-      return;
+    if (id != MarkerRecord::kRecordId) {
+      console.OutF("Error: illegal record in Marker section at %16X", at.FileOffset());
+      return HeaderCheck{false};
     }
-    uint32_t size = data.U32(pos + RecordHeader::kSize);
-    if (size < MarkerRecord::kLength) {
-      ReportBadSize(console, "marker record", data.FileOffset(pos), size);
-      return;
-    }
-    std::optional<ByteView> record = data.Sub(pos, size);
-    if (!record) {
-      ReportCutShort(console, "marker record", data.FileOffset(pos), "subsection");
-      return;
-    }
-    WriteMarker(xmlOut, *record);
-    pos += size;
-  }
+    return HeaderCheck{true, MarkerRecord::kLength};
+  };
+  WalkCheckedRecords(console, data, "marker record", "subsection", check,
+                     [&](uint16_t, ByteView record) {
+                       WriteMarker(xmlOut, record);
+                       return true;
+                     });
 }
 
 }  // namespace morvane

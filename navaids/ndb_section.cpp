@@ -129,45 +129,32 @@ void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, const 
 
 }  // namespace
 
-// Both passes walk the same records and report the same damage. The id is
-// tested as soon as the record header is there, before its size is trusted:
-// foreign data gets the section's own line whatever its size field holds.
+// Both passes walk the same records and report the same damage.
 void CNdbSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   uint32_t seen = 0;
-  size_t pos = 0;
-  while (pos < data.size()) {
-    if (!data.Has(pos, RecordHeader::kLength)) {
-      ReportCutShort(console, "NDB record", data.FileOffset(pos), "subsection");
-      return;
-    }
+  auto check = [&](uint16_t id, ByteView at) {
     if (++seen > count) console.Out("Warning: more records in NDB section than expected");
-    if (data.U16(pos + RecordHeader::kId) != NdbRecord::kRecordId) {
-      console.OutF("Error: ilegal record in NDB section at %16X", data.FileOffset(pos));
-      return;
+    if (id != NdbRecord::kRecordId) {
+      console.OutF("Error: ilegal record in NDB section at %16X", at.FileOffset());
+      return HeaderCheck{false};
     }
-    uint32_t size = data.U32(pos + RecordHeader::kSize);
-    if (size < NdbRecord::kLength) {
-      ReportBadSize(console, "NDB record", data.FileOffset(pos), size);
-      return;
-    }
-    std::optional<ByteView> record = data.Sub(pos, size);
-    if (!record) {
-      ReportCutShort(console, "NDB record", data.FileOffset(pos), "subsection");
-      return;
-    }
-    uint32_t airport = OwningAirport(*record);
-    if (m_bIndexPass) {
-      if (airport != 0) {
-        auto entry = std::make_unique<CNdbListEntry>();
-        entry->m_strAirport = IdentToStringRaw(airport);
-        entry->m_pRecord = *record;
-        m_run.airportNdbList.push_back(std::move(entry));
-      }
-    } else if (airport == 0) {
-      WriteNdb(xmlOut, *record, NdbName(console, *record), kTopLevelNdb);
-    }
-    pos += size;
-  }
+    return HeaderCheck{true, NdbRecord::kLength};
+  };
+  WalkCheckedRecords(console, data, "NDB record", "subsection", check,
+                     [&](uint16_t, ByteView record) {
+                       uint32_t airport = OwningAirport(record);
+                       if (m_bIndexPass) {
+                         if (airport != 0) {
+                           auto entry = std::make_unique<CNdbListEntry>();
+                           entry->m_strAirport = IdentToStringRaw(airport);
+                           entry->m_pRecord = record;
+                           m_run.airportNdbList.push_back(std::move(entry));
+                         }
+                       } else if (airport == 0) {
+                         WriteNdb(xmlOut, record, NdbName(console, record), kTopLevelNdb);
+                       }
+                       return true;
+                     });
 }
 
 void CNdbListEntry::WriteAirportNdb(CRunContext& run) {

@@ -122,40 +122,30 @@ StationParts ReadStationParts(CConsole& console, ByteView subrecords, bool ils) 
 void CNavaidSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   using R = VorIlsRecord;
   uint32_t seen = 0;
-  size_t pos = 0;
-  while (pos < data.size()) {
-    if (!data.Has(pos, RecordHeader::kLength)) {
-      ReportCutShort(console, "VOR/ILS record", data.FileOffset(pos), "subsection");
-      return;
-    }
+  auto check = [&](uint16_t id, ByteView at) {
     if (++seen > count) console.Out("Warning: more records in Navaid section than expected");
-    if (data.U16(pos + RecordHeader::kId) != R::kId) {
-      console.OutF("Error: ilegal record in navaid section at %16X", data.FileOffset(pos));
-      return;
+    if (id != R::kId) {
+      console.OutF("Error: ilegal record in navaid section at %16X", at.FileOffset());
+      return HeaderCheck{false};
     }
-    bool ils = data.U8(pos + R::kType) == R::kIlsType;
-    std::string_view what = ils ? "ILS record" : "VOR record";
-    uint32_t size = data.U32(pos + RecordHeader::kSize);
-    if (size < (ils ? R::kIlsLength : R::kVorLength)) {
-      ReportBadSize(console, what, data.FileOffset(pos), size);
-      return;
-    }
-    std::optional<ByteView> record = data.Sub(pos, size);
-    if (!record) {
-      ReportCutShort(console, what, data.FileOffset(pos), "subsection");
-      return;
-    }
-    if (m_bIndexPass) {
-      if (ils) {
-        m_run.ilsList.push_back(std::make_unique<CIlsListEntry>(
-            IdentToString(record->U32(R::kIdent)),
-            IdentToStringRaw(record->U32(R::kRegion) >> R::kAirportShift), *record));
-      }
-    } else if (!ils) {
-      WriteVor(*record);
-    }
-    pos += size;
-  }
+    bool ils = at.U8(R::kType) == R::kIlsType;
+    return ils ? HeaderCheck{true, R::kIlsLength, "ILS record"}
+               : HeaderCheck{true, R::kVorLength, "VOR record"};
+  };
+  WalkCheckedRecords(
+      console, data, "VOR/ILS record", "subsection", check, [&](uint16_t, ByteView record) {
+        bool ils = record.U8(R::kType) == R::kIlsType;
+        if (m_bIndexPass) {
+          if (ils) {
+            m_run.ilsList.push_back(std::make_unique<CIlsListEntry>(
+                IdentToString(record.U32(R::kIdent)),
+                IdentToStringRaw(record.U32(R::kRegion) >> R::kAirportShift), record));
+          }
+        } else if (!ils) {
+          WriteVor(record);
+        }
+        return true;
+      });
 }
 
 void CNavaidSection::WriteVor(ByteView r) {
