@@ -7,6 +7,7 @@
 
 #include "decode/coords.h"
 #include "decode/ident.h"
+#include "decode/units.h"
 #include "driver/damage.h"
 #include "driver/handlers.h"
 #include "navaids/ndb_section.h"
@@ -37,8 +38,6 @@ struct AirportRecord {
 
 // A record of the newer format that this tool does not decode.
 constexpr uint16_t kFsxRecordId = 0x3C;
-
-constexpr double kMetresPerMillimetre = 0.001;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "airport/airport_section.h"
+#include "decode/units.h"
 #include "decode/value_names.h"
 #include "driver/damage.h"
 
@@ -33,8 +34,6 @@ struct StartDeletion {
 struct FrequencyDeletion {
   static constexpr size_t kValue = 0;  // u32: bits 28-31 type, bits 0-27 hertz
 };
-
-constexpr double kMegahertzPerHertz = 0.000001;
 
 // The delete-all lines, by bit of the flags byte from bit 0.
 constexpr std::string_view kDeleteAllLines[] = {

@@ -7,6 +7,7 @@
 #include "airport/airport_section.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
+#include "decode/units.h"
 #include "decode/value_names.h"
 #include "driver/damage.h"
 #include "navaids/vor_section.h"
@@ -60,9 +61,6 @@ struct ApproachLightsRecord {
   static constexpr uint8_t kReil = 0x40;
   static constexpr uint8_t kTouchdown = 0x80;
 };
-
-constexpr double kMetresPerMillimetre = 0.001;
-constexpr double kFeetPerMetre = 3.28084;
 
 // A line that depends on one bit of a byte of the runway record.
 struct FlagLine {

@@ -3,6 +3,7 @@
 
 #include "airport/airport_section.h"
 #include "decode/coords.h"
+#include "decode/units.h"
 #include "decode/value_names.h"
 
 namespace morvane {
@@ -40,9 +41,6 @@ struct HelipadRecord {
   static constexpr uint8_t kTransparent = 0x10;
   static constexpr uint8_t kClosed = 0x20;
 };
-
-constexpr double kMetresPerMillimetre = 0.001;
-constexpr double kMegahertzPerHertz = 0.000001;
 
 constexpr std::string_view kStartTypeNames[] = {"", "RUNWAY", "WATER", "HELIPAD"};
 constexpr std::string_view kComTypeNames[] = {

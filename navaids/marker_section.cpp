@@ -6,6 +6,7 @@
 
 #include "decode/coords.h"
 #include "decode/ident.h"
+#include "decode/units.h"
 #include "driver/damage.h"
 #include "driver/handlers.h"
 
@@ -30,7 +31,6 @@ struct MarkerRecord {
 };
 
 constexpr double kDegreesPerHeadingStep = 1.40625;
-constexpr double kMetresPerMillimetre = 0.001;
 
 constexpr std::string_view kMarkerTypeLines[] = {
     "  type=\"INNER\"\n",

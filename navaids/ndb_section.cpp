@@ -5,6 +5,7 @@
 
 #include "decode/coords.h"
 #include "decode/ident.h"
+#include "decode/units.h"
 #include "driver/damage.h"
 #include "driver/handlers.h"
 
@@ -31,10 +32,6 @@ struct NdbRecord {
   static constexpr size_t kLength = 40;
   static constexpr uint16_t kNameId = 0x19;
 };
-
-constexpr double kKilohertzPerHertz = 0.001;
-constexpr double kMetresPerMillimetre = 0.001;
-constexpr double kNauticalMilesPerMetre = 0.0005399568034557236;
 
 // The identifier of the airport that owns the NDB; 0 for a stand-alone one.
 uint32_t OwningAirport(ByteView record) { return record.U32(NdbRecord::kRegion) >> 11; }

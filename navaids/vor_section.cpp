@@ -5,6 +5,7 @@
 
 #include "decode/coords.h"
 #include "decode/ident.h"
+#include "decode/units.h"
 #include "decode/value_names.h"
 #include "driver/damage.h"
 #include "driver/handlers.h"
@@ -56,10 +57,6 @@ struct StationPartRecord {
   static constexpr size_t kDmeLength = 24;
   static constexpr size_t kGlideSlopeLength = 28;
 };
-
-constexpr double kMetresPerMillimetre = 0.001;
-constexpr double kMegahertzPerHertz = 0.000001;
-constexpr double kNauticalMilesPerMetre = 0.0005399568034557236;
 
 double Metres(ByteView r, size_t at) {
   return static_cast<double>(r.I32(at)) * kMetresPerMillimetre;

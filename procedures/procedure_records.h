@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decode/units.h"
+
 namespace morvane {
 
 // Procedure altitudes are stored in metres and written in feet.
-inline constexpr double kFeetPerMetre = 3.28084;
 
 // An approach (airport sub-record 0x24); its sub-records follow the header.
 struct ApproachRecord {

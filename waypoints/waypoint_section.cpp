@@ -4,6 +4,7 @@
 
 #include "decode/coords.h"
 #include "decode/ident.h"
+#include "decode/units.h"
 #include "driver/damage.h"
 #include "driver/format.h"
 #include "driver/handlers.h"
@@ -52,8 +53,6 @@ constexpr RouteEnd kRouteEnds[] = {
     {"Previous", RouteEntry::kPrevious, RouteEntry::kPreviousRegion, RouteEntry::kPreviousAltitude},
     {"Next", RouteEntry::kNext, RouteEntry::kNextRegion, RouteEntry::kNextAltitude},
 };
-
-constexpr double kFeetPerMetre = 3.28084;
 
 constexpr WaypointForm kTopLevelWaypoint = {
     "<Waypoint waypointType=\"%s\"\n",
