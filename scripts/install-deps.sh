@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, when the machine lacks it
-# (Debian: g++, CMake, GoogleTest, clang, libxml2, Google Benchmark).
+# (Debian: g++, CMake, GoogleTest, clang, libxml2, {fmt}, Google Benchmark).
 set -euo pipefail
 
 need=()
@@ -11,6 +11,7 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -d /usr/src/googletest ] || need+=(googletest)
 [ -f /usr/include/libxml2/libxml/parser.h ] || need+=(libxml2-dev)
+[ -f /usr/include/fmt/compile.h ] || need+=(libfmt-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -x /usr/bin/time ] || need+=(time)
 command -v bc >/dev/null || need+=(bc)
