@@ -93,6 +93,7 @@ void CXmlOutput::FormatLine(std::string_view format, const FmtArg* args, size_t 
 
 void CXmlOutput::Flush() {
   if (!file_ || pendingSize_ == 0) return;
+  if (tap_) tap_(std::string_view(pending_.get(), pendingSize_));
   if (!failed_ && std::fwrite(pending_.get(), 1, pendingSize_, file_) != pendingSize_) {
     failed_ = true;
   }
@@ -102,7 +103,10 @@ void CXmlOutput::Flush() {
 bool CXmlOutput::Close() {
   if (!open_) return !failed_;
   open_ = false;
-  if (inMemory_) return true;
+  if (inMemory_) {
+    if (tap_) tap_(buffer_);
+    return true;
+  }
   Flush();
   if (std::fflush(file_) != 0) failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;

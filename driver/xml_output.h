@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "driver/format.h"
 
@@ -46,6 +48,11 @@ class CXmlOutput {
   // Flushes and closes. False when any write or the close failed.
   bool Close();
 
+  // Shows every piece of the document, in order and with its CR LF line
+  // ends, to `tap` as it is written (in memory: once, at Close), so that
+  // a reader can follow the document without holding it.
+  void SetTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
+
   bool IsOpen() const { return open_; }
   bool Failed() const { return failed_; }
   const std::string& Document() const { return buffer_; }
@@ -58,6 +65,7 @@ class CXmlOutput {
   // The format strings of the writers, each taken apart once.
   FormatCache formats_;
 
+  std::function<void(std::string_view)> tap_;
   std::FILE* file_ = nullptr;
   bool open_ = false;
   bool inMemory_ = false;
