@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
 #include "decode/units.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 #include "navaids/ndb_section.h"
 #include "objects/object_section.h"

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "airport/airport_section.h"
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 
 namespace morvane {
 

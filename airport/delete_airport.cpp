@@ -2,9 +2,9 @@
 #include <iterator>
 
 #include "airport/airport_section.h"
+#include "bytes/damage.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 
 namespace morvane {
 

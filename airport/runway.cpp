@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "airport/airport_section.h"
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 #include "navaids/vor_section.h"
 
 namespace morvane {

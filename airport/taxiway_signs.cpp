@@ -1,6 +1,6 @@
 // Taxiway signs, written inside the airport whose taxiway points hold them.
+#include "bytes/damage.h"
 #include "decode/coords.h"
-#include "driver/damage.h"
 #include "objects/object_records.h"
 #include "objects/object_section.h"
 

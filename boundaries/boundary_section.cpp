@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {

@@ -1,7 +1,7 @@
 #include "boundaries/geopol_section.h"
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_view.h"
+#include "bytes/byte_view.h"
 
 namespace morvane {
 

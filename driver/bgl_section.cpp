@@ -1,6 +1,6 @@
 #include "driver/bgl_section.h"
 
-#include "driver/damage.h"
+#include "bytes/damage.h"
 
 namespace morvane {
 

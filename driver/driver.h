@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_view.h"
+#include "bytes/byte_view.h"
 #include "driver/console.h"
 #include "driver/xml_output.h"
 

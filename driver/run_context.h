@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/byte_view.h"
+#include "bytes/byte_view.h"
 #include "driver/console.h"
 #include "driver/xml_output.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/damage.h"
+#include "bytes/damage.h"
 #include "driver/driver.h"
 #include "driver/handlers.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
 #include "decode/units.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
 #include "decode/units.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {

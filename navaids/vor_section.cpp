@@ -3,11 +3,11 @@
 #include <optional>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 #include "objects/object_records.h"
 

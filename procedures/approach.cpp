@@ -2,9 +2,9 @@
 #include <string>
 
 #include "airport/airport_section.h"
+#include "bytes/damage.h"
 #include "decode/ident.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 #include "driver/format.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"

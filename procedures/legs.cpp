@@ -3,8 +3,8 @@
 // below names, per leg type, the attribute groups written in order.
 #include <string>
 
+#include "bytes/damage.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
 #include "driver/format.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"

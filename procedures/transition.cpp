@@ -2,8 +2,8 @@
 // transition's legs.
 #include <string>
 
+#include "bytes/damage.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
 #include "driver/format.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"

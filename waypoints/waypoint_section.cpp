@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
 #include "decode/units.h"
-#include "driver/damage.h"
 #include "driver/format.h"
 #include "driver/handlers.h"
 

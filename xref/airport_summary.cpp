@@ -1,7 +1,7 @@
 #include "xref/airport_summary.h"
 
+#include "bytes/damage.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {

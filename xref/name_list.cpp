@@ -3,8 +3,8 @@
 #include <iterator>
 #include <vector>
 
+#include "bytes/damage.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/byte_view.h"
+#include "bytes/damage.h"
 #include "driver/bgl_section.h"
-#include "driver/byte_view.h"
-#include "driver/damage.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"

@@ -1,4 +1,4 @@
-#include "driver/damage.h"
+#include "bytes/damage.h"
 
 namespace morvane {
 
