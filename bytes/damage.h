@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "bytes/byte_view.h"
-#include "driver/console.h"
+#include "bytes/line_sink.h"
 
 namespace morvane {
 
@@ -21,10 +21,10 @@ struct RecordHeader {
 };
 
 // "Error: <what> at 0x<offset> runs past the end of its <container>"
-void ReportCutShort(CConsole& console, std::string_view what, uint32_t fileOffset,
+void ReportCutShort(CLineSink& console, std::string_view what, uint32_t fileOffset,
                     std::string_view container);
 // "Error: <what> at 0x<offset> has an invalid size of <size> bytes"
-void ReportBadSize(CConsole& console, std::string_view what, uint32_t fileOffset, uint32_t size);
+void ReportBadSize(CLineSink& console, std::string_view what, uint32_t fileOffset, uint32_t size);
 
 enum class WalkEnd { kComplete, kStopped, kDamaged };
 
@@ -45,7 +45,7 @@ struct HeaderCheck {
 // (kComplete), or at a record whose size is below its least size or that
 // runs past the container (kDamaged, reported).
 template <class Check, class Fn>
-WalkEnd WalkCheckedRecords(CConsole& console, ByteView container, std::string_view what,
+WalkEnd WalkCheckedRecords(CLineSink& console, ByteView container, std::string_view what,
                            std::string_view containerName, Check&& check, Fn&& fn) {
   size_t pos = 0;
   while (pos < container.size()) {
@@ -75,7 +75,7 @@ WalkEnd WalkCheckedRecords(CConsole& console, ByteView container, std::string_vi
 
 // The same walk for records of any id whose least size is `minSize`.
 template <class Fn>
-WalkEnd WalkRecords(CConsole& console, ByteView container, std::string_view what,
+WalkEnd WalkRecords(CLineSink& console, ByteView container, std::string_view what,
                     std::string_view containerName, uint32_t minSize, Fn&& fn) {
   return WalkCheckedRecords(
       console, container, what, containerName,

@@ -1,6 +1,5 @@
 #include "decode/value_names.h"
 
-#include "driver/console.h"
 #include "driver/format.h"
 
 namespace morvane {
@@ -34,7 +33,7 @@ std::string RunwayNumberName(uint8_t code) {
   return StrF("%#x", static_cast<unsigned>(code));
 }
 
-std::string_view VorTypeName(uint8_t code, CConsole& console) {
+std::optional<std::string_view> VorTypeName(uint8_t code) {
   switch (code) {
     case 1:
       return "TERMINAL";
@@ -45,9 +44,7 @@ std::string_view VorTypeName(uint8_t code, CConsole& console) {
     case 5:
       return "VOT";
     default:
-      console.Err("Error: unknown VOR Type");
-      if (console.Interactive()) console.WaitForEnter();
-      return "";
+      return std::nullopt;
   }
 }
 

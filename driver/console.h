@@ -9,18 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/line_sink.h"
 #include "driver/format.h"
 
 namespace morvane {
 
-class CConsole {
+class CConsole : public CLineSink {
  public:
   // A console that writes to the process's standard output and error.
   CConsole() = default;
   // A console that keeps its lines in memory (`Captured*`).
   static CConsole InMemory();
 
-  void Out(std::string_view line);
+  void Out(std::string_view line) override;
   void Err(std::string_view line);
 
   template <class... A>

@@ -155,7 +155,14 @@ void CNavaidSection::WriteVor(ByteView r) {
   xmlOut.Format("  lat=\"%s\"\n", LatToString(r.U32(R::kLat)));
   xmlOut.Format("  lon=\"%s\"\n", LonToString(r.U32(R::kLon)));
   xmlOut.Format("  alt=\"%.2fM\"\n", Metres(r, R::kAltitude));
-  xmlOut.Format("  type=\"%s\"\n", VorTypeName(r.U8(R::kType), console));
+  std::optional<std::string_view> type = VorTypeName(r.U8(R::kType));
+  if (!type) {
+    // One line on standard error; the run waits for Enter only where a user
+    // at a terminal can press it.
+    console.Err("Error: unknown VOR Type");
+    if (console.Interactive()) console.WaitForEnter();
+  }
+  xmlOut.Format("  type=\"%s\"\n", type.value_or(""));
   xmlOut.Format("  frequency=\"%.3f\"\n", Megahertz(r, R::kFrequency));
   xmlOut.Format("  magvar=\"%.2f\"\n", r.F32(R::kMagvar));
   xmlOut.Format("  region=\"%s\"\n", RegionToString(r.U32(R::kRegion) & R::kRegionMask));
