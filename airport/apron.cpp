@@ -6,6 +6,7 @@
 // another outline.
 #include <optional>
 
+#include "airport/airport_records.h"
 #include "airport/airport_section.h"
 #include "bytes/damage.h"
 #include "decode/coords.h"
@@ -14,24 +15,6 @@
 namespace morvane {
 
 namespace {
-
-struct ApronOutlineRecord {
-  static constexpr uint16_t kId = 0x37;
-  static constexpr size_t kVertexCount = 7;  // u16, unaligned
-  static constexpr size_t kVertices = 9;
-};
-
-struct ApronRecord {
-  static constexpr size_t kSurface = 6;  // u8
-  static constexpr size_t kFlags = 7;    // u8: bit 0 draw surface, bit 1 draw detail
-  static constexpr size_t kLength = 8;
-};
-
-struct ApronEdgeLightsRecord {
-  static constexpr size_t kVertexCount = 8;  // u16
-  static constexpr size_t kEdgeCount = 10;   // u16
-  static constexpr size_t kVertices = 24;    // the vertices, then the edges
-};
 
 struct ApronVertex {
   static constexpr size_t kLon = 0;  // u32, raw
@@ -65,7 +48,6 @@ std::optional<ByteView> OutlineVertices(ByteView outline) {
 // A vertex list cut short is reported here, once, when the outline is met;
 // the aprons that take their vertices from it are written without any.
 void CAirportSection::BeginAprons(ByteView sub) {
-  if (!HasLayout(sub, ApronOutlineRecord::kVertices, "apron outline record")) return;
   if (!OutlineVertices(sub)) {
     ReportCutShort(console, "apron outline vertex list", sub.FileOffset(), "sub-record");
   }
@@ -77,29 +59,27 @@ void CAirportSection::BeginAprons(ByteView sub) {
 }
 
 void CAirportSection::WriteApron(ByteView sub) {
-  if (HasLayout(sub, ApronRecord::kLength, "apron record")) {
-    // An apron without an outline before it still needs its frame.
-    if (m_bApronsClosed) {
-      xmlOut.WriteString("  <Aprons>\n");
-      m_bApronsClosed = false;
-    }
-    uint8_t flags = sub.U8(ApronRecord::kFlags);
-    xmlOut.Format("    <Apron surface=\"%s\"\n", SurfaceName(sub.U8(ApronRecord::kSurface)));
-    xmlOut.WriteString((flags & kDrawSurface) ? "      drawSurface=\"TRUE\"\n"
-                                              : "      drawSurface=\"FALSE\"\n");
-    xmlOut.WriteString((flags & kDrawDetail) ? "      drawDetail=\"TRUE\">\n"
-                                             : "      drawDetail=\"FALSE\">\n");
-    std::optional<ByteView> vertices;
-    if (m_pApronOutline) vertices = OutlineVertices(*m_pApronOutline);
-    if (vertices) {
-      for (size_t at = 0; at < vertices->size(); at += ApronVertex::kLength) {
-        WriteVertex(xmlOut, *vertices->Sub(at, ApronVertex::kLength));
-      }
-    }
-    xmlOut.WriteString("    </Apron>\n");
+  // An apron without an outline before it still needs its frame.
+  if (m_bApronsClosed) {
+    xmlOut.WriteString("  <Aprons>\n");
+    m_bApronsClosed = false;
   }
+  uint8_t flags = sub.U8(ApronRecord::kFlags);
+  xmlOut.Format("    <Apron surface=\"%s\"\n", SurfaceName(sub.U8(ApronRecord::kSurface)));
+  xmlOut.WriteString((flags & kDrawSurface) ? "      drawSurface=\"TRUE\"\n"
+                                            : "      drawSurface=\"FALSE\"\n");
+  xmlOut.WriteString((flags & kDrawDetail) ? "      drawDetail=\"TRUE\">\n"
+                                           : "      drawDetail=\"FALSE\">\n");
+  std::optional<ByteView> vertices;
+  if (m_pApronOutline) vertices = OutlineVertices(*m_pApronOutline);
+  if (vertices) {
+    for (size_t at = 0; at < vertices->size(); at += ApronVertex::kLength) {
+      WriteVertex(xmlOut, *vertices->Sub(at, ApronVertex::kLength));
+    }
+  }
+  xmlOut.WriteString("    </Apron>\n");
 
-  if (m_bApronsClosed) return;
+  // The Aprons element stays open for the apron of an outline that follows.
   size_t next = sub.FileOffset() - m_airportBody.FileOffset() + sub.size();
   bool outlineFollows = m_airportBody.Has(next, RecordHeader::kLength) &&
                         m_airportBody.U16(next + RecordHeader::kId) == ApronOutlineRecord::kId;
@@ -110,7 +90,6 @@ void CAirportSection::WriteApron(ByteView sub) {
 }
 
 void CAirportSection::WriteApronEdgeLights(ByteView sub) {
-  if (!HasLayout(sub, ApronEdgeLightsRecord::kVertices, "apron edge lights record")) return;
   uint16_t vertexCount = sub.U16(ApronEdgeLightsRecord::kVertexCount);
   uint16_t edgeCount = sub.U16(ApronEdgeLightsRecord::kEdgeCount);
   std::optional<ByteView> vertices =

@@ -1,6 +1,7 @@
 // Airport deletions.
 #include <iterator>
 
+#include "airport/airport_records.h"
 #include "airport/airport_section.h"
 #include "bytes/damage.h"
 #include "decode/units.h"
@@ -9,15 +10,6 @@
 namespace morvane {
 
 namespace {
-
-struct DeleteAirportRecord {
-  static constexpr size_t kDeleteAllFlags = 6;   // u8, one bit per kind of object
-  static constexpr size_t kRunwayCount = 8;      // u8
-  static constexpr size_t kStartCount = 9;       // u8
-  static constexpr size_t kFrequencyCount = 10;  // u8
-  static constexpr size_t kLength = 12;          // the deletions follow, 4 bytes each
-  static constexpr size_t kEntryLength = 4;
-};
 
 struct RunwayDeletion {
   static constexpr size_t kSurface = 0;     // u8, SurfaceName
@@ -81,7 +73,6 @@ constexpr DeletionGroup kDeletionGroups[] = {
 }  // namespace
 
 void CAirportSection::WriteDeleteAirport(ByteView sub) {
-  if (!HasLayout(sub, DeleteAirportRecord::kLength, "airport deletion record")) return;
   xmlOut.WriteString("  <DeleteAirport\n");
   uint8_t flags = sub.U8(DeleteAirportRecord::kDeleteAllFlags);
   for (size_t bit = 0; bit < std::size(kDeleteAllLines); ++bit) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "airport/airport_records.h"
 #include "airport/airport_section.h"
 #include "bytes/damage.h"
 #include "decode/coords.h"
@@ -15,26 +16,6 @@
 namespace morvane {
 
 namespace {
-
-struct RunwayRecord {
-  static constexpr size_t kSurface = 6;           // u16
-  static constexpr size_t kNumber = 8;            // u8
-  static constexpr size_t kDesignator = 9;        // u8
-  static constexpr size_t kPrimaryIls = 12;       // u32, whole-number identifier, 0: none
-  static constexpr size_t kSecondaryIls = 16;     // u32, same form
-  static constexpr size_t kLon = 20;              // u32, raw
-  static constexpr size_t kLat = 24;              // u32, raw
-  static constexpr size_t kAltitude = 28;         // i32, millimetres
-  static constexpr size_t kRunwayLength = 32;     // float, metres
-  static constexpr size_t kWidth = 36;            // float, metres
-  static constexpr size_t kHeading = 40;          // float, degrees
-  static constexpr size_t kPatternAltitude = 44;  // float, metres
-  static constexpr size_t kMarkings = 48;         // u8
-  static constexpr size_t kMoreMarkings = 49;     // u8, bits 0-4
-  static constexpr size_t kLights = 50;           // u8
-  static constexpr size_t kTrafficPattern = 51;   // u8, bits 0-5
-  static constexpr size_t kLength = 52;           // sub-records follow
-};
 
 struct RunwayPadRecord {
   static constexpr size_t kSurface = 6;    // u16
@@ -116,42 +97,61 @@ constexpr int kCenterShift = 2;
 constexpr uint8_t kIntensityMask = 0x03;
 constexpr uint8_t kCenterRed = 0x10;
 
-constexpr std::string_view VasiTypeNames[] = {"",       "VASI21", "VASI31", "VASI22", "VASI32",
-                                              "VASI23", "VASI33", "PAPI2",  "PAPI2",  "TRICOLOR",
-                                              "PVASI",  "TVASI",  "BALL",   "APAP"};
-
-// Types without a keyword are written as their number.
-std::string VasiTypeName(uint16_t code) {
-  if (code > 0 && code < std::size(VasiTypeNames)) return std::string(VasiTypeNames[code]);
-  return std::to_string(code);
-}
+// Type 0 has no keyword and is written as its number, like the types past
+// the end of the table.
+constexpr std::string_view kVasiTypeNames[] = {"0",      "VASI21", "VASI31", "VASI22", "VASI32",
+                                               "VASI23", "VASI33", "PAPI2",  "PAPI2",  "TRICOLOR",
+                                               "PVASI",  "TVASI",  "BALL",   "APAP"};
 
 constexpr std::string_view ApproachLightSystemNames[] = {
     "NONE", "ODALS",   "MALSF",    "MALSR", "SSALF", "SSALR", "ALSF1", "ALSF2",
     "RAIL", "CALVERT", "CALVERT2", "MALS",  "SALS",  "NONE",  "SSALS", ""};
 
-void WriteRunwayPad(CXmlOutput& xmlOut, ByteView sub, std::string_view open) {
+// The opening line of each runway sub-record's element, by id from
+// kFirstRunwaySubrecordId on.
+constexpr uint16_t kFirstRunwaySubrecordId = 0x05;
+constexpr std::string_view kRunwaySubrecordOpenLines[] = {
+    "    <OffsetThreshold end=\"PRIMARY\"\n",
+    "    <OffsetThreshold end=\"SECONDARY\"\n",
+    "    <BlastPad end=\"PRIMARY\"\n",
+    "    <BlastPad end=\"SECONDARY\"\n",
+    "    <Overrun end=\"PRIMARY\"\n",
+    "    <Overrun end=\"SECONDARY\"\n",
+    "    <Vasi end=\"PRIMARY\" side=\"LEFT\"\n",
+    "    <Vasi end=\"PRIMARY\" side=\"RIGHT\"\n",
+    "    <Vasi end=\"SECONDARY\" side=\"LEFT\"\n",
+    "    <Vasi end=\"SECONDARY\" side=\"RIGHT\"\n",
+    "    <ApproachLights end=\"PRIMARY\"\n",
+    "    <ApproachLights end=\"SECONDARY\"\n",
+};
+
+// The opening line of a sub-record whose id has a row in kRunwaySubrecords.
+std::string_view OpenLine(ByteView sub) {
+  return kRunwaySubrecordOpenLines[sub.U16(RecordHeader::kId) - kFirstRunwaySubrecordId];
+}
+
+void WriteRunwayPad(CXmlOutput& xmlOut, ByteView sub) {
   using R = RunwayPadRecord;
-  xmlOut.WriteString(open);
+  xmlOut.WriteString(OpenLine(sub));
   xmlOut.Format("      length=\"%.2fM\"\n      width=\"%.2fM\"\n", sub.F32(R::kPadLength),
                 sub.F32(R::kWidth));
   xmlOut.Format("      surface=\"%s\"/>\n", SurfaceName(sub.U16(R::kSurface)));
 }
 
-void WriteVasi(CXmlOutput& xmlOut, ByteView sub, std::string_view open) {
+void WriteVasi(CXmlOutput& xmlOut, ByteView sub) {
   using R = VasiRecord;
-  xmlOut.WriteString(open);
-  xmlOut.Format("      type=\"%s\"\n", VasiTypeName(sub.U16(R::kType)));
+  xmlOut.WriteString(OpenLine(sub));
+  xmlOut.Format("      type=\"%s\"\n", NameOr(kVasiTypeNames, sub.U16(R::kType)));
   xmlOut.Format("      biasX=\"%.2fM\"\n      biasZ=\"%.2fM\"\n", sub.F32(R::kBiasX),
                 sub.F32(R::kBiasZ));
   xmlOut.Format("      spacing=\"%.2fM\"\n      pitch=\"%.2f\"/>\n", sub.F32(R::kSpacing),
                 sub.F32(R::kPitch));
 }
 
-void WriteApproachLights(CXmlOutput& xmlOut, ByteView sub, std::string_view open) {
+void WriteApproachLights(CXmlOutput& xmlOut, ByteView sub) {
   using R = ApproachLightsRecord;
   uint8_t flags = sub.U8(R::kFlags);
-  xmlOut.WriteString(open);
+  xmlOut.WriteString(OpenLine(sub));
   xmlOut.Format("      system=\"%s\"\n", ApproachLightSystemNames[flags & R::kSystemMask]);
   xmlOut.Format("      strobes=\"%d\"\n", static_cast<int>(sub.U8(R::kStrobes)));
   xmlOut.WriteString((flags & R::kEndLights) ? "      endLights=\"TRUE\"\n"
@@ -161,60 +161,32 @@ void WriteApproachLights(CXmlOutput& xmlOut, ByteView sub, std::string_view open
                                              : "      touchdown=\"FALSE\"/>\n");
 }
 
-// How each kind of runway sub-record is written, and the least size its
-// layout needs.
-struct RunwaySubrecordWriter {
-  void (*write)(CXmlOutput&, ByteView, std::string_view open);
-  size_t length;
-  std::string_view what;
-};
-
-constexpr RunwaySubrecordWriter kPadWriter{WriteRunwayPad, RunwayPadRecord::kLength,
-                                           "runway pad sub-record"};
-constexpr RunwaySubrecordWriter kVasiWriter{WriteVasi, VasiRecord::kLength, "VASI sub-record"};
-constexpr RunwaySubrecordWriter kApproachLightsWriter{
-    WriteApproachLights, ApproachLightsRecord::kLength, "approach lights sub-record"};
-
-// The runway sub-records by id, with the opening line of their element.
-struct RunwaySubrecordKind {
-  uint16_t id;
-  std::string_view open;
-  const RunwaySubrecordWriter* writer;
-};
-
+// The runway sub-records by id, with the least size of each layout.
+using RunwaySubrecordKind = SubrecordKind<void (*)(CXmlOutput&, ByteView)>;
 constexpr RunwaySubrecordKind kRunwaySubrecords[] = {
-    {0x05, "    <OffsetThreshold end=\"PRIMARY\"\n", &kPadWriter},
-    {0x06, "    <OffsetThreshold end=\"SECONDARY\"\n", &kPadWriter},
-    {0x07, "    <BlastPad end=\"PRIMARY\"\n", &kPadWriter},
-    {0x08, "    <BlastPad end=\"SECONDARY\"\n", &kPadWriter},
-    {0x09, "    <Overrun end=\"PRIMARY\"\n", &kPadWriter},
-    {0x0A, "    <Overrun end=\"SECONDARY\"\n", &kPadWriter},
-    {0x0B, "    <Vasi end=\"PRIMARY\" side=\"LEFT\"\n", &kVasiWriter},
-    {0x0C, "    <Vasi end=\"PRIMARY\" side=\"RIGHT\"\n", &kVasiWriter},
-    {0x0D, "    <Vasi end=\"SECONDARY\" side=\"LEFT\"\n", &kVasiWriter},
-    {0x0E, "    <Vasi end=\"SECONDARY\" side=\"RIGHT\"\n", &kVasiWriter},
-    {0x0F, "    <ApproachLights end=\"PRIMARY\"\n", &kApproachLightsWriter},
-    {0x10, "    <ApproachLights end=\"SECONDARY\"\n", &kApproachLightsWriter},
+    {0x05, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x06, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x07, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x08, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x09, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x0A, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x0B, VasiRecord::kLength, "VASI sub-record", WriteVasi},
+    {0x0C, VasiRecord::kLength, "VASI sub-record", WriteVasi},
+    {0x0D, VasiRecord::kLength, "VASI sub-record", WriteVasi},
+    {0x0E, VasiRecord::kLength, "VASI sub-record", WriteVasi},
+    {0x0F, ApproachLightsRecord::kLength, "approach lights sub-record", WriteApproachLights},
+    {0x10, ApproachLightsRecord::kLength, "approach lights sub-record", WriteApproachLights},
 };
-
-const RunwaySubrecordKind* FindRunwaySubrecord(uint16_t id) {
-  for (const RunwaySubrecordKind& kind : kRunwaySubrecords) {
-    if (kind.id == id) return &kind;
-  }
-  return nullptr;
-}
 
 // Takes the ILS that one runway end names out of the list and writes it.
 // The ILS must belong to the airport being written.
 void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t field, int end) {
+  if (run.ilsList.empty()) return;
   std::string ident = IdentToStringRaw(field);
-  CEntryList<CIlsListEntry>& ilsList = run.ilsList;
-  if (ilsList.empty()) return;
-  for (auto it = ilsList.begin(); it != ilsList.end(); ++it) {
-    if ((*it)->m_strIdent != ident || (*it)->m_strAirport != airportIdent) continue;
-    std::unique_ptr<CIlsListEntry> entry = std::move(*it);
-    ilsList.erase(it);
-    entry->WriteIls(run, end);
+  const CIlsListEntry* ils = run.ilsList.TakeFirst(
+      airportIdent, [&](const CIlsListEntry& e) { return e.m_strIdent == ident; });
+  if (ils) {
+    WriteIls(run, *ils, end);
     return;
   }
   run.console.OutF("ILS %s of airport %s not found", ident, airportIdent);
@@ -224,7 +196,6 @@ void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t 
 
 void CAirportSection::WriteRunway(ByteView r) {
   using R = RunwayRecord;
-  if (!HasLayout(r, R::kLength, "runway")) return;
 
   xmlOut.Format("  <Runway number=\"%s\" designator=\"%s\"\n", RunwayNumberName(r.U8(R::kNumber)),
                 DesignatorName(r.U8(R::kDesignator)));
@@ -261,23 +232,11 @@ void CAirportSection::WriteRunway(ByteView r) {
   // given its ILS and closed. The id is tested as soon as the header is
   // there, before the size is trusted: a sub-record of an unknown kind gets
   // its own message whatever its size field holds.
-  const RunwaySubrecordKind* kind = nullptr;
-  auto check = [&](uint16_t id, ByteView) {
-    kind = FindRunwaySubrecord(id);
-    if (!kind) console.Out("Unexpected subrecord of runway");
-    return HeaderCheck{kind != nullptr};
-  };
-  WalkCheckedRecords(console, r.From(R::kLength), "runway sub-record", "runway", check,
-                     [&](uint16_t, ByteView sub) {
-                       const RunwaySubrecordWriter& writer = *kind->writer;
-                       if (sub.size() < writer.length) {
-                         ReportBadSize(console, writer.what, sub.FileOffset(),
-                                       static_cast<uint32_t>(sub.size()));
-                         return false;
-                       }
-                       writer.write(xmlOut, sub, kind->open);
-                       return true;
-                     });
+  WalkSubrecords(console, r.From(R::kLength), "runway sub-record", "runway", kRunwaySubrecords,
+                 xmlOut, [&](uint16_t) {
+                   console.Out("Unexpected subrecord of runway");
+                   return false;
+                 });
 
   if (uint32_t ils = r.U32(R::kPrimaryIls); ils != 0)
     WriteRunwayIls(m_run, m_strAirportIdent, ils, 1);

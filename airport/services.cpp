@@ -1,4 +1,5 @@
 // The Services element of an airport, from its airport-summary entry.
+#include "airport/airport_section.h"
 #include "decode/value_names.h"
 #include "xref/airport_summary.h"
 
@@ -17,9 +18,9 @@ constexpr std::string_view kAvailabilityLines[] = {
 
 }  // namespace
 
-void CAirportSummaryEntry::WriteServices(CRunContext& run) {
+void WriteServices(CRunContext& run, const CAirportSummaryEntry& summary) {
   CXmlOutput& xmlOut = run.xmlOut;
-  uint32_t fuel = m_pRecord.U32(AirportSummaryRecord::kFuel);
+  uint32_t fuel = summary.m_pRecord.U32(AirportSummaryRecord::kFuel);
   xmlOut.WriteString("  <Services>\n");
   for (int k = 0; k < kFuelKinds; ++k) {
     uint32_t availability = (fuel >> (2 * k)) & 0x3;

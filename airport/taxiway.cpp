@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "airport/airport_records.h"
 #include "airport/airport_section.h"
 #include "bytes/damage.h"
 #include "decode/coords.h"
@@ -18,12 +19,6 @@
 namespace morvane {
 
 namespace {
-
-// The frame of the four taxiway sub-records.
-struct TaxiwayListRecord {
-  static constexpr size_t kCount = 6;    // u16, number of entries
-  static constexpr size_t kEntries = 8;  // the entries, back to back
-};
 
 struct TaxiwayPointEntry {
   static constexpr size_t kType = 0;         // u8
@@ -87,13 +82,6 @@ constexpr std::string_view kParkingNameNames[] = {
 
 constexpr std::string_view kPushBackNames[] = {"NONE", "LEFT", "RIGHT", "BOTH"};
 
-// The keyword of a code, or the code in decimal when the table has no entry.
-template <size_t N>
-std::string NameOrNumber(const std::string_view (&names)[N], uint32_t code) {
-  if (code < N) return std::string(names[code]);
-  return StrF("%u", code);
-}
-
 // fn(index, entry) for each fixed-size entry of a taxiway sub-record whose
 // frame has been checked; nothing when the entries would run past the
 // sub-record.
@@ -138,7 +126,6 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
   m_nMaxLon = 0;
   m_nMinLat = kNoLat;
   m_nMinLon = kNoLon;
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway point record")) return;
   WalkTaxiwayList(console, sub, "taxiway point list", TaxiwayPointEntry::kLength,
                   [&](int index, ByteView point) {
                     uint32_t lat = point.U32(TaxiwayPointEntry::kLat);
@@ -163,7 +150,6 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
 }
 
 void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway parking record")) return;
   // Spots differ in length by their airline codes, so the whole list is
   // walked once to see that it fits before any spot is written.
   std::optional<std::vector<ByteView>> spots = ParkingSpots(sub);
@@ -177,8 +163,8 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
     size_t codes = bits >> 24;
 
     xmlOut.Format("  <TaxiwayParking index=\"%d\"\n", static_cast<int>(index));
-    xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kParkingTypeNames, (bits >> 8) & 0xF));
-    xmlOut.Format("    name=\"%s\"\n", NameOrNumber(kParkingNameNames, bits & 0x3F));
+    xmlOut.Format("    type=\"%s\"\n", NameOr(kParkingTypeNames, (bits >> 8) & 0xF));
+    xmlOut.Format("    name=\"%s\"\n", NameOr(kParkingNameNames, bits & 0x3F));
     xmlOut.Format("    number=\"%d\"\n", static_cast<int>((bits >> 12) & 0xFFF));
     xmlOut.Format("    lat=\"%s\"\n    lon=\"%s\"\n",
                   LatToString(spot.U32(TaxiwayParkingEntry::kLat)),
@@ -206,13 +192,9 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
 // Path records wait, in stored order, for the next taxiway names record. A
 // record too short for its frame ends the airport's walk here, where it
 // stands, rather than when it would have been written.
-void CAirportSection::OnTaxiwayPaths(ByteView sub) {
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway path record")) return;
-  m_pPendingPaths.push_back(sub);
-}
+void CAirportSection::OnTaxiwayPaths(ByteView sub) { m_pPendingPaths.push_back(sub); }
 
 void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway path record")) return;
   WalkTaxiwayList(
       console, sub, "taxiway path list", TaxiwayPathEntry::kLength, [&](int, ByteView path) {
         uint16_t end = path.U16(TaxiwayPathEntry::kEnd);
@@ -223,7 +205,7 @@ void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
         xmlOut.Format("  <TaxiwayPath start=\"%d\" end=\"%d\"\n",
                       static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
                       static_cast<int>(end & 0xFFF));
-        xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kTaxiwayPathTypeNames, type));
+        xmlOut.Format("    type=\"%s\"\n", NameOr(kTaxiwayPathTypeNames, type));
         if (type == kPathTypeRunway) {
           xmlOut.Format("    number=\"%s\"  designator=\"%s\"\n", RunwayNumberName(numberOrName),
                         DesignatorName(static_cast<uint8_t>(end >> 12)));
@@ -244,7 +226,6 @@ void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
 }
 
 void CAirportSection::WriteTaxiNames(ByteView sub) {
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway name record")) return;
   WalkTaxiwayList(
       console, sub, "taxiway name list", TaxiNameEntry::kLength, [&](int index, ByteView name) {
         xmlOut.Format("  <TaxiName index=\"%d\" name=\"%s\"/>\n\n", index, Text{name.CString(0)});

@@ -1,15 +1,15 @@
 // Taxiway signs, written inside the airport whose taxiway points hold them.
+#include "airport/airport_section.h"
 #include "bytes/damage.h"
 #include "decode/coords.h"
 #include "objects/object_records.h"
-#include "objects/object_section.h"
 
 namespace morvane {
 
-void CObjectListEntry::WriteTaxiwaySigns(CRunContext& run) {
+void WriteTaxiwaySigns(CRunContext& run, const CObjectListEntry& signs) {
   using S = TaxiwaySignRecord;
   CXmlOutput& xmlOut = run.xmlOut;
-  ByteView group = m_pRecord;
+  ByteView group = signs.m_pRecord;
   if (!group.Has(TaxiwaySignGroupRecord::kSignCount, 4)) {
     ReportCutShort(run.console, "taxiway sign count",
                    group.FileOffset(TaxiwaySignGroupRecord::kSignCount), "record");
@@ -30,8 +30,9 @@ void CObjectListEntry::WriteTaxiwaySigns(CRunContext& run) {
     std::string_view label = sign.CString(S::kLabel);
 
     xmlOut.WriteString("  <TaxiwaySign\n");
-    xmlOut.Format("    lat=\"%s\"\n", FormatLat(LatWithBias(m_dwLat, sign.F32(S::kNorth))));
-    xmlOut.Format("    lon=\"%s\"\n", FormatLon(LonWithBias(m_dwLat, m_dwLon, sign.F32(S::kEast))));
+    xmlOut.Format("    lat=\"%s\"\n", FormatLat(LatWithBias(signs.m_dwLat, sign.F32(S::kNorth))));
+    xmlOut.Format("    lon=\"%s\"\n",
+                  FormatLon(LonWithBias(signs.m_dwLat, signs.m_dwLon, sign.F32(S::kEast))));
     xmlOut.Format("    heading=\"%.2f\"\n", sign.U16(S::kHeading) * kDegreesPerAngleUnit);
     xmlOut.Format("    size=\"SIZE%d\"\n", sign.U8(S::kSize));
     if (sign.U8(S::kJustification) == 1) {

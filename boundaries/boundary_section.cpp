@@ -8,6 +8,8 @@
 #include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/ident.h"
+#include "decode/units.h"
+#include "decode/value_names.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -26,13 +28,6 @@ constexpr std::string_view BoundaryTypeNames[] = {
 
 constexpr std::string_view AltitudeTypeNames[] = {"UNKNOWN", "MEAN_SEA_LEVEL", "ABOVE_GROUND_LEVEL",
                                                   "UNLIMITED"};
-
-// The table's keyword for `code`, or the code in decimal where the table
-// names none.
-std::string CodeName(std::span<const std::string_view> names, unsigned code) {
-  if (code < names.size()) return std::string(names[code]);
-  return std::to_string(code);
-}
 
 // What a row of a point's output is filled with.
 enum class Field { kNone, kIndex, kLat, kLon, kRadius, kMinType, kMinimum, kMaxType, kMaximum };
@@ -125,7 +120,7 @@ void CBoundarySection::WriteBoundary(ByteView record) {
 
   const uint8_t altitudeTypes = record.U8(BoundaryRecord::kAltitudeTypes);
   xmlOut.WriteString("<Boundary\n");
-  xmlOut.Format("  type=\"%s\"\n", CodeName(BoundaryTypeNames, record.U8(BoundaryRecord::kType)));
+  xmlOut.Format("  type=\"%s\"\n", NameOr(BoundaryTypeNames, record.U8(BoundaryRecord::kType)));
   xmlOut.Format("  name=\"%s\">\n", Text{name});
 
   int arcIndex = 0;
@@ -154,16 +149,16 @@ void CBoundarySection::WriteBoundary(ByteView record) {
           xmlOut.Format(row.format, static_cast<double>(point.F32(BoundaryPoint::kRadius)));
           break;
         case Field::kMinType:
-          xmlOut.Format(row.format, CodeName(AltitudeTypeNames, altitudeTypes & 0x0F));
+          xmlOut.Format(row.format, NameOr(AltitudeTypeNames, altitudeTypes & 0x0F));
           break;
         case Field::kMinimum:
-          xmlOut.Format(row.format, record.U32(BoundaryRecord::kMinimum) * 0.001);
+          xmlOut.Format(row.format, record.U32(BoundaryRecord::kMinimum) * kMetresPerMillimetre);
           break;
         case Field::kMaxType:
-          xmlOut.Format(row.format, CodeName(AltitudeTypeNames, altitudeTypes >> 4));
+          xmlOut.Format(row.format, NameOr(AltitudeTypeNames, altitudeTypes >> 4));
           break;
         case Field::kMaximum:
-          xmlOut.Format(row.format, record.U32(BoundaryRecord::kMaximum) * 0.001);
+          xmlOut.Format(row.format, record.U32(BoundaryRecord::kMaximum) * kMetresPerMillimetre);
           break;
       }
     }

@@ -15,6 +15,10 @@ namespace morvane {
 // " _0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ": a digit's value is its position.
 inline constexpr std::string_view kBase38Alphabet = " _0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+// Region codes stand in the low 11 bits of their field; the bits above
+// hold other things (in navaid and waypoint records, the owning airport).
+inline constexpr uint32_t kRegionMask = 0x7FF;
+
 // The identifier in bits 5 to 31 of `field`; the low five bits are ignored.
 std::string IdentToString(uint32_t field);
 // The identifier whose number the caller has already shifted into place.

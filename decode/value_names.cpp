@@ -1,5 +1,7 @@
 #include "decode/value_names.h"
 
+#include <charconv>
+
 #include "driver/format.h"
 
 namespace morvane {
@@ -17,6 +19,13 @@ constexpr std::string_view kCompassRunwayNames[8] = {"NORTH", "NORTHEAST", "EAST
                                                      "SOUTH", "SOUTHWEST", "WEST", "NORTHWEST"};
 
 }  // namespace
+
+std::string NameOr(std::span<const std::string_view> names, uint32_t code) {
+  if (code < names.size()) return std::string(names[code]);
+  char digits[10];
+  auto end = std::to_chars(digits, digits + sizeof digits, code).ptr;
+  return std::string(digits, end);
+}
 
 std::string_view SurfaceName(uint16_t code) {
   return code < 24 ? kSurfaceNames[code] : std::string_view("UNKNOWN");

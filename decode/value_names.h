@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace morvane {
+
+// The table's keyword for `code`, or the code in decimal where the table
+// has no entry for it.
+std::string NameOr(std::span<const std::string_view> names, uint32_t code);
 
 std::string_view SurfaceName(uint16_t code);
 std::string DesignatorName(uint8_t code);

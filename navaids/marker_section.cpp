@@ -43,7 +43,7 @@ constexpr std::string_view kUnknownMarkerTypeLine = "  type=\"\"\n";
 void WriteMarker(CXmlOutput& xmlOut, ByteView record) {
   uint8_t type = record.U8(MarkerRecord::kType);
   std::string ident = IdentToString(record.U32(MarkerRecord::kIdent));
-  std::string region = RegionToString(record.U16(MarkerRecord::kRegion) & 0x7FF);
+  std::string region = RegionToString(record.U16(MarkerRecord::kRegion) & kRegionMask);
 
   xmlOut.WriteString("<Marker\n");
   xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(MarkerRecord::kLat)));

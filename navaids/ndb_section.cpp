@@ -119,7 +119,7 @@ void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, const 
   xmlOut.Format(form.range,
                 static_cast<double>(record.F32(NdbRecord::kRange)) * kNauticalMilesPerMetre);
   xmlOut.Format(form.magvar, static_cast<double>(record.F32(NdbRecord::kMagvar)));
-  xmlOut.Format(form.region, RegionToString(region & 0x7FF));
+  xmlOut.Format(form.region, RegionToString(region & kRegionMask));
   xmlOut.Format(form.ident, IdentToString(record.U32(NdbRecord::kIdent)));
   xmlOut.Format(form.name, Text{name});
 }
@@ -137,26 +137,22 @@ void CNdbSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
     }
     return HeaderCheck{true, NdbRecord::kLength};
   };
-  WalkCheckedRecords(console, data, "NDB record", "subsection", check,
-                     [&](uint16_t, ByteView record) {
-                       uint32_t airport = OwningAirport(record);
-                       if (m_bIndexPass) {
-                         if (airport != 0) {
-                           auto entry = std::make_unique<CNdbListEntry>();
-                           entry->m_strAirport = IdentToStringRaw(airport);
-                           entry->m_pRecord = record;
-                           m_run.airportNdbList.push_back(std::move(entry));
-                         }
-                       } else if (airport == 0) {
-                         WriteNdb(xmlOut, record, NdbName(console, record), kTopLevelNdb);
-                       }
-                       return true;
-                     });
+  WalkCheckedRecords(
+      console, data, "NDB record", "subsection", check, [&](uint16_t, ByteView record) {
+        uint32_t airport = OwningAirport(record);
+        if (m_bIndexPass) {
+          if (airport != 0) {
+            m_run.airportNdbList.Add(CNdbListEntry{IdentToStringRaw(airport), record});
+          }
+        } else if (airport == 0) {
+          WriteNdb(xmlOut, record, NdbName(console, record), kTopLevelNdb);
+        }
+        return true;
+      });
 }
 
-void CNdbListEntry::WriteAirportNdb(CRunContext& run) {
-  m_strName = NdbName(run.console, m_pRecord);
-  WriteNdb(run.xmlOut, m_pRecord, m_strName, kAirportNdb);
+void WriteAirportNdb(CRunContext& run, const CNdbListEntry& ndb) {
+  WriteNdb(run.xmlOut, ndb.m_pRecord, NdbName(run.console, ndb.m_pRecord), kAirportNdb);
 }
 
 }  // namespace morvane

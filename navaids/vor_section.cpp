@@ -39,7 +39,6 @@ struct VorIlsRecord {
   static constexpr uint8_t kIlsType = 4;
   static constexpr uint8_t kHasVorSignal = 0x01;
   static constexpr uint8_t kBackCourse = 0x04;
-  static constexpr uint32_t kRegionMask = 0x7FF;
   static constexpr int kAirportShift = 11;
 };
 
@@ -134,7 +133,7 @@ void CNavaidSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) 
         bool ils = record.U8(R::kType) == R::kIlsType;
         if (m_bIndexPass) {
           if (ils) {
-            m_run.ilsList.push_back(std::make_unique<CIlsListEntry>(
+            m_run.ilsList.Add(CIlsListEntry(
                 IdentToString(record.U32(R::kIdent)),
                 IdentToStringRaw(record.U32(R::kRegion) >> R::kAirportShift), record));
           }
@@ -165,7 +164,7 @@ void CNavaidSection::WriteVor(ByteView r) {
   xmlOut.Format("  type=\"%s\"\n", type.value_or(""));
   xmlOut.Format("  frequency=\"%.3f\"\n", Megahertz(r, R::kFrequency));
   xmlOut.Format("  magvar=\"%.2f\"\n", r.F32(R::kMagvar));
-  xmlOut.Format("  region=\"%s\"\n", RegionToString(r.U32(R::kRegion) & R::kRegionMask));
+  xmlOut.Format("  region=\"%s\"\n", RegionToString(r.U32(R::kRegion) & kRegionMask));
   xmlOut.Format("  ident=\"%s\"\n", IdentToString(r.U32(R::kIdent)));
   xmlOut.Format("  name=\"%s\"\n", Text{parts.name});
   xmlOut.WriteString(signal ? "  nav=\"TRUE\"\n" : "  nav=\"FALSE\"\n");
@@ -185,17 +184,17 @@ void CNavaidSection::WriteVor(ByteView r) {
   xmlOut.WriteString("</Vor>\n\n");
 }
 
-void CIlsListEntry::WriteIls(CRunContext& run, int end) {
+void WriteIls(CRunContext& run, const CIlsListEntry& ils, int end) {
   using R = VorIlsRecord;
   using P = StationPartRecord;
   CXmlOutput& xmlOut = run.xmlOut;
-  ByteView r = m_pRecord;
+  ByteView r = ils.m_pRecord;
   StationParts parts = ReadStationParts(run.console, r.From(R::kIlsLength), true);
   bool backCourse = (r.U8(R::kFlags) & R::kBackCourse) != 0;
 
   xmlOut.Format(
       end ? "    <Ils end=\"PRIMARY\" ident=\"%s\"\n" : "    <Ils end=\"SECONDARY\" ident=\"%s\"\n",
-      m_strIdent);
+      ils.m_strIdent);
   xmlOut.Format("      lat=\"%s\"\n      lon=\"%s\"\n", LatToString(r.U32(R::kLat)),
                 LonToString(r.U32(R::kLon)));
   xmlOut.Format("      alt=\"%.2fM\"\n", Metres(r, R::kAltitude));

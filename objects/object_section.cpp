@@ -6,6 +6,7 @@
 
 #include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/units.h"
 #include "decode/value_names.h"
 #include "driver/handlers.h"
 #include "objects/object_records.h"
@@ -42,12 +43,6 @@ constexpr ObjectKind kObjectKinds[] = {
 
 constexpr std::string_view kImageComplexityNames[] = {
     "VERY_SPARSE", "SPARSE", "NORMAL", "DENSE", "VERY_DENSE", "EXTREMELY_DENSE"};
-
-// Codes without a name are written as numbers.
-std::string ImageComplexityName(uint16_t code) {
-  if (code < std::size(kImageComplexityNames)) return std::string(kImageComplexityNames[code]);
-  return std::to_string(code);
-}
 
 // Weather trigger types 1 to 4; other types write no type line.
 constexpr std::string_view kWeatherTypeLines[] = {
@@ -111,11 +106,8 @@ void CObjectSection::ProcessSubsection(uint32_t, uint32_t, ByteView block) {
     pos += size;
 
     if (kind == kTaxiwaySignGroupKind) {
-      auto entry = std::make_unique<CObjectListEntry>();
-      entry->m_dwLat = record->U32(ObjectRecordHeader::kLat);
-      entry->m_dwLon = record->U32(ObjectRecordHeader::kLon);
-      entry->m_pRecord = *record;
-      m_run.objectList.push_back(std::move(entry));
+      m_run.objectList.Add(CObjectListEntry{record->U32(ObjectRecordHeader::kLat),
+                                            record->U32(ObjectRecordHeader::kLon), *record});
       continue;
     }
 
@@ -179,7 +171,7 @@ void CObjectSection::WriteObjectHeader(ByteView record) {
   xmlOut.WriteString("<SceneryObject\n");
   xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(H::kLat)));
   xmlOut.Format("  lon=\"%s\"\n", LonToString(record.U32(H::kLon)));
-  xmlOut.Format("  alt=\"%.4fM\"\n", record.U32(H::kAltitude) * 0.001);
+  xmlOut.Format("  alt=\"%.4fM\"\n", record.U32(H::kAltitude) * kMetresPerMillimetre);
   if (record.U16(H::kAltitudeIsAgl) == 1) {
     xmlOut.WriteString("  altitudeIsAgl=\"TRUE\"\n");
   } else {
@@ -189,7 +181,7 @@ void CObjectSection::WriteObjectHeader(ByteView record) {
   xmlOut.Format("  bank=\"%.2f\"\n", Degrees(record.U16(H::kBank)));
   xmlOut.Format("  heading=\"%.2f\"\n", Degrees(record.U16(H::kHeading)));
   xmlOut.Format("  imageComplexity=\"%s\">\n",
-                ImageComplexityName(record.U16(H::kImageComplexity)));
+                NameOr(kImageComplexityNames, record.U16(H::kImageComplexity)));
 }
 
 void CObjectSection::WriteLibraryObject(ByteView data) {

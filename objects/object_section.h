@@ -9,19 +9,6 @@
 
 namespace morvane {
 
-class CObjectListEntry {
- public:
-  virtual ~CObjectListEntry() = default;
-  // Writes one TaxiwaySign element per sign of the group, inside the airport
-  // being written.
-  void WriteTaxiwaySigns(CRunContext& run);
-
-  uint32_t m_dwLat = 0;
-  uint32_t m_dwLon = 0;
-  // The group record, bounded by its size field.
-  ByteView m_pRecord;
-};
-
 class CObjectSection : public CBglSection {
  public:
   using CBglSection::CBglSection;

@@ -1,7 +1,6 @@
 // Approaches with their transitions and legs.
 #include <string>
 
-#include "airport/airport_section.h"
 #include "bytes/damage.h"
 #include "decode/ident.h"
 #include "decode/value_names.h"
@@ -16,12 +15,6 @@ namespace {
 constexpr std::string_view ApproachTypeNames[12] = {
     "",    "GPS", "VOR",    "NDB",    "ILS",  "LOCALIZER",
     "SDF", "LDA", "VORDME", "NDBDME", "RNAV", "LOCALIZER_BACKCOURSE"};
-
-// Codes without a keyword (12 to 15) are written as their number.
-std::string ApproachTypeName(uint8_t code) {
-  if (code < std::size(ApproachTypeNames)) return std::string(ApproachTypeNames[code]);
-  return StrF("%u", code);
-}
 
 // Writes one leg list sub-record inside its frame. A sub-record too short
 // for the list's header is not written and ends the approach's walk (false);
@@ -40,14 +33,12 @@ bool WriteFramedLegList(CXmlOutput& xmlOut, CConsole& console, ByteView list, st
 
 }  // namespace
 
-void CAirportSection::WriteApproach(ByteView sub) {
-  // An approach too short for its header ends the airport's sub-record walk.
-  if (!HasLayout(sub, ApproachRecord::kLength, "approach")) return;
+void WriteApproach(CXmlOutput& xmlOut, CConsole& console, ByteView sub) {
   uint8_t typeFlags = sub.U8(ApproachRecord::kTypeFlags);
   uint32_t fix = sub.U32(ApproachRecord::kFix);
   const char suffix = static_cast<char>(sub.U8(ApproachRecord::kSuffix));
 
-  xmlOut.Format("  <Approach\ttype=\"%s\"\n", ApproachTypeName(typeFlags & 0x0F));
+  xmlOut.Format("  <Approach\ttype=\"%s\"\n", NameOr(ApproachTypeNames, typeFlags & 0x0F));
   if (typeFlags & 0x80) {
     xmlOut.WriteString("    gpsOverlay=\"TRUE\"\n");
   } else {

@@ -4,6 +4,7 @@
 
 #include "bytes/damage.h"
 #include "decode/ident.h"
+#include "decode/value_names.h"
 #include "driver/format.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"
@@ -13,12 +14,6 @@ namespace morvane {
 namespace {
 
 constexpr std::string_view TransitionTypeNames[3] = {"", "FULL", "DME"};
-
-// Codes without a keyword are written as their number.
-std::string TransitionTypeName(uint8_t code) {
-  if (code < std::size(TransitionTypeNames)) return std::string(TransitionTypeNames[code]);
-  return StrF("%u", code);
-}
 
 }  // namespace
 
@@ -34,7 +29,7 @@ bool WriteTransition(CXmlOutput& xmlOut, CConsole& console, ByteView transition)
   }
 
   uint32_t fix = transition.U32(TransitionRecord::kFix);
-  xmlOut.Format("    <Transition transitionType=\"%s\"\n", TransitionTypeName(type));
+  xmlOut.Format("    <Transition transitionType=\"%s\"\n", NameOr(TransitionTypeNames, type));
   xmlOut.Format("      fixType=\"%s\"\n", ApproachFixTypeName(fix & kFixTypeMask));
   xmlOut.Format("      fixRegion=\"%s\"\n      fixIdent=\"%s\"\n",
                 RegionToString(transition.U32(TransitionRecord::kFixRegion) & kRegionMask),

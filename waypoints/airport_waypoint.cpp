@@ -28,8 +28,8 @@ constexpr WaypointForm kAirportWaypoint = {
 
 }  // namespace
 
-void CWaypointListEntry::WriteAirportWaypoint(CRunContext& run) {
-  WriteWaypoint(run.xmlOut, run.console, m_pRecord, kAirportWaypoint);
+void WriteAirportWaypoint(CRunContext& run, const CWaypointListEntry& waypoint) {
+  WriteWaypoint(run.xmlOut, run.console, waypoint.m_pRecord, kAirportWaypoint);
 }
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include "decode/coords.h"
 #include "decode/ident.h"
 #include "decode/units.h"
+#include "decode/value_names.h"
 #include "driver/format.h"
 #include "driver/handlers.h"
 
@@ -79,12 +80,6 @@ constexpr std::string_view kWaypointTypeNames[] = {"",    "NAMED",     "UNNAMED"
 // Indexed by the route type code; codes above 3 count as 0.
 constexpr std::string_view kRouteTypeNames[] = {"", "VICTOR", "JET", "BOTH"};
 
-// Codes without a name are written as their number.
-std::string WaypointTypeName(uint8_t code) {
-  if (code < std::size(kWaypointTypeNames)) return std::string(kWaypointTypeNames[code]);
-  return StrF("%u", code);
-}
-
 uint32_t OwningAirport(ByteView record) { return record.U32(WaypointRecord::kRegion) >> 11; }
 
 void WriteRoute(CXmlOutput& xmlOut, ByteView route, const WaypointForm& form) {
@@ -101,7 +96,7 @@ void WriteRoute(CXmlOutput& xmlOut, ByteView route, const WaypointForm& form) {
     xmlOut.Format(form.endOpen, end.tag);
     xmlOut.Format(form.endType,
                   form.endTypeNames[endType < form.endTypeNames.size() ? endType : 0]);
-    xmlOut.Format(form.endRegion, RegionToString(route.U16(end.region) & 0x7FF));
+    xmlOut.Format(form.endRegion, RegionToString(route.U16(end.region) & kRegionMask));
     xmlOut.Format(form.endIdent, IdentToString(ref));
     xmlOut.Format(form.endAltitude,
                   static_cast<double>(route.F32(end.altitude)) * form.altitudeScale);
@@ -113,8 +108,8 @@ void WriteRoute(CXmlOutput& xmlOut, ByteView route, const WaypointForm& form) {
 
 void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record,
                    const WaypointForm& form) {
-  xmlOut.Format(form.open, WaypointTypeName(record.U8(WaypointRecord::kType)));
-  xmlOut.Format(form.region, RegionToString(record.U16(WaypointRecord::kRegion) & 0x7FF));
+  xmlOut.Format(form.open, NameOr(kWaypointTypeNames, record.U8(WaypointRecord::kType)));
+  xmlOut.Format(form.region, RegionToString(record.U16(WaypointRecord::kRegion) & kRegionMask));
   xmlOut.Format(form.ident, IdentToString(record.U32(WaypointRecord::kIdent)));
   xmlOut.Format(form.lat, LatToString(record.U32(WaypointRecord::kLat)));
   xmlOut.Format(form.lon, LonToString(record.U32(WaypointRecord::kLon)));
@@ -134,21 +129,19 @@ void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record,
 }
 
 void CWaypointSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
-  WalkRecords(console, data, "waypoint record", "subsection", WaypointRecord::kLength,
-              [&](uint16_t, ByteView record) {
-                uint32_t airport = OwningAirport(record);
-                if (m_bIndexPass) {
-                  if (airport != 0) {
-                    auto entry = std::make_unique<CWaypointListEntry>();
-                    entry->m_strAirport = IdentToStringRaw(airport);
-                    entry->m_pRecord = record;
-                    m_run.airportWaypointList.push_back(std::move(entry));
-                  }
-                } else if (airport == 0) {
-                  WriteWaypoint(xmlOut, console, record, kTopLevelWaypoint);
-                }
-                return true;
-              });
+  WalkRecords(
+      console, data, "waypoint record", "subsection", WaypointRecord::kLength,
+      [&](uint16_t, ByteView record) {
+        uint32_t airport = OwningAirport(record);
+        if (m_bIndexPass) {
+          if (airport != 0) {
+            m_run.airportWaypointList.Add(CWaypointListEntry{IdentToStringRaw(airport), record});
+          }
+        } else if (airport == 0) {
+          WriteWaypoint(xmlOut, console, record, kTopLevelWaypoint);
+        }
+        return true;
+      });
 }
 
 }  // namespace morvane

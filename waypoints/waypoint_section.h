@@ -10,15 +10,8 @@
 
 namespace morvane {
 
-class CWaypointListEntry {
- public:
-  virtual ~CWaypointListEntry() = default;
-  // Writes the waypoint as a Waypoint element nested in its airport.
-  void WriteAirportWaypoint(CRunContext& run);
-
-  std::string m_strAirport;
-  ByteView m_pRecord;
-};
+// Writes an airport's waypoint as a Waypoint element nested in the airport.
+void WriteAirportWaypoint(CRunContext& run, const CWaypointListEntry& waypoint);
 
 class CWaypointSection : public CBglSection {
  public:

@@ -107,14 +107,14 @@ void CNameListSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
   }
   for (uint32_t i = 0; i < count; ++i) {
     ByteView entry = table->From(static_cast<size_t>(i) * NameListIcaoEntry::kLength);
-    auto names = std::make_unique<CNameListEntry>();
+    CNameListEntry names;
     for (size_t l = 0; l < std::size(kStringLists); ++l) {
       const StringListField& field = kStringLists[l];
       uint32_t index = field.wideIndex ? entry.U16(field.indexField) : entry.U8(field.indexField);
-      (*names).*field.member = lists[l].String(index >> field.indexShift, entry);
+      names.*field.member = lists[l].String(index >> field.indexShift, entry);
     }
-    names->m_strIdent = IdentToString(entry.U32(NameListIcaoEntry::kIdent));
-    m_run.nameList.push_back(std::move(names));
+    names.m_strIdent = IdentToString(entry.U32(NameListIcaoEntry::kIdent));
+    m_run.nameList.Add(std::move(names));
   }
 }
 
