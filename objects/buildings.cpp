@@ -155,7 +155,13 @@ size_t CObjectSection::GenericBuildingLength(ByteView data) {
   return length;
 }
 
-void CObjectSection::WriteGenericBuilding(ByteView data) {
+bool CObjectSection::WriteGenericBuilding(ByteView record) {
+  ByteView checked = record.From(ObjectRecordHeader::kLength);
+  if (!KindDataHas(checked, checked.Has(0, GenericBuildingLength(checked)), "generic building data",
+                   0)) {
+    return false;
+  }
+  ByteView data = BeginObject(record);
   uint16_t kind = data.U16(GenericBuildingRecord::kBuildingKind);
   double scale = data.F32(GenericBuildingRecord::kScale);
   const BuildingLayout* layout = FindLayout(kind);
@@ -166,7 +172,7 @@ void CObjectSection::WriteGenericBuilding(ByteView data) {
     // is closed here so that the element stays well-formed.
     xmlOut.Format("    scale=\"%.2f\">\n", scale);
     xmlOut.WriteString("  </GenericBuilding>\n\n");
-    return;
+    return true;
   }
   xmlOut.Format("    scale=\"%.2f\"\n", scale);
   for (const BuildingRow& row : layout->rows) {
@@ -178,6 +184,7 @@ void CObjectSection::WriteGenericBuilding(ByteView data) {
     }
   }
   xmlOut.WriteString("  </GenericBuilding>\n\n");
+  return true;
 }
 
 }  // namespace morvane

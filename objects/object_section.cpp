@@ -28,19 +28,6 @@ constexpr uint16_t kTriggerKind = 7;
 // Kinds from here on belong to the newer FS X format.
 constexpr uint16_t kFirstNewerKind = 8;
 
-// The kinds that have a child element. Kinds 0 and 6 write the header only.
-struct ObjectKind {
-  uint16_t kind;
-  void (CObjectSection::*write)(ByteView data);
-};
-constexpr ObjectKind kObjectKinds[] = {
-    {kGenericBuildingKind, &CObjectSection::WriteGenericBuilding},
-    {kLibraryObjectKind, &CObjectSection::WriteLibraryObject},
-    {kWindsockKind, &CObjectSection::WriteWindsock},
-    {kEffectKind, &CObjectSection::WriteEffect},
-    {kTriggerKind, &CObjectSection::WriteTrigger},
-};
-
 constexpr std::string_view kImageComplexityNames[] = {
     "VERY_SPARSE", "SPARSE", "NORMAL", "DENSE", "VERY_DENSE", "EXTREMELY_DENSE"};
 
@@ -81,89 +68,81 @@ bool VerticesFit(ByteView data, size_t at, uint32_t count) {
 
 }  // namespace
 
+// The kinds that have a child element, with the least size of a record of
+// the kind: its header and the fixed part of its kind data. Kinds 0 and 6
+// write the header only. A writer checks the parts of its kind data whose
+// length varies before it writes anything, and returns false when they do
+// not fit (it has reported what is cut short).
+struct CObjectSectionKinds {
+  using Kind = SubrecordKind<bool (CObjectSection::*)(ByteView record)>;
+  static constexpr size_t kHead = ObjectRecordHeader::kLength;
+  static constexpr Kind kKinds[] = {
+      {kGenericBuildingKind, kHead + GenericBuildingRecord::kFields, "generic building data",
+       &CObjectSection::WriteGenericBuilding},
+      {kLibraryObjectKind, kHead + LibraryObjectRecord::kLength, "library object data",
+       &CObjectSection::WriteLibraryObject},
+      {kWindsockKind, kHead + WindsockRecord::kLength, "windsock data",
+       &CObjectSection::WriteWindsock},
+      {kEffectKind, kHead + EffectRecord::kParams, "effect data", &CObjectSection::WriteEffect},
+      {kTriggerKind, kHead + TriggerRecord::kLength, "trigger data", &CObjectSection::WriteTrigger},
+  };
+};
+
 void CObjectSection::ProcessSubsection(uint32_t, uint32_t, ByteView block) {
-  size_t pos = 0;
-  while (pos < block.size()) {
-    if (!block.Has(pos, ObjectRecordHeader::kSize + 2)) {
-      ReportCutShort(console, "scenery object", block.FileOffset(pos), "subsection");
-      return;
-    }
-    uint16_t kind = block.U16(pos + ObjectRecordHeader::kKind);
+  auto check = [&](uint16_t kind, ByteView) {
     if (kind >= kFirstNewerKind) {
       console.Out("This file contains FS X specific code that cannot be analyzed by this program");
-      return;
+      return HeaderCheck{false};
     }
-    uint16_t size = block.U16(pos + ObjectRecordHeader::kSize);
-    if (size < ObjectRecordHeader::kLength) {
-      ReportBadSize(console, "scenery object", block.FileOffset(pos), size);
-      return;
-    }
-    std::optional<ByteView> record = block.Sub(pos, size);
-    if (!record) {
-      ReportCutShort(console, "scenery object", block.FileOffset(pos), "subsection");
-      return;
-    }
-    pos += size;
-
-    if (kind == kTaxiwaySignGroupKind) {
-      m_run.objectList.Add(CObjectListEntry{record->U32(ObjectRecordHeader::kLat),
-                                            record->U32(ObjectRecordHeader::kLon), *record});
-      continue;
-    }
-
-    // A record too short for its kind is reported before any of its lines
-    // is written, so that no half object reaches the document.
-    ByteView data = record->From(ObjectRecordHeader::kLength);
-    if (!KindDataFits(kind, data)) return;
-    WriteObjectHeader(*record);
-    for (const ObjectKind& k : kObjectKinds) {
-      if (k.kind == kind) (this->*k.write)(data);
-    }
-    bool intact = true;
-    if (kind == kLibraryObjectKind && pos < block.size() &&
-        block.U16(pos + AttachedObjectRecord::kId) == kAttachedObjectId) {
-      std::optional<size_t> used = WriteAttachedObject(block.From(pos));
-      if (used) {
-        pos += *used;
-      } else {
-        intact = false;
-      }
-    }
-    xmlOut.WriteString("</SceneryObject>\n\n");
-    if (!intact) return;
-  }
+    return HeaderCheck{true, ObjectRecordHeader::kLength};
+  };
+  WalkCheckedRecords<ObjectRecordHeader>(
+      console, block, "scenery object", "subsection", check,
+      [&](uint16_t kind, ByteView record) -> std::optional<size_t> {
+        if (kind == kTaxiwaySignGroupKind) {
+          m_run.objectList.Add(CObjectListEntry{record.U32(ObjectRecordHeader::kLat),
+                                                record.U32(ObjectRecordHeader::kLon), record});
+          return record.size();
+        }
+        // A record too short for its kind is reported before any of its
+        // lines is written, so that no half object reaches the document.
+        if (const auto* row = FindKind(CObjectSectionKinds::kKinds, kind)) {
+          if (record.size() < row->minLength) {
+            ReportCutShort(console, row->what, record.FileOffset(ObjectRecordHeader::kLength),
+                           "record");
+            return std::nullopt;
+          }
+          if (!(this->*row->write)(record)) return std::nullopt;
+        } else {
+          WriteObjectHeader(record);
+        }
+        // An attached object that follows a library object belongs to it.
+        size_t used = record.size();
+        bool intact = true;
+        ByteView rest = block.From(record.FileOffset() - block.FileOffset() + used);
+        if (kind == kLibraryObjectKind && !rest.empty() &&
+            rest.U16(AttachedObjectRecord::kId) == kAttachedObjectId) {
+          std::optional<size_t> attached = WriteAttachedObject(rest);
+          if (attached) {
+            used += *attached;
+          } else {
+            intact = false;
+          }
+        }
+        xmlOut.WriteString("</SceneryObject>\n\n");
+        if (!intact) return std::nullopt;
+        return used;
+      });
 }
 
-bool CObjectSection::KindDataFits(uint16_t kind, ByteView data) {
-  auto fits = [&](bool ok, std::string_view what, size_t at) {
-    if (!ok) ReportCutShort(console, what, data.FileOffset(at), "record");
-    return ok;
-  };
-  switch (kind) {
-    case kGenericBuildingKind:
-      return fits(data.Has(0, GenericBuildingLength(data)), "generic building data", 0);
-    case kLibraryObjectKind:
-      return fits(data.Has(0, LibraryObjectRecord::kLength), "library object data", 0);
-    case kWindsockKind:
-      return fits(data.Has(0, WindsockRecord::kLength), "windsock data", 0);
-    case kEffectKind:
-      return fits(data.Has(0, EffectRecord::kParams), "effect data", 0) &&
-             fits(data.HasCString(EffectRecord::kName), "effect name", EffectRecord::kName) &&
-             fits(data.U8(EffectRecord::kParams) == 0 || data.HasCString(EffectRecord::kParams),
-                  "effect parameter text", EffectRecord::kParams);
-    case kTriggerKind: {
-      if (!fits(data.Has(0, TriggerRecord::kLength), "trigger data", 0)) return false;
-      bool refuel = data.U16(TriggerRecord::kType) == 0;
-      size_t countAt =
-          refuel ? RefuelTriggerRecord::kVertexCount : WeatherTriggerRecord::kVertexCount;
-      size_t verticesAt = refuel ? RefuelTriggerRecord::kVertices : WeatherTriggerRecord::kVertices;
-      return fits(data.Has(0, verticesAt), "trigger data", 0) &&
-             fits(VerticesFit(data, verticesAt, data.U32(countAt)), "trigger vertex list",
-                  verticesAt);
-    }
-    default:
-      return true;
-  }
+bool CObjectSection::KindDataHas(ByteView data, bool fits, std::string_view what, size_t at) {
+  if (!fits) ReportCutShort(console, what, data.FileOffset(at), "record");
+  return fits;
+}
+
+ByteView CObjectSection::BeginObject(ByteView record) {
+  WriteObjectHeader(record);
+  return record.From(ObjectRecordHeader::kLength);
 }
 
 void CObjectSection::WriteObjectHeader(ByteView record) {
@@ -184,16 +163,19 @@ void CObjectSection::WriteObjectHeader(ByteView record) {
                 NameOr(kImageComplexityNames, record.U16(H::kImageComplexity)));
 }
 
-void CObjectSection::WriteLibraryObject(ByteView data) {
+bool CObjectSection::WriteLibraryObject(ByteView record) {
   using L = LibraryObjectRecord;
+  ByteView data = BeginObject(record);
   xmlOut.WriteString("  <LibraryObject\n");
   xmlOut.Format("    name=\"%08x%08x%08x%08x\"\n", data.U32(L::kName), data.U32(L::kName + 4),
                 data.U32(L::kName + 8), data.U32(L::kName + 12));
   xmlOut.Format("    scale=\"%.2f\"/>\n", data.F32(L::kScale));
+  return true;
 }
 
-void CObjectSection::WriteWindsock(ByteView data) {
+bool CObjectSection::WriteWindsock(ByteView record) {
   using W = WindsockRecord;
+  ByteView data = BeginObject(record);
   xmlOut.WriteString("  <Windsock\n");
   xmlOut.Format("    poleHeight=\"%.2f\"\n", data.F32(W::kPoleHeight));
   xmlOut.Format("    sockLength=\"%.2f\"\n", data.F32(W::kSockLength));
@@ -207,18 +189,40 @@ void CObjectSection::WriteWindsock(ByteView data) {
   xmlOut.Format("    <SockColor  red=\"%d\" blue=\"%d\" green=\"%d\"/>\n", data.U8(W::kSockRed),
                 data.U8(W::kSockBlue), data.U8(W::kSockGreen));
   xmlOut.WriteString("  </Windsock>\n\n");
+  return true;
 }
 
-void CObjectSection::WriteEffect(ByteView data) {
+bool CObjectSection::WriteEffect(ByteView record) {
+  ByteView checked = record.From(ObjectRecordHeader::kLength);
+  if (!KindDataHas(checked, checked.HasCString(EffectRecord::kName), "effect name",
+                   EffectRecord::kName) ||
+      !KindDataHas(
+          checked,
+          checked.U8(EffectRecord::kParams) == 0 || checked.HasCString(EffectRecord::kParams),
+          "effect parameter text", EffectRecord::kParams)) {
+    return false;
+  }
+  ByteView data = BeginObject(record);
   xmlOut.WriteString("  <Effect\n");
   xmlOut.Format("    effectName=\"%s\"\n", Text{data.CString(EffectRecord::kName)});
   if (data.U8(EffectRecord::kParams) != 0) {
     xmlOut.Format("    effectParams=\"%s\"\n", Text{data.CString(EffectRecord::kParams)});
   }
   xmlOut.WriteString("  />\n");
+  return true;
 }
 
-void CObjectSection::WriteTrigger(ByteView data) {
+bool CObjectSection::WriteTrigger(ByteView record) {
+  ByteView checked = record.From(ObjectRecordHeader::kLength);
+  bool refuel = checked.U16(TriggerRecord::kType) == 0;
+  size_t countAt = refuel ? RefuelTriggerRecord::kVertexCount : WeatherTriggerRecord::kVertexCount;
+  size_t verticesAt = refuel ? RefuelTriggerRecord::kVertices : WeatherTriggerRecord::kVertices;
+  if (!KindDataHas(checked, checked.Has(0, verticesAt), "trigger data", 0) ||
+      !KindDataHas(checked, VerticesFit(checked, verticesAt, checked.U32(countAt)),
+                   "trigger vertex list", verticesAt)) {
+    return false;
+  }
+  ByteView data = BeginObject(record);
   uint16_t type = data.U16(TriggerRecord::kType);
   xmlOut.WriteString("  <Trigger\n");
   if (type == 0) {
@@ -247,6 +251,7 @@ void CObjectSection::WriteTrigger(ByteView data) {
     xmlOut.Format("      scalar=\"%.2f\"/>\n", data.F32(W::kScalar));
   }
   xmlOut.WriteString("  </Trigger>\n");
+  return true;
 }
 
 void CObjectSection::WriteVertices(ByteView vertices, uint32_t count) {
