@@ -32,7 +32,13 @@ test-sanitize: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest -j$(JOBS) --output-on-failure
 
-test: test-plain test-sanitize
+test: include-graph test-plain test-sanitize
+
+# The folders of the library include each other as a tree; this prints the
+# graph and fails on a circle.
+.PHONY: include-graph
+include-graph:
+	./scripts/include-graph.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -10,16 +10,23 @@ void WriteTaxiwaySigns(CRunContext& run, const CObjectListEntry& signs) {
   using S = TaxiwaySignRecord;
   CXmlOutput& xmlOut = run.xmlOut;
   ByteView group = signs.m_pRecord;
-  if (!group.Has(TaxiwaySignGroupRecord::kSignCount, 4)) {
+  uint32_t count = group.U32(TaxiwaySignGroupRecord::kSignCount);
+  if (group.Missed()) {
     ReportCutShort(run.console, "taxiway sign count",
                    group.FileOffset(TaxiwaySignGroupRecord::kSignCount), "record");
     return;
   }
-  uint32_t count = group.U32(TaxiwaySignGroupRecord::kSignCount);
   size_t pos = TaxiwaySignGroupRecord::kSigns;
   for (uint32_t i = 0; i < count; ++i) {
+    // The fixed fields, read in a row; they end where the label begins, so
+    // a sign cut short before its label misses one of them.
     ByteView sign = group.From(pos);
-    if (!sign.Has(0, S::kLabel)) {
+    const float east = sign.F32(S::kEast);
+    const float north = sign.F32(S::kNorth);
+    const uint16_t heading = sign.U16(S::kHeading);
+    const uint8_t size = sign.U8(S::kSize);
+    const uint8_t justification = sign.U8(S::kJustification);
+    if (sign.Missed()) {
       ReportCutShort(run.console, "taxiway sign", sign.FileOffset(), "record");
       return;
     }
@@ -30,12 +37,11 @@ void WriteTaxiwaySigns(CRunContext& run, const CObjectListEntry& signs) {
     std::string_view label = sign.CString(S::kLabel);
 
     xmlOut.WriteString("  <TaxiwaySign\n");
-    xmlOut.Format("    lat=\"%s\"\n", FormatLat(LatWithBias(signs.m_dwLat, sign.F32(S::kNorth))));
-    xmlOut.Format("    lon=\"%s\"\n",
-                  FormatLon(LonWithBias(signs.m_dwLat, signs.m_dwLon, sign.F32(S::kEast))));
-    xmlOut.Format("    heading=\"%.2f\"\n", sign.U16(S::kHeading) * kDegreesPerAngleUnit);
-    xmlOut.Format("    size=\"SIZE%d\"\n", sign.U8(S::kSize));
-    if (sign.U8(S::kJustification) == 1) {
+    xmlOut.Format("    lat=\"%s\"\n", FormatLat(LatWithBias(signs.m_dwLat, north)));
+    xmlOut.Format("    lon=\"%s\"\n", FormatLon(LonWithBias(signs.m_dwLat, signs.m_dwLon, east)));
+    xmlOut.Format("    heading=\"%.2f\"\n", heading * kDegreesPerAngleUnit);
+    xmlOut.Format("    size=\"SIZE%d\"\n", size);
+    if (justification == 1) {
       xmlOut.WriteString("    justification=\"LEFT\"\n");
     } else {
       xmlOut.WriteString("    justification=\"RIGHT\"\n");

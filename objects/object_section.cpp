@@ -265,11 +265,12 @@ void CObjectSection::WriteVertices(ByteView vertices, uint32_t count) {
 
 std::optional<size_t> CObjectSection::WriteAttachedObject(ByteView rest) {
   using A = AttachedObjectRecord;
-  if (!rest.Has(0, A::kHead)) {
+  // The length field ends the head.
+  size_t size = rest.U16(A::kLength) + A::kHead;
+  if (rest.Missed()) {
     ReportCutShort(console, "attached object", rest.FileOffset(), "subsection");
     return std::nullopt;
   }
-  size_t size = rest.U16(A::kLength) + A::kHead;
   std::optional<ByteView> record = rest.Sub(0, size);
   if (!record) {
     ReportCutShort(console, "attached object", rest.FileOffset(), "subsection");
