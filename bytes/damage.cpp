@@ -11,8 +11,8 @@ void ReportCutShort(CLineSink& console, std::string_view what, uint32_t fileOffs
 }
 
 void ReportBadSize(CLineSink& console, std::string_view what, uint32_t fileOffset, uint32_t size) {
-  console.Out(fmt::format("Error: {} at 0x{:x} has an invalid size of {} bytes", what, fileOffset,
-                          size));
+  console.Out(
+      fmt::format("Error: {} at 0x{:x} has an invalid size of {} bytes", what, fileOffset, size));
 }
 
 }  // namespace morvane
