@@ -9,7 +9,7 @@ namespace morvane {
 void WriteTaxiwaySigns(CRunContext& run, const CObjectListEntry& signs) {
   using S = TaxiwaySignRecord;
   CXmlOutput& xmlOut = run.xmlOut;
-  ByteView group = signs.m_pRecord;
+  ByteView group = signs.m_pRecord.From(0);  // a view of its own, with no read yet
   uint32_t count = group.U32(TaxiwaySignGroupRecord::kSignCount);
   if (group.Missed()) {
     ReportCutShort(run.console, "taxiway sign count",
