@@ -154,7 +154,9 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
   return otherWriteFailed ? 1 : 0;
 }
 
-int RunMorvane(int argc, const char* const* argv, CConsole& console) {
+namespace {
+
+int RunOnce(int argc, const char* const* argv, CConsole& console) {
   if (argc < 2) {
     console.Err("Usage: Morvane <inputfile> [<outputfile>]");
     return 1;
@@ -196,6 +198,19 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   options.timeStamp = CurrentTimeStamp();
   CXmlOutput out;
   return DecompileBuffer(std::span<const uint8_t>(bytes.get(), size), options, out, console);
+}
+
+}  // namespace
+
+int RunMorvane(int argc, const char* const* argv, CConsole& console) {
+  // A failed allocation anywhere ends the run here. The unwinding has
+  // released what the run held, the input among it, before the message.
+  try {
+    return RunOnce(argc, argv, console);
+  } catch (const std::bad_alloc&) {
+    console.Err("Error: insufficient memory to hold input file");
+    return 1;
+  }
 }
 
 }  // namespace morvane

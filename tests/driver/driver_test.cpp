@@ -236,15 +236,17 @@ TEST(SectionTable, CutsDataAtTheEndOfTheFileAndPassesOverDataOutsideIt) {
   const size_t entry = 0x4c;
 
   // A size past the end of the file (a file cut short): the records that
-  // lie in the file are still handed on.
+  // lie in the file are still handed on. They take in the second
+  // subsection's data, which is then not handed on a second time.
   std::vector<uint8_t> cut = bytes;
   cut[entry + 12] = 0xFF;
   cut[entry + 13] = 0xFF;
   Walk w = WalkSection(cut);
-  EXPECT_EQ(w.calls, (std::vector<std::string>{"1/1/6c/8", "2/1/70/4"}));
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"1/1/6c/8"}));
   EXPECT_EQ(w.out,
             "Error: subsection entry at 0x4c points at 0x6c, 65535 bytes, past the end "
-            "of the file\n");
+            "of the file\n"
+            "Error: subsection at 0x70 overlaps data already read in this section\n");
 
   // Data that starts outside the file is passed over.
   std::vector<uint8_t> outside = bytes;
