@@ -296,10 +296,7 @@ TEST(SectionTable, PassesOverSubsectionsWhoseDataWasReadBefore) {
       {"around the first", {{6, 2}, {0, 16}}, {0}, {1}},
       {"side by side", {{0, 4}, {4, 4}, {8, 8}}, {0, 1, 2}, {}},
       {"an empty subsection at the same place", {{0, 4}, {0, 0}, {2, 0}}, {0, 1, 2}, {}},
-      {"one byte shared with the second of two",
-       {{0, 4}, {8, 4}, {11, 2}, {4, 4}},
-       {0, 1, 3},
-       {2}},
+      {"one byte shared with the second of two", {{0, 4}, {8, 4}, {11, 2}, {4, 4}}, {0, 1, 3}, {2}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -367,9 +364,10 @@ TEST(SectionTable, SubsectionsThatShareTheirDataWriteItOnce) {
             "  longitudeMinimum=\"E007 30.00000\"\n"
             "  longitudeMaximum=\"E090 0.00000\"\n"
             "  excludeAllObjects=\"TRUE\"/>\n\n");
-  EXPECT_EQ(r.out, "Analyzing file kit.bgl\nFile contains exclusion data\n"
-                   "Disassembling exclude section ...\n" +
-                       Overlap("subsection", data) + Overlap("subsection", data));
+  EXPECT_EQ(r.out,
+            "Analyzing file kit.bgl\nFile contains exclusion data\n"
+            "Disassembling exclude section ...\n" +
+                Overlap("subsection", data) + Overlap("subsection", data));
 }
 
 }  // namespace

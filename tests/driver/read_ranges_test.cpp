@@ -37,8 +37,9 @@ TEST(ReadRanges, HandsOnOnlyTheNewPiecesOfARange) {
     CReadRanges ranges;
     for (auto [b, e] : c.before) ranges.Add(b, e);
     std::vector<Range> pieces;
-    ranges.ForEachNew(c.range.first, c.range.second,
-                      [&](uint64_t b, uint64_t e) { pieces.push_back({b, e}); });
+    ranges.ForEachNew(c.range.first, c.range.second, [&](uint64_t b, uint64_t e) {
+      pieces.push_back({b, e});
+    });
     EXPECT_EQ(pieces, c.pieces);
     if (c.range.first < c.range.second) {
       EXPECT_TRUE(ranges.Overlaps(c.range.first, c.range.second));

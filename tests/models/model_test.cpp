@@ -187,8 +187,8 @@ TEST(Models, EntriesAndModelsOutsideTheirSubsectionAreNotRead) {
 // the numbering goes on with the next model that is written.
 TEST(Models, EntriesNamingTheBytesOfAnEarlierModelArePassedOver) {
   const std::string dir = kit::ScratchDir("models-shared");
-  kit::Subsection s = Models({{{0, 0, 0, 1}, "shared"}, {{0, 0, 0, 2}, "x"},
-                              {{0, 0, 0, 3}, "y"}, {{0, 0, 0, 4}, "own"}});
+  kit::Subsection s = Models(
+      {{{0, 0, 0, 1}, "shared"}, {{0, 0, 0, 2}, "x"}, {{0, 0, 0, 3}, "y"}, {{0, 0, 0, 4}, "own"}});
   // The data starts at 0x5c; the table of four entries takes 96 bytes, so
   // "shared" lies at 0xbc. The second entry names the same bytes, the third
   // the last two of them.
