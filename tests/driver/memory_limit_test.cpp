@@ -22,6 +22,12 @@ namespace {
 
 using kit::Blob;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A name list of 65535 identifiers that all name the first string of each
 // list (a record of 1.3 MB whose entries take about 10 MB once read), and
 // an airport section for it to be read for.
@@ -57,9 +63,9 @@ rlim_t MappedBytes() {
 }
 
 TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves the address space and ends the process itself";
-#else
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer reserves the address space and ends the process itself";
+  }
   const std::string dir = kit::ScratchDir("memory-limit");
   const std::string input = dir + "/names.bgl";
   kit::WriteFile(input, LargeNameList());
@@ -104,7 +110,6 @@ TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"names.bgl"});
-#endif
 }
 
 }  // namespace
