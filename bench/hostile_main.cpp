@@ -103,12 +103,12 @@ std::vector<uint8_t> ModelsShared(uint32_t scale) {
   return BglFile().Section(43, {{0, entries, data}}).Build();
 }
 
-// 1000 x scale name-list subsections that point at one record of 32767 x
+// 1000 x scale name-list subsections that point at one record of 16383 x
 // scale names (65535 at most, the most a record holds), and an airport
 // section for the list to be read for.
 std::vector<uint8_t> NameListShared(uint32_t scale) {
   std::vector<std::string> idents;
-  for (uint32_t i = 0; i < std::min(32767 * scale, 0xFFFFu); ++i) idents.push_back(Ident('N', i));
+  for (uint32_t i = 0; i < std::min(16383 * scale, 0xFFFFu); ++i) idents.push_back(Ident('N', i));
   RawBgl raw(2);
   const Blob record = NameList(idents);
   const uint32_t data = raw.Data(record);
