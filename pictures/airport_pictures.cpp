@@ -1,0 +1,42 @@
+#include "pictures/airport_pictures.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "pictures/airport_svg.h"
+
+namespace morvane {
+
+std::string PictureFileName(std::string_view stem, std::string_view ident,
+                            std::set<std::string>& used) {
+  std::string base = std::string(stem) + "_";
+  if (ident.empty()) base += "airport";
+  for (char c : ident) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_';
+    base += plain ? c : '_';
+  }
+  std::string name = base + ".svg";
+  for (unsigned n = 2; used.count(name) != 0; ++n) name = fmt::format("{}_{}.svg", base, n);
+  used.insert(name);
+  return name;
+}
+
+CAirportPictures::CAirportPictures(std::string stem, PictureFn onPicture)
+    : stem_(std::move(stem)),
+      onPicture_(std::move(onPicture)),
+      collector_([this](AirportDrawing& airport) { Airport(airport); }),
+      reader_([this](const XmlElement& e) { collector_.Start(e); },
+              [this](std::string_view name, int depth) { collector_.End(name, depth); }) {}
+
+void CAirportPictures::Airport(AirportDrawing& airport) {
+  AirportPicture picture;
+  picture.fileName = PictureFileName(stem_, airport.ident, usedNames_);
+  picture.ident = airport.ident;
+  picture.name = airport.name;
+  picture.svg = AirportSvg(airport);
+  if (onPicture_) onPicture_(picture);
+}
+
+}  // namespace morvane
