@@ -147,8 +147,13 @@ class CPicture {
   void DrawHelipads();
   void DrawParkings();
   void DrawStarts();
-  void Label(PlanePoint at, double size, std::string_view cls, std::string_view fill,
-             std::string_view text);
+  // A label of `size` metres, or of `least` times the picture's font
+  // size where that is larger, so that it stays readable.
+  // It is moved by up to `maxInset` metres along `inward`: by 1.2 times
+  // its size (a runway's label stands inside the runway's end).
+  void Label(PlanePoint at, double size, double least, std::string_view cls, std::string_view fill,
+             std::string text, PlanePoint inward = {}, double maxInset = 0.0);
+  std::string LabelsAndStarts(double font);
   std::string Polygon(std::string_view cls, const PlanePoint* points, size_t count,
                       std::string_view attributes);
 
@@ -157,7 +162,22 @@ class CPicture {
   CLocalProjection projection_;
   Box box_;
   std::array<size_t, kKinds> leftOut_{};
-  std::string aprons_, paths_, runways_, helipads_, parkings_, starts_, labels_;
+  std::string aprons_, paths_, runways_, helipads_, parkings_;
+  struct PendingLabel {
+    PlanePoint at;
+    double size, least;
+    std::string_view cls, fill;
+    std::string text;
+    PlanePoint inward;
+    double maxInset;
+  };
+  std::vector<PendingLabel> labels_;
+  struct PendingStart {
+    PlanePoint at;
+    double heading;
+    std::string_view type;
+  };
+  std::vector<PendingStart> starts_;
 };
 
 std::optional<PlanePoint> CPicture::Place(const std::optional<GeoPoint>& p) const {
@@ -181,12 +201,36 @@ std::string CPicture::Polygon(std::string_view cls, const PlanePoint* points, si
   return text + "\" " + std::string(attributes) + "/>\n";
 }
 
-void CPicture::Label(PlanePoint at, double size, std::string_view cls, std::string_view fill,
-                     std::string_view text) {
-  labels_ += fmt::format(
-      "<text class=\"{}\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\" "
-      "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n",
-      cls, Num(at.x), Num(at.y), Num(size), fill, SvgText(text));
+void CPicture::Label(PlanePoint at, double size, double least, std::string_view cls,
+                     std::string_view fill, std::string text, PlanePoint inward, double maxInset) {
+  labels_.push_back(PendingLabel{at, size, least, cls, fill, std::move(text), inward, maxInset});
+}
+
+// Starts and labels are drawn at sizes that depend on the picture's
+// extent, so they come after it is known.
+std::string CPicture::LabelsAndStarts(double font) {
+  std::string text = "<g class=\"starts\">\n";
+  const double startSize = std::max(kStartSize, font * 0.8);
+  for (const PendingStart& start : starts_) {
+    // A triangle that points along the start's heading.
+    Axes axes = HeadingAxes(start.heading);
+    PlanePoint base = Offset(start.at, axes.along, -startSize * 0.4);
+    std::array<PlanePoint, 3> corners = {Offset(start.at, axes.along, startSize * 0.6),
+                                         Offset(base, axes.right, startSize * 0.35),
+                                         Offset(base, axes.right, -startSize * 0.35)};
+    text += Polygon("start", corners.data(), corners.size(),
+                    fmt::format("data-type=\"{}\" fill=\"{}\"", SvgText(start.type), kStartFill));
+  }
+  text += "</g>\n<g class=\"labels\">\n";
+  for (const PendingLabel& label : labels_) {
+    const double size = std::max(label.size, label.least * font);
+    const PlanePoint at = Offset(label.at, label.inward, std::min(size * 1.2, label.maxInset));
+    text += fmt::format(
+        "<text class=\"{}\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\" "
+        "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n",
+        label.cls, Num(at.x), Num(at.y), Num(size), label.fill, SvgText(label.text));
+  }
+  return text + "</g>\n";
 }
 
 void CPicture::DrawAprons() {
@@ -261,13 +305,14 @@ void CPicture::DrawRunways() {
                 fmt::format("data-number=\"{}\" data-designator=\"{}\" fill=\"{}\"",
                             SvgText(runway.number), SvgText(runway.designator), kRunwayFill));
     // The primary end is where the runway's heading starts from.
-    double size = std::max(runway.width * 0.5, 3.0);
-    double inset = std::min(size * 1.2, runway.length / 2);
     Axes axes = HeadingAxes(runway.heading);
-    Label(Offset(*centre, axes.along, -(runway.length / 2 - inset)), size, "runway-label",
-          "#ffffff", RunwayEndLabel(runway.number, runway.designator, false));
-    Label(Offset(*centre, axes.along, runway.length / 2 - inset), size, "runway-label", "#ffffff",
-          RunwayEndLabel(runway.number, runway.designator, true));
+    const double size = runway.width * 0.5;
+    const double half = runway.length / 2;
+    Label(Offset(*centre, axes.along, -half), size, 0.5, "runway-label", "#ffffff",
+          RunwayEndLabel(runway.number, runway.designator, false), axes.along, half);
+    Label(Offset(*centre, axes.along, half), size, 0.5, "runway-label", "#ffffff",
+          RunwayEndLabel(runway.number, runway.designator, true),
+          PlanePoint{-axes.along.x, -axes.along.y}, half);
   }
 }
 
@@ -283,8 +328,7 @@ void CPicture::DrawHelipads() {
     helipads_ +=
         Polygon("helipad", corners.data(), corners.size(),
                 fmt::format("data-type=\"{}\" fill=\"{}\"", SvgText(pad.type), kHelipadFill));
-    Label(*centre, std::max(std::min(pad.length, pad.width) * 0.6, 2.0), "helipad-label", "#ffffff",
-          "H");
+    Label(*centre, std::min(pad.length, pad.width) * 0.6, 0.4, "helipad-label", "#ffffff", "H");
   }
 }
 
@@ -301,7 +345,7 @@ void CPicture::DrawParkings() {
         "stroke=\"{}\" stroke-width=\"{}\"/>\n",
         SvgText(parking.type), Num(centre->x), Num(centre->y), Num(parking.radius), kParkingFill,
         kParkingEdge, Num(std::max(parking.radius * 0.08, 0.2)));
-    Label(*centre, std::max(parking.radius * 0.3, 1.5), "parking-label", kInk,
+    Label(*centre, parking.radius * 0.3, 0.35, "parking-label", kInk,
           parking.name + " " + parking.number);
   }
 }
@@ -313,15 +357,8 @@ void CPicture::DrawStarts() {
       ++leftOut_[kStarts];
       continue;
     }
-    // A triangle that points along the start's heading.
-    Axes axes = HeadingAxes(start.heading);
-    PlanePoint base = Offset(*at, axes.along, -kStartSize * 0.4);
-    std::array<PlanePoint, 3> corners = {Offset(*at, axes.along, kStartSize * 0.6),
-                                         Offset(base, axes.right, kStartSize * 0.35),
-                                         Offset(base, axes.right, -kStartSize * 0.35)};
-    starts_ +=
-        Polygon("start", corners.data(), corners.size(),
-                fmt::format("data-type=\"{}\" fill=\"{}\"", SvgText(start.type), kStartFill));
+    box_.Add(*at, kStartSize);
+    starts_.push_back(PendingStart{*at, start.heading, start.type});
   }
 }
 
@@ -403,8 +440,7 @@ std::string CPicture::Draw() {
   svg += "<g class=\"runways\">\n" + runways_ + "</g>\n";
   svg += "<g class=\"helipads\">\n" + helipads_ + "</g>\n";
   svg += "<g class=\"parkings\">\n" + parkings_ + "</g>\n";
-  svg += "<g class=\"starts\">\n" + starts_ + "</g>\n";
-  svg += "<g class=\"labels\">\n" + labels_ + "</g>\n";
+  svg += LabelsAndStarts(font);
 
   // The reference point: a ring with a cross.
   const double mark = font * 0.5;
