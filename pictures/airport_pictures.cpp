@@ -8,8 +8,7 @@
 
 namespace morvane {
 
-std::string PictureFileName(std::string_view stem, std::string_view ident,
-                            std::set<std::string>& used) {
+std::string CPictureNames::Next(std::string_view stem, std::string_view ident) {
   std::string base = std::string(stem) + "_";
   if (ident.empty()) base += "airport";
   for (char c : ident) {
@@ -18,8 +17,13 @@ std::string PictureFileName(std::string_view stem, std::string_view ident,
     base += plain ? c : '_';
   }
   std::string name = base + ".svg";
-  for (unsigned n = 2; used.count(name) != 0; ++n) name = fmt::format("{}_{}.svg", base, n);
-  used.insert(name);
+  if (used_.count(name) != 0) {
+    unsigned& n = next_.try_emplace(base, 2).first->second;
+    do {
+      name = fmt::format("{}_{}.svg", base, n++);
+    } while (used_.count(name) != 0);
+  }
+  used_.insert(name);
   return name;
 }
 
@@ -32,7 +36,7 @@ CAirportPictures::CAirportPictures(std::string stem, PictureFn onPicture)
 
 void CAirportPictures::Airport(AirportDrawing& airport) {
   AirportPicture picture;
-  picture.fileName = PictureFileName(stem_, airport.ident, usedNames_);
+  picture.fileName = names_.Next(stem_, airport.ident);
   picture.ident = airport.ident;
   picture.name = airport.name;
   picture.svg = AirportSvg(airport);

@@ -5,14 +5,30 @@
 #pragma once
 
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "pictures/airport_drawing.h"
 #include "pictures/document_reader.h"
 
 namespace morvane {
+
+// The pictures' file names of one document: the stem, '_', the
+// identifier with every character but letters, digits, '-' and '_' made
+// '_' (an empty one is "airport"), then "_2", "_3", ... when that name was
+// given before, and ".svg". Many airports of one identifier cost no more
+// than different ones.
+class CPictureNames {
+ public:
+  std::string Next(std::string_view stem, std::string_view ident);
+
+ private:
+  std::unordered_set<std::string> used_;
+  // The number to try next after each name without its number.
+  std::unordered_map<std::string, unsigned> next_;
+};
 
 struct AirportPicture {
   std::string fileName;  // "<stem>_<ident>.svg"
@@ -42,16 +58,9 @@ class CAirportPictures {
 
   std::string stem_;
   PictureFn onPicture_;
-  std::set<std::string> usedNames_;
+  CPictureNames names_;
   CAirportCollector collector_;
   CDocumentReader reader_;
 };
-
-// The picture's file name: the stem, '_', the identifier with every
-// character but letters, digits, '-' and '_' made '_' (an empty one is
-// "airport"), then "_2", "_3", ... when that name is already in `used`,
-// and ".svg". The name is added to `used`.
-std::string PictureFileName(std::string_view stem, std::string_view ident,
-                            std::set<std::string>& used);
 
 }  // namespace morvane

@@ -76,5 +76,7 @@ class CDocumentReader {
 // Decodes the entities of an attribute value: &amp; &lt; &gt; &quot;
 // &apos; and &#N; / &#xH; (as UTF-8). Anything else is kept as it is.
 std::string DecodeEntities(std::string_view value);
+// The same into `out`, replacing what it held.
+void DecodeEntitiesInto(std::string_view value, std::string& out);
 
 }  // namespace morvane

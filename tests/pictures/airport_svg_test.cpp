@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include "kit/run_kit.h"
 #include "kit/runway_kit.h"
@@ -297,18 +296,19 @@ TEST(AirportSvg, ReadsTheDocumentsTextFormsBack) {
 }
 
 TEST(AirportPictures, NamesEachPictureAfterTheDocumentAndTheAirport) {
-  std::set<std::string> used;
+  CPictureNames names;
   struct Case {
     const char* ident;
     const char* name;
   };
   const Case cases[] = {
-      {"KPIC", "out/ap_KPIC.svg"},   {"KPIC", "out/ap_KPIC_2.svg"},
-      {"KPIC", "out/ap_KPIC_3.svg"}, {"KPIC_2", "out/ap_KPIC_2_2.svg"},
-      {"A B", "out/ap_A_B.svg"},     {"", "out/ap_airport.svg"},
-      {"../x", "out/ap____x.svg"},
+      {"KPIC", "out/ap_KPIC.svg"},       {"KPIC", "out/ap_KPIC_2.svg"},
+      {"KPIC", "out/ap_KPIC_3.svg"},     {"KPIC_2", "out/ap_KPIC_2_2.svg"},
+      {"A B", "out/ap_A_B.svg"},         {"", "out/ap_airport.svg"},
+      {"../x", "out/ap____x.svg"},       {"KPIC", "out/ap_KPIC_4.svg"},
+      {"KPIC_2", "out/ap_KPIC_2_3.svg"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PictureFileName("out/ap", c.ident, used), c.name);
+  for (const Case& c : cases) EXPECT_EQ(names.Next("out/ap", c.ident), c.name);
 
   // Two airports of one file that share an identifier.
   kit::AirportSpec first = TestAirport(), second = TestAirport();
