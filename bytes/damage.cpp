@@ -15,4 +15,9 @@ void ReportBadSize(CLineSink& console, std::string_view what, uint32_t fileOffse
       fmt::format("Error: {} at 0x{:x} has an invalid size of {} bytes", what, fileOffset, size));
 }
 
+void ReportOverlap(CLineSink& console, std::string_view what, uint32_t fileOffset) {
+  console.Out(fmt::format("Error: {} at 0x{:x} overlaps data already read in this section", what,
+                          fileOffset));
+}
+
 }  // namespace morvane

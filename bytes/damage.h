@@ -32,6 +32,9 @@ void ReportCutShort(CLineSink& console, std::string_view what, uint32_t fileOffs
                     std::string_view container);
 // "Error: <what> at 0x<offset> has an invalid size of <size> bytes"
 void ReportBadSize(CLineSink& console, std::string_view what, uint32_t fileOffset, uint32_t size);
+// "Error: <what> at 0x<offset> overlaps data already read in this section";
+// the caller passes over what it names.
+void ReportOverlap(CLineSink& console, std::string_view what, uint32_t fileOffset);
 
 enum class WalkEnd { kComplete, kStopped, kDamaged };
 
