@@ -10,6 +10,7 @@
 #include "driver/bgl_section.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
+#include "library/library_command.h"
 
 namespace morvane {
 
@@ -155,6 +156,7 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
 }
 
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {
+  if (int code = 0; RunLibraryCommand(argc, argv, console, code)) return code;
   if (argc < 2) {
     console.Err("Usage: Morvane <inputfile> [<outputfile>]");
     return 1;

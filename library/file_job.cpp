@@ -1,0 +1,118 @@
+#include "library/file_job.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <span>
+#include <string_view>
+
+#include "driver/console.h"
+#include "driver/driver.h"
+#include "driver/xml_output.h"
+#include "library/document_census.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr std::string_view kNotThisKind =
+    "Error: BGL is not of a type that can be disassembled by this program";
+
+// Thrown through the decompile by the document's tap when the run is to
+// stop; the unwinding removes what the file had written.
+struct FileAbandoned {};
+
+bool IsProgressLine(std::string_view line) {
+  for (std::string_view start :
+       {"Program Morvane  version", "Analyzing file ", "File contains", "Disassembling"}) {
+    if (line.substr(0, start.size()) == start) return true;
+  }
+  return false;
+}
+
+// The console lines that are not progress lines: standard output's, then
+// standard error's.
+void CountProblems(const CConsole& console, FileResult& result) {
+  for (const std::string* text : {&console.CapturedOut(), &console.CapturedErr()}) {
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+      size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (IsProgressLine(line)) continue;
+      if (result.problems++ == 0) result.firstProblem = line;
+    }
+  }
+}
+
+// The single-file run, with a tap on its document.
+int DecompileWithTap(const FileJob& job, const std::function<void(std::string_view)>& tap,
+                     CConsole& console) {
+  std::FILE* in = std::fopen(job.inputName.c_str(), "rb");
+  struct stat st {};
+  if (!in || fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (in) std::fclose(in);
+    console.Err(fmt::format("Error: unable to open input file {}", job.inputName));
+    return 1;
+  }
+  size_t size = static_cast<size_t>(st.st_size);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+  if (!bytes) {
+    std::fclose(in);
+    console.Err("Error: insufficient memory to hold input file");
+    return 1;
+  }
+  size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, size, in);
+  std::fclose(in);
+  if (got != size) {
+    console.Err("Error in reading input file");
+    return 1;
+  }
+  DecompileOptions options;
+  options.inputName = job.inputName;
+  options.outputName = job.noFiles ? "/dev/null" : job.outputName;
+  options.timeStamp = CurrentTimeStamp();
+  CXmlOutput out;
+  out.SetTap(tap);
+  return DecompileBuffer(std::span<const uint8_t>(bytes.get(), size), options, out, console);
+}
+
+}  // namespace
+
+bool RunFileJob(const FileJob& job, FileResult& result) {
+  CConsole console = CConsole::InMemory();
+  CDocumentCensus census(result);
+  bool abandoned = false;
+  auto tap = [&](std::string_view piece) {
+    if (abandoned) return;
+    if (job.stop && job.stop->load(std::memory_order_relaxed)) {
+      abandoned = true;
+      throw FileAbandoned{};
+    }
+    census.Feed(piece);
+  };
+  try {
+    result.exitCode = DecompileWithTap(job, tap, console);
+  } catch (const FileAbandoned&) {
+    return false;
+  }
+  census.Finish();
+  CountProblems(console, result);
+  if (result.exitCode == 1) {
+    // No document: nothing of it counts.
+    result.counts = {};
+    result.airports.clear();
+    result.status =
+        result.firstProblem == kNotThisKind ? FileStatus::kOtherKind : FileStatus::kFailed;
+  } else {
+    result.status =
+        result.exitCode == 0 && result.problems == 0 ? FileStatus::kOk : FileStatus::kPartial;
+    if (result.status == FileStatus::kPartial) result.exitCode = 2;
+  }
+  return true;
+}
+
+}  // namespace morvane

@@ -1,0 +1,22 @@
+// Which command lines are library runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+
+namespace morvane {
+
+// True when `name` is an existing file that begins with the scenery
+// file's magic.
+bool IsSceneryFile(const std::string& name);
+// True when `name` is a folder (or a link to one).
+bool IsFolder(const std::string& name);
+
+// When the command line asks for a library run (a folder, with or without
+// an output folder; or two or more names that are all scenery files),
+// runs it, sets `exitCode` and returns true.
+bool RunLibraryCommand(int argc, const char* const* argv, CConsole& console, int& exitCode);
+
+}  // namespace morvane
