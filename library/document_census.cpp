@@ -56,7 +56,10 @@ std::optional<std::string> CoordinateDegrees(std::string_view text) {
 CDocumentCensus::CDocumentCensus(FileResult& result)
     : result_(result),
       reader_([this](const XmlElement& e) { OnStart(e); },
-              [this](std::string_view name, int depth) { OnEnd(name, depth); }) {}
+              [this](std::string_view name, int depth) { OnEnd(name, depth); }) {
+  // Of all elements only the airports' attributes go into the tables.
+  reader_.ReadAttributesOf([](std::string_view name) { return name == "Airport"; });
+}
 
 void CDocumentCensus::OnStart(const XmlElement& element) {
   for (size_t k = 0; k < kCountedElements.size(); ++k) {

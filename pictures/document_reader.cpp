@@ -53,6 +53,16 @@ bool NumericReference(std::string_view body, uint32_t& code) {
   return true;
 }
 
+// The first quote or '>' at or after `at`, or npos. (find_first_of would
+// search the three characters once for every character of the piece.)
+size_t TagStop(std::string_view s, size_t at) {
+  for (; at < s.size(); ++at) {
+    char c = s[at];
+    if (c == '"' || c == '\'' || c == '>') return at;
+  }
+  return std::string_view::npos;
+}
+
 void SkipBlanks(std::string_view s, size_t& at) {
   while (at < s.size() && IsBlank(s[at])) ++at;
 }
@@ -158,8 +168,26 @@ void CDocumentReader::FeedMarkup(std::string_view piece, size_t& at) {
     }
   }
   // A start or end tag: up to the first '>' outside an attribute value.
+  // When the whole tag lies in this piece it is read where it stands.
+  if (markup_.empty() && quote_ == 0) {
+    size_t end = at;
+    while (true) {
+      end = TagStop(piece, end);
+      if (end == std::string_view::npos || piece[end] == '>') break;
+      end = piece.find(piece[end], end + 1);
+      if (end == std::string_view::npos) break;
+      ++end;
+    }
+    if (end != std::string_view::npos) {
+      std::string_view tag = piece.substr(at, end - at);
+      at = end + 1;
+      state_ = State::kText;
+      TagComplete(tag);
+      return;
+    }
+  }
   while (at < piece.size()) {
-    size_t stop = quote_ ? piece.find(quote_, at) : piece.find_first_of("\"'>", at);
+    size_t stop = quote_ ? piece.find(quote_, at) : TagStop(piece, at);
     if (stop == std::string_view::npos) {
       markup_.append(piece.substr(at));
       at = piece.size();
@@ -174,7 +202,7 @@ void CDocumentReader::FeedMarkup(std::string_view piece, size_t& at) {
       quote_ = c;
     } else {
       state_ = State::kText;
-      TagComplete();
+      TagComplete(markup_);
       return;
     }
     markup_ += c;
@@ -200,8 +228,7 @@ void CDocumentReader::FeedUntil(std::string_view piece, size_t& at, std::string_
   }
 }
 
-void CDocumentReader::TagComplete() {
-  std::string_view tag = markup_;
+void CDocumentReader::TagComplete(std::string_view tag) {
   if (tag.empty() || IsBlank(tag[0])) return;  // "<>" or "< x>": no element
   if (tag[0] == '/') {
     EndTag(tag.substr(1));
@@ -218,7 +245,7 @@ void CDocumentReader::StartTag(std::string_view tag) {
   while (at < tag.size() && !IsBlank(tag[at])) ++at;
   element_.name.assign(tag.substr(0, at));
   element_.attributes.clear();
-  while (true) {
+  while (!wanted_ || wanted_(element_.name)) {
     SkipBlanks(tag, at);
     size_t nameStart = at;
     while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != '=') ++at;

@@ -49,6 +49,12 @@ class CDocumentReader {
   // False when the text ended inside a tag, a comment or a declaration.
   bool Finish();
 
+  // Only elements whose name `wanted` accepts get their attributes read;
+  // the others come with none, which saves the work of reading them.
+  void ReadAttributesOf(std::function<bool(std::string_view name)> wanted) {
+    wanted_ = std::move(wanted);
+  }
+
   // Elements started and not yet ended.
   int OpenElements() const { return open_; }
 
@@ -57,12 +63,13 @@ class CDocumentReader {
 
   void FeedMarkup(std::string_view piece, size_t& at);
   void FeedUntil(std::string_view piece, size_t& at, std::string_view end);
-  void TagComplete();
+  void TagComplete(std::string_view tag);
   void StartTag(std::string_view tag);
   void EndTag(std::string_view tag);
 
   StartFn onStart_;
   EndFn onEnd_;
+  std::function<bool(std::string_view)> wanted_;
   State state_ = State::kText;
   // The markup after its '<', while it is incomplete.
   std::string markup_;
