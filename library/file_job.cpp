@@ -92,7 +92,7 @@ bool RunFileJob(const FileJob& job, FileResult& result) {
       abandoned = true;
       throw FileAbandoned{};
     }
-    census.Feed(piece);
+    if (job.census) census.Feed(piece);
   };
   try {
     result.exitCode = DecompileWithTap(job, tap, console);

@@ -15,6 +15,9 @@ struct FileJob {
   std::string outputName;  // the document's name
   bool force = false;
   bool noFiles = false;  // decompile in memory and write no file
+  // Follow the document for its counts and airports (the tables need
+  // them; the report alone does not).
+  bool census = true;
   // Once set, the file is abandoned at the next block of its document:
   // nothing of it is put in place.
   const std::atomic<bool>* stop = nullptr;

@@ -186,6 +186,7 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     LibraryEntry& e = entries[i];
     e.job.force = options.force;
     e.job.noFiles = options.list;
+    e.job.census = folderForm || options.list;
     FileResult& r = slots[i].result;
     r.file = e.relative;
     r.document = DeriveOutputName(e.relative);

@@ -3,10 +3,16 @@
 // file and a link loop. The layout of the output, the documents and model
 // files against single runs, both tables, the report and the exit code.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/airport_kit.h"
@@ -323,6 +329,73 @@ TEST(LibraryRun, KeepsATableItDidNotWrite) {
   EXPECT_EQ(forced.exitCode, 2);
   EXPECT_EQ(forced.out, kBanner + kReport);
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), kIndex);
+}
+
+// A file whose document is long: many markers.
+std::vector<uint8_t> ManyMarkersFile(uint32_t count) {
+  Blob markers;
+  kit::MarkerSpec m;
+  m.ident = "MK";
+  m.region = "K1";
+  for (uint32_t i = 0; i < count; ++i) markers.Append(kit::MarkerRecord(m));
+  BglFile file;
+  file.Section(24, {{0, count, markers}});
+  return file.Build();
+}
+
+TEST(LibraryRun, InterruptedRunKeepsFinishedFilesOnly) {
+  std::string root = kit::ScratchDir("library-interrupt");
+  std::string lib = root + "/lib";
+  fs::create_directories(lib);
+  const int kFiles = 24;
+  std::vector<uint8_t> bytes = ManyMarkersFile(150000);
+  char name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "/m%02d.bgl", i);
+    kit::WriteFile(lib + name, bytes);
+  }
+  std::string out = root + "/out";
+  std::string program = kit::ProgramPath();
+  std::string report = root + "/report.txt";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    freopen(report.c_str(), "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execl(program.c_str(), program.c_str(), "-j", "2", lib.c_str(), out.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Once the first document is in place, Ctrl-C.
+  auto start = std::chrono::steady_clock::now();
+  while (!fs::exists(out + "/m00.xml") &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  std::string text = kit::ReadFile(report);
+  std::smatch m;
+  std::regex first("(^|\\n)" + std::to_string(kFiles) +
+                   " scenery files: ([0-9]+) clean, 0 with problems, 0 not decompiled, 0 not of "
+                   "this kind, ([0-9]+) not done \\(interrupted\\)\n");
+  ASSERT_TRUE(std::regex_search(text, m, first)) << text;
+  int clean = std::stoi(m[1]), notDone = std::stoi(m[2]);
+  EXPECT_EQ(clean + notDone, kFiles);
+  EXPECT_GE(clean, 1);
+  EXPECT_GE(notDone, 1);
+  // The finished documents are whole; nothing else is left, no temporary
+  // and no table.
+  Tree written = Snapshot(out);
+  EXPECT_EQ(static_cast<int>(written.size()), clean) << text;
+  for (const auto& [file, content] : written) {
+    EXPECT_TRUE(std::regex_match(file, std::regex("m[0-9][0-9]\\.xml"))) << file;
+    EXPECT_TRUE(content.ends_with("\r\n</FSData>\r\n")) << file;
+  }
 }
 
 }  // namespace
