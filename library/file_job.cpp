@@ -1,17 +1,10 @@
 #include "library/file_job.h"
 
-#include <fmt/format.h>
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <memory>
-#include <new>
-#include <span>
+#include <functional>
 #include <string_view>
 
 #include "driver/console.h"
 #include "driver/driver.h"
-#include "driver/xml_output.h"
 #include "library/document_census.h"
 
 namespace morvane {
@@ -49,35 +42,15 @@ void CountProblems(const CConsole& console, FileResult& result) {
 }
 
 // The single-file run, with a tap on its document.
-int DecompileWithTap(const FileJob& job, const std::function<void(std::string_view)>& tap,
+int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> tap,
                      CConsole& console) {
-  std::FILE* in = std::fopen(job.inputName.c_str(), "rb");
-  struct stat st {};
-  if (!in || fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (in) std::fclose(in);
-    console.Err(fmt::format("Error: unable to open input file {}", job.inputName));
-    return 1;
-  }
-  size_t size = static_cast<size_t>(st.st_size);
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-  if (!bytes) {
-    std::fclose(in);
-    console.Err("Error: insufficient memory to hold input file");
-    return 1;
-  }
-  size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, size, in);
-  std::fclose(in);
-  if (got != size) {
-    console.Err("Error in reading input file");
-    return 1;
-  }
   DecompileOptions options;
   options.inputName = job.inputName;
-  options.outputName = job.noFiles ? "/dev/null" : job.outputName;
-  options.timeStamp = CurrentTimeStamp();
-  CXmlOutput out;
-  out.SetTap(tap);
-  return DecompileBuffer(std::span<const uint8_t>(bytes.get(), size), options, out, console);
+  options.outputName = job.outputName;
+  options.force = job.force;
+  options.noFiles = job.noFiles;
+  options.documentTap = std::move(tap);
+  return DecompileFile(options, console);
 }
 
 }  // namespace

@@ -195,9 +195,11 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
 
   if (!options.quiet && !options.list) console.Out("Program Morvane  version 2006-12-30");
 
+  // Signals stop the run in order from here to the end, the tables
+  // included.
+  CStopSignals signals;
   int signal = 0;
   {
-    CStopSignals signals;
     for (LibraryEntry& e : entries) e.job.stop = &signals.Stop();
     CProgress progress(entries, slots);
     unsigned jobs = options.jobs == 0 ? MachineThreads() : options.jobs;
@@ -213,8 +215,8 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
           if (options.progress) progress.Show();
         });
     if (options.progress) progress.Clear();
-    signal = signals.Signal();
   }
+  signal = signals.Signal();
 
   std::vector<FileResult> results;
   std::vector<bool> done;
@@ -268,7 +270,8 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   for (const std::string& line : unreadFolders) Print(console, reportToErr, line);
   for (const std::string& line : tableErrors) Print(console, reportToErr, line);
 
-  if (signal != 0) return 128 + signal;
+  // A signal that came while the tables were written ends the run as well.
+  if (signals.Signal() != 0) return 128 + signals.Signal();
   if (!anyDocument) return 1;
   return allClean && unreadFolders.empty() && tableErrors.empty() ? 0 : 2;
 }
