@@ -132,6 +132,4 @@ KitRun RunProgram(const std::vector<std::string>& args) {
   return run;
 }
 
-std::string ProgramPath() { return MORVANE_EXE; }
-
 }  // namespace morvane::kit

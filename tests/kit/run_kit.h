@@ -33,8 +33,6 @@ std::string ProgramPath();
 
 // Runs the Morvane program with the given arguments.
 KitRun RunProgram(const std::vector<std::string>& args);
-// The path of the Morvane program, for tests that start it themselves.
-std::string ProgramPath();
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);

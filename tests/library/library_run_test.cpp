@@ -380,7 +380,7 @@ TEST(LibraryRun, InterruptedRunKeepsFinishedFilesOnly) {
 
   std::string text = kit::ReadFile(report);
   std::smatch m;
-  std::regex first("(^|\\n)" + std::to_string(kFiles) +
+  std::regex first("(?:^|\\n)" + std::to_string(kFiles) +
                    " scenery files: ([0-9]+) clean, 0 with problems, 0 not decompiled, 0 not of "
                    "this kind, ([0-9]+) not done \\(interrupted\\)\n");
   ASSERT_TRUE(std::regex_search(text, m, first)) << text;
