@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <string_view>
 
 #include "library/library_run.h"
@@ -26,6 +28,17 @@ bool IsSceneryFile(const std::string& name) {
 bool IsFolder(const std::string& name) {
   struct stat st {};
   return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> DistinctFiles(const std::vector<std::string>& names) {
+  std::vector<std::string> distinct;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    distinct.push_back(name);
+  }
+  return distinct;
 }
 
 bool RunLibraryCommand(int argc, const char* const* argv, CConsole& console, int& exitCode) {
@@ -59,7 +72,9 @@ bool RunLibraryCommand(int argc, const char* const* argv, CConsole& console, int
     for (const std::string& n : names) {
       if (!IsSceneryFile(n)) return false;
     }
-    options.files = names;
+    options.files = DistinctFiles(names);
+    // One file named twice is a single run whose output names its input.
+    if (options.files.size() < 2) return false;
   } else {
     return false;
   }

@@ -14,6 +14,10 @@ bool IsSceneryFile(const std::string& name);
 // True when `name` is a folder (or a link to one).
 bool IsFolder(const std::string& name);
 
+// The names without those that lead to a file named before them (the
+// same name, or another path or link to the same file).
+std::vector<std::string> DistinctFiles(const std::vector<std::string>& names);
+
 // When the command line asks for a library run (a folder, with or without
 // an output folder; or two or more names that are all scenery files),
 // runs it, sets `exitCode` and returns true.

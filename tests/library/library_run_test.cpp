@@ -292,6 +292,39 @@ TEST(LibraryRun, SeveralFilesEachBesideItself) {
             "2 scenery files: 2 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n");
 }
 
+// Two names that are both scenery files are two inputs, never an input and
+// its output: neither is written over, with or without --force. One file
+// named twice is one input named as its output, and refused.
+TEST(LibraryRun, TwoSceneryFilesAreTwoInputs) {
+  std::string root = kit::ScratchDir("library-two");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
+    fs::remove_all(root + "/d");
+    fs::create_directories(root + "/d");
+    kit::WriteFile(root + "/d/a.bgl", FieldFile());
+    kit::WriteFile(root + "/d/b.bgl", TwoFile());
+    Tree before = Snapshot(root + "/d");
+    std::vector<std::string> args = options;
+    args.push_back(root + "/d/a.bgl");
+    args.push_back(root + "/d/b.bgl");
+    kit::KitRun r = kit::RunProgram(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    Tree after = Snapshot(root + "/d");
+    EXPECT_EQ(after["a.bgl"], before["a.bgl"]);
+    EXPECT_EQ(after["b.bgl"], before["b.bgl"]);
+    std::vector<std::string> names = {"a.bgl", "a.xml", "a_00.mdl", "a_01.mdl", "b.bgl", "b.xml"};
+    EXPECT_EQ(Names(after), names);
+
+    args.back() = root + "/d/./a.bgl";
+    kit::KitRun same = kit::RunProgram(args);
+    EXPECT_EQ(same.exitCode, 1);
+    EXPECT_EQ(same.err,
+              "Error: unable to open output file " + root + "/d/./a.bgl: it is the input file\n");
+    EXPECT_EQ(Snapshot(root + "/d"), after);
+  }
+}
+
 TEST(LibraryRun, NothingToDecompile) {
   std::string root = kit::ScratchDir("library-nothing");
   fs::create_directories(root + "/empty/sub");
