@@ -16,7 +16,8 @@ BUILD=${BENCH_BUILD:-build-bench}
 WORK=${BENCH_DIR:-$BUILD/bench-library}
 
 ./scripts/install-deps.sh
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Warnings are the checks' business, not the measurement's.
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF >/dev/null
 cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_generate >/dev/null
 
 rm -rf "$WORK"

@@ -7,14 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "library/library_run.h"
 
 namespace morvane {
 
-bool IsSceneryFile(const std::string& name) {
+namespace {
+
+// True when `name` is an existing file that begins with the scenery file's
+// magic.
+bool StartsAsSceneryFile(const std::string& name) {
   struct stat st {};
   if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -25,10 +29,13 @@ bool IsSceneryFile(const std::string& name) {
   return got == 4 && std::memcmp(magic, "\x01\x02\x92\x19", 4) == 0;
 }
 
+// True when `name` is a folder (or a link to one).
 bool IsFolder(const std::string& name) {
   struct stat st {};
   return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+}  // namespace
 
 std::vector<std::string> DistinctFiles(const std::vector<std::string>& names) {
   std::vector<std::string> distinct;
@@ -70,7 +77,7 @@ bool RunLibraryCommand(int argc, const char* const* argv, CConsole& console, int
     if (names.size() == 2) options.outFolder = names[1];
   } else if (names.size() >= 2) {
     for (const std::string& n : names) {
-      if (!IsSceneryFile(n)) return false;
+      if (!StartsAsSceneryFile(n)) return false;
     }
     options.files = DistinctFiles(names);
     // One file named twice is a single run whose output names its input.

@@ -8,12 +8,6 @@
 
 namespace morvane {
 
-// True when `name` is an existing file that begins with the scenery
-// file's magic.
-bool IsSceneryFile(const std::string& name);
-// True when `name` is a folder (or a link to one).
-bool IsFolder(const std::string& name);
-
 // The names without those that lead to a file named before them (the
 // same name, or another path or link to the same file).
 std::vector<std::string> DistinctFiles(const std::vector<std::string>& names);

@@ -192,7 +192,13 @@ TEST(LibraryRun, FolderIntoOutputFolder) {
                  {"nested/other.bgl", "nested/other.xml", 1}};
   for (const Single& s : singles) {
     kit::KitRun single = kit::RunProgram({lib + "/" + s.input, root + "/out/" + s.output});
-    EXPECT_EQ(single.exitCode, s.exitCode) << s.input;
+    if (s.exitCode == 2) {
+      // The same problem on its console (its exit code is the driver's
+      // tests' business).
+      EXPECT_NE(single.out.find("Error: unexpected ID for airport record\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(single.exitCode, s.exitCode) << s.input;
+    }
   }
   Tree singleOut = Snapshot(root + "/out");
   Tree libraryOut = Snapshot(root + "/library");
