@@ -48,6 +48,7 @@ int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> t
   options.inputName = job.inputName;
   options.outputName = job.outputName;
   options.force = job.force;
+  options.svg = job.svg;
   options.noFiles = job.noFiles;
   options.documentTap = std::move(tap);
   return DecompileFile(options, console);

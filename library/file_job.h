@@ -14,6 +14,7 @@ struct FileJob {
   std::string inputName;   // as a single run would be given it
   std::string outputName;  // the document's name
   bool force = false;
+  bool svg = false;      // pictures of the airports beside the document
   bool noFiles = false;  // decompile in memory and write no file
   // Follow the document for its counts and airports (the tables need
   // them; the report alone does not).

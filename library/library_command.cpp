@@ -63,6 +63,8 @@ bool RunLibraryCommand(int argc, const char* const* argv, CConsole& console, int
       options.force = true;
     } else if (a == "-q" || a == "--quiet") {
       options.quiet = true;
+    } else if (a == "--svg") {
+      options.svg = true;
     } else if (a == "--list") {
       options.list = true;
     } else if ((a == "-j" || a == "--jobs") && i + 1 < argc) {

@@ -185,6 +185,7 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   for (size_t i = 0; i < entries.size(); ++i) {
     LibraryEntry& e = entries[i];
     e.job.force = options.force;
+    e.job.svg = options.svg;
     e.job.noFiles = options.list;
     e.job.census = folderForm || options.list;
     FileResult& r = slots[i].result;

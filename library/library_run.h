@@ -21,6 +21,7 @@ struct LibraryOptions {
 
   unsigned jobs = 0;  // files decompiled at once; 0: the machine's threads
   bool force = false;
+  bool svg = false;
   bool quiet = false;
   bool list = false;      // write no file; the airport table goes to standard output
   bool progress = false;  // rewrite a progress line on standard error

@@ -53,16 +53,6 @@ bool NumericReference(std::string_view body, uint32_t& code) {
   return true;
 }
 
-// The first quote or '>' at or after `at`, or npos. (find_first_of would
-// search the three characters once for every character of the piece.)
-size_t TagStop(std::string_view s, size_t at) {
-  for (; at < s.size(); ++at) {
-    char c = s[at];
-    if (c == '"' || c == '\'' || c == '>') return at;
-  }
-  return std::string_view::npos;
-}
-
 void SkipBlanks(std::string_view s, size_t& at) {
   while (at < s.size() && IsBlank(s[at])) ++at;
 }
@@ -71,7 +61,12 @@ void SkipBlanks(std::string_view s, size_t& at) {
 
 std::string DecodeEntities(std::string_view value) {
   std::string out;
-  out.reserve(value.size());
+  DecodeEntitiesInto(value, out);
+  return out;
+}
+
+void DecodeEntitiesInto(std::string_view value, std::string& out) {
+  out.clear();
   size_t at = 0;
   while (at < value.size()) {
     size_t amp = value.find('&', at);
@@ -103,7 +98,6 @@ std::string DecodeEntities(std::string_view value) {
     }
     at = semi + 1;
   }
-  return out;
 }
 
 const std::string* XmlElement::Find(std::string_view attribute) const {
@@ -168,45 +162,22 @@ void CDocumentReader::FeedMarkup(std::string_view piece, size_t& at) {
     }
   }
   // A start or end tag: up to the first '>' outside an attribute value.
-  // When the whole tag lies in this piece it is read where it stands.
-  if (markup_.empty() && quote_ == 0) {
-    size_t end = at;
-    while (true) {
-      end = TagStop(piece, end);
-      if (end == std::string_view::npos || piece[end] == '>') break;
-      end = piece.find(piece[end], end + 1);
-      if (end == std::string_view::npos) break;
-      ++end;
-    }
-    if (end != std::string_view::npos) {
-      std::string_view tag = piece.substr(at, end - at);
-      at = end + 1;
-      state_ = State::kText;
-      TagComplete(tag);
-      return;
-    }
-  }
-  while (at < piece.size()) {
-    size_t stop = quote_ ? piece.find(quote_, at) : TagStop(piece, at);
-    if (stop == std::string_view::npos) {
-      markup_.append(piece.substr(at));
-      at = piece.size();
-      return;
-    }
-    char c = piece[stop];
-    markup_.append(piece.substr(at, stop - at));
-    at = stop + 1;
+  const size_t size = piece.size();
+  size_t run = at;
+  while (at < size) {
+    char c = piece[at++];
     if (quote_) {
-      quote_ = 0;
-    } else if (c != '>') {
+      if (c == quote_) quote_ = 0;
+    } else if (c == '"' || c == '\'') {
       quote_ = c;
-    } else {
+    } else if (c == '>') {
+      markup_.append(piece.substr(run, at - 1 - run));
       state_ = State::kText;
-      TagComplete(markup_);
+      TagComplete();
       return;
     }
-    markup_ += c;
   }
+  markup_.append(piece.substr(run));
 }
 
 void CDocumentReader::FeedUntil(std::string_view piece, size_t& at, std::string_view end) {
@@ -228,7 +199,8 @@ void CDocumentReader::FeedUntil(std::string_view piece, size_t& at, std::string_
   }
 }
 
-void CDocumentReader::TagComplete(std::string_view tag) {
+void CDocumentReader::TagComplete() {
+  std::string_view tag = markup_;
   if (tag.empty() || IsBlank(tag[0])) return;  // "<>" or "< x>": no element
   if (tag[0] == '/') {
     EndTag(tag.substr(1));
@@ -244,7 +216,9 @@ void CDocumentReader::StartTag(std::string_view tag) {
   size_t at = 0;
   while (at < tag.size() && !IsBlank(tag[at])) ++at;
   element_.name.assign(tag.substr(0, at));
-  element_.attributes.clear();
+  // The attributes' strings are kept from element to element, so that
+  // reading an element allocates nothing once they are long enough.
+  size_t count = 0;
   while (!wanted_ || wanted_(element_.name)) {
     SkipBlanks(tag, at);
     size_t nameStart = at;
@@ -259,10 +233,13 @@ void CDocumentReader::StartTag(std::string_view tag) {
     char quote = tag[at++];
     size_t close = tag.find(quote, at);
     if (close == std::string_view::npos) break;
-    element_.attributes.push_back(
-        XmlAttribute{std::string(name), DecodeEntities(tag.substr(at, close - at))});
+    if (count == element_.attributes.size()) element_.attributes.emplace_back();
+    XmlAttribute& attribute = element_.attributes[count++];
+    attribute.name.assign(name);
+    DecodeEntitiesInto(tag.substr(at, close - at), attribute.value);
     at = close + 1;
   }
+  element_.attributes.resize(count);
   element_.depth = open_;
   element_.selfClosing = selfClosing;
   if (!selfClosing) ++open_;

@@ -63,7 +63,7 @@ class CDocumentReader {
 
   void FeedMarkup(std::string_view piece, size_t& at);
   void FeedUntil(std::string_view piece, size_t& at, std::string_view end);
-  void TagComplete(std::string_view tag);
+  void TagComplete();
   void StartTag(std::string_view tag);
   void EndTag(std::string_view tag);
 
@@ -83,5 +83,7 @@ class CDocumentReader {
 // Decodes the entities of an attribute value: &amp; &lt; &gt; &quot;
 // &apos; and &#N; / &#xH; (as UTF-8). Anything else is kept as it is.
 std::string DecodeEntities(std::string_view value);
+// The same into `out`, replacing what it held.
+void DecodeEntitiesInto(std::string_view value, std::string& out);
 
 }  // namespace morvane
