@@ -1,9 +1,9 @@
 #include "decode/coords.h"
 
-#include <charconv>
-#include <cmath>
+#include <fmt/compile.h>
+#include <fmt/format.h>
 
-#include "driver/format.h"
+#include <cmath>
 
 namespace morvane {
 
@@ -16,8 +16,7 @@ int TruncateToInt(double a) {
   return static_cast<int>(a);
 }
 
-std::string FormatDegrees(double d, char negative, char positive, int degreeDigits,
-                          const char* format) {
+std::string FormatDegrees(double d, char negative, char positive, int degreeDigits) {
   char letter = positive;
   double a = d;
   if (d < 0.0) {
@@ -26,25 +25,11 @@ std::string FormatDegrees(double d, char negative, char positive, int degreeDigi
   }
   int w = TruncateToInt(a);
   double m = (a - w) * 60.0;
-  // The common case, whole degrees and minutes of an ordinary position,
-  // without the general formatter: letter, zero-padded degrees, blank, and
-  // the minutes with five decimals (always wider than the field width 2).
-  if (w >= 0 && w < 1000 && !std::signbit(m)) {
-    char buf[32];
-    buf[0] = letter;
-    char* p = buf + 1;
-    int digits = w >= 100 ? 3 : (w >= 10 ? 2 : 1);
-    for (int k = digits; k < degreeDigits; ++k) *p++ = '0';
-    std::to_chars(p, p + 3, w);
-    p += digits;
-    *p++ = ' ';
-    size_t n = FixedDigits(m, 5, p);
-    if (n != 0) return std::string(buf, static_cast<size_t>(p + n - buf));
-  }
-  std::string s;
-  s.push_back(letter);
-  AppendF(s, format, w, m);
-  return s;
+  // The letter, the whole degrees zero-padded to two or three digits, a
+  // blank and the minutes with five decimals (always wider than a field of
+  // two, so never padded).
+  if (degreeDigits == 2) return fmt::format(FMT_COMPILE("{}{:02} {:.5f}"), letter, w, m);
+  return fmt::format(FMT_COMPILE("{}{:03} {:.5f}"), letter, w, m);
 }
 
 }  // namespace
@@ -52,8 +37,8 @@ std::string FormatDegrees(double d, char negative, char positive, int degreeDigi
 double RawLatToDegrees(uint32_t raw) { return 90.0 - static_cast<double>(raw) * kLatStep; }
 double RawLonToDegrees(uint32_t raw) { return static_cast<double>(raw) * kLonStep - 180.0; }
 
-std::string FormatLat(double d) { return FormatDegrees(d, 'S', 'N', 2, "%02d %02.5f"); }
-std::string FormatLon(double d) { return FormatDegrees(d, 'W', 'E', 3, "%03d %02.5f"); }
+std::string FormatLat(double d) { return FormatDegrees(d, 'S', 'N', 2); }
+std::string FormatLon(double d) { return FormatDegrees(d, 'W', 'E', 3); }
 std::string LatToString(uint32_t raw) { return FormatLat(RawLatToDegrees(raw)); }
 std::string LonToString(uint32_t raw) { return FormatLon(RawLonToDegrees(raw)); }
 

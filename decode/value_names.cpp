@@ -1,8 +1,8 @@
 #include "decode/value_names.h"
 
-#include <charconv>
+#include <fmt/format.h>
 
-#include "driver/format.h"
+#include <charconv>
 
 namespace morvane {
 
@@ -33,13 +33,13 @@ std::string_view SurfaceName(uint16_t code) {
 
 std::string DesignatorName(uint8_t code) {
   if (code < 5) return std::string(kDesignatorNames[code]);
-  return StrF("%#x", static_cast<unsigned>(code));
+  return fmt::format("{:#x}", static_cast<unsigned>(code));
 }
 
 std::string RunwayNumberName(uint8_t code) {
-  if (code <= 36) return StrF("%d", static_cast<int>(code));
+  if (code <= 36) return std::to_string(code);
   if (code <= 44) return std::string(kCompassRunwayNames[code - 37]);
-  return StrF("%#x", static_cast<unsigned>(code));
+  return fmt::format("{:#x}", static_cast<unsigned>(code));
 }
 
 std::optional<std::string_view> VorTypeName(uint8_t code) {

@@ -62,7 +62,4 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
 // several threads at once may each call it with a console of their own.
 int DecompileFile(const DecompileOptions& options, CConsole& console);
 
-// The whole program: `Morvane [-f|--force] <inputfile> [<outputfile>|-]`.
-int RunMorvane(int argc, const char* const* argv, CConsole& console);
-
 }  // namespace morvane

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_morvane.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "kit/bgl_builder.h"
