@@ -1,9 +1,12 @@
 #include "decode/coords.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 
-#include "driver/format.h"
+#include "decode/fixed.h"
 
 namespace morvane {
 
@@ -16,8 +19,7 @@ int TruncateToInt(double a) {
   return static_cast<int>(a);
 }
 
-std::string FormatDegrees(double d, char negative, char positive, int degreeDigits,
-                          const char* format) {
+std::string FormatDegrees(double d, char negative, char positive, int degreeDigits) {
   char letter = positive;
   double a = d;
   if (d < 0.0) {
@@ -41,9 +43,15 @@ std::string FormatDegrees(double d, char negative, char positive, int degreeDigi
     size_t n = FixedDigits(m, 5, p);
     if (n != 0) return std::string(buf, static_cast<size_t>(p + n - buf));
   }
-  std::string s;
-  s.push_back(letter);
-  AppendF(s, format, w, m);
+  // Whole degrees zero-padded to two or three digits, then the minutes;
+  // their field width of 2 never pads, as the text of five decimals is
+  // longer.
+  std::string s(1, letter);
+  if (degreeDigits == 2) {
+    fmt::format_to(std::back_inserter(s), FMT_COMPILE("{:02} {}"), w, Fixed<5>(m));
+  } else {
+    fmt::format_to(std::back_inserter(s), FMT_COMPILE("{:03} {}"), w, Fixed<5>(m));
+  }
   return s;
 }
 
@@ -52,8 +60,8 @@ std::string FormatDegrees(double d, char negative, char positive, int degreeDigi
 double RawLatToDegrees(uint32_t raw) { return 90.0 - static_cast<double>(raw) * kLatStep; }
 double RawLonToDegrees(uint32_t raw) { return static_cast<double>(raw) * kLonStep - 180.0; }
 
-std::string FormatLat(double d) { return FormatDegrees(d, 'S', 'N', 2, "%02d %02.5f"); }
-std::string FormatLon(double d) { return FormatDegrees(d, 'W', 'E', 3, "%03d %02.5f"); }
+std::string FormatLat(double d) { return FormatDegrees(d, 'S', 'N', 2); }
+std::string FormatLon(double d) { return FormatDegrees(d, 'W', 'E', 3); }
 std::string LatToString(uint32_t raw) { return FormatLat(RawLatToDegrees(raw)); }
 std::string LonToString(uint32_t raw) { return FormatLon(RawLonToDegrees(raw)); }
 

@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -113,15 +115,15 @@ std::string CurrentTimeStamp() {
 }
 
 void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view timeStamp) {
-  out.WriteString("<?xml version=\"1.0\"?>\n\n");
-  out.Format("<!-- %s disassembled by Morvane %s -->\n\n",
-             CommandLineText(inputName, TextPlace::kComment), timeStamp);
-  out.WriteString("<FSData version=\"9.0\"\n");
-  out.WriteString("xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\n");
-  out.WriteString("xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\n\n");
+  out.Write("<?xml version=\"1.0\"?>\r\n\r\n");
+  out.Row(FMT_COMPILE("<!-- {} disassembled by Morvane {} -->\r\n\r\n"),
+          CommandLineText(inputName, TextPlace::kComment), timeStamp);
+  out.Write("<FSData version=\"9.0\"\r\n");
+  out.Write("xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\r\n");
+  out.Write("xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\r\n\r\n");
 }
 
-void WriteEpilogue(CXmlOutput& out) { out.WriteString("\n</FSData>\n"); }
+void WriteEpilogue(CXmlOutput& out) { out.Write("\r\n</FSData>\r\n"); }
 
 int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& options,
                     CXmlOutput& out, CConsole& console) {
@@ -136,7 +138,7 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
     console.Err("Error: unable to open output file");
     return 1;
   }
-  console.OutF("Analyzing file %s", options.inputName);
+  console.Out(fmt::format(FMT_COMPILE("Analyzing file {}"), options.inputName));
 
   WritePrologue(out, options.inputName, options.timeStamp);
   bool otherWriteFailed = false;
@@ -148,7 +150,8 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
   }
   WriteEpilogue(out);
   if (!out.Close()) {
-    console.ErrF("Error: unable to write output file %s", options.outputName);
+    console.Err(
+        fmt::format(FMT_COMPILE("Error: unable to write output file {}"), options.outputName));
     return 1;
   }
   return otherWriteFailed ? 1 : 0;
@@ -169,7 +172,7 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   struct stat st {};
   if (!in || fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {
     if (in) std::fclose(in);
-    console.ErrF("Error: unable to open input file %s", options.inputName);
+    console.Err(fmt::format(FMT_COMPILE("Error: unable to open input file {}"), options.inputName));
     return 1;
   }
   if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {

@@ -1,20 +1,10 @@
 #include "driver/xml_output.h"
 
-#include <cstdint>
-#include <cstring>
+#include <algorithm>
 
 namespace morvane {
 
-namespace {
-
-// The file is written in blocks of this size; a text longer than half of
-// it is written in pieces.
-constexpr size_t kBlockSize = 1 << 20;
-constexpr size_t kPieceSize = kBlockSize / 2;
-
-}  // namespace
-
-CXmlOutput::CXmlOutput() { m_strLine.reserve(1024); }
+CXmlOutput::CXmlOutput() = default;
 
 CXmlOutput::~CXmlOutput() {
   if (open_) Close();
@@ -30,9 +20,8 @@ bool CXmlOutput::OpenForWriting(const std::string& fileName) {
   open_ = true;
   inMemory_ = false;
   failed_ = false;
-  buffer_.clear();
-  if (!pending_) pending_ = std::make_unique<char[]>(kBlockSize);
-  pendingSize_ = 0;
+  document_.clear();
+  UseBlock(kFileBlockSize);
   return true;
 }
 
@@ -41,73 +30,65 @@ void CXmlOutput::OpenInMemory() {
   open_ = true;
   inMemory_ = true;
   failed_ = false;
-  buffer_.clear();
+  document_.clear();
+  UseBlock(kMemoryBlockSize);
 }
 
-void CXmlOutput::WriteString(std::string_view text) {
-  if (!open_) return;
-  if (inMemory_) {
-    size_t used = buffer_.size();
-    buffer_.resize(used + 2 * text.size());
-    char* end = CopyWithCrLf(buffer_.data() + used, text.data(), text.size());
-    buffer_.resize(static_cast<size_t>(end - buffer_.data()));
-    return;
+// The block is not cleared: only what is formatted into it is read.
+void CXmlOutput::UseBlock(size_t size) {
+  if (blockSize_ != size) {
+    block_.reset(new char[size]);
+    blockSize_ = size;
   }
-  if (text.size() <= kPieceSize) {
-    if (kBlockSize - pendingSize_ < 2 * text.size()) Flush();
-    char* start = pending_.get() + pendingSize_;
-    pendingSize_ += static_cast<size_t>(CopyWithCrLf(start, text.data(), text.size()) - start);
-    return;
-  }
+  pos_ = block_.get();
+  end_ = pos_ + size;
+}
+
+bool CXmlOutput::MakeRoom() {
+  Flush();
+  return true;
+}
+
+void CXmlOutput::WriteLong(std::string_view text) {
   while (!text.empty()) {
-    std::string_view piece = text.substr(0, kPieceSize);
-    text.remove_prefix(piece.size());
-    WriteString(piece);
+    if (pos_ == end_) Flush();
+    size_t n = std::min(text.size(), static_cast<size_t>(end_ - pos_));
+    std::memcpy(pos_, text.data(), n);
+    pos_ += n;
+    text.remove_prefix(n);
   }
 }
 
-void CXmlOutput::FormatLine(std::string_view format, const FmtArg* args, size_t count) {
-  if (!open_) return;
-  const FormatProgram& program = formats_.Get(format);
-  size_t room = FormatRoom(program, true, args, count);
-  if (inMemory_) {
-    size_t used = buffer_.size();
-    buffer_.resize(used + room);
-    char* end = FormatWith(buffer_.data() + used, program, true, args, count);
-    buffer_.resize(static_cast<size_t>(end - buffer_.data()));
-    return;
+const std::string& CXmlOutput::Document() const {
+  if (open_ && inMemory_) {
+    document_.append(block_.get(), pos_);
+    pos_ = block_.get();
   }
-  if (room <= kPieceSize) {
-    if (kBlockSize - pendingSize_ < room) Flush();
-    char* start = pending_.get() + pendingSize_;
-    pendingSize_ += static_cast<size_t>(FormatWith(start, program, true, args, count) - start);
-    return;
-  }
-  // A line that may be longer than half a block: by way of the line
-  // buffer, and written in pieces.
-  m_strLine.resize(FormatRoom(program, false, args, count));
-  char* end = FormatWith(m_strLine.data(), program, false, args, count);
-  m_strLine.resize(static_cast<size_t>(end - m_strLine.data()));
-  WriteString(m_strLine);
+  return document_;
 }
 
 void CXmlOutput::Flush() {
-  if (!file_ || pendingSize_ == 0) return;
-  if (tap_) tap_(std::string_view(pending_.get(), pendingSize_));
-  if (!failed_ && std::fwrite(pending_.get(), 1, pendingSize_, file_) != pendingSize_) {
-    failed_ = true;
+  char* start = block_.get();
+  size_t size = static_cast<size_t>(pos_ - start);
+  pos_ = start;
+  if (size == 0) return;
+  if (inMemory_) {
+    document_.append(start, size);
+    return;
   }
-  pendingSize_ = 0;
+  if (tap_) tap_(std::string_view(start, size));
+  if (!failed_ && std::fwrite(start, 1, size, file_) != size) failed_ = true;
 }
 
 bool CXmlOutput::Close() {
   if (!open_) return !failed_;
+  Flush();
   open_ = false;
+  pos_ = end_ = nullptr;
   if (inMemory_) {
-    if (tap_) tap_(buffer_);
+    if (tap_) tap_(document_);
     return true;
   }
-  Flush();
   if (std::fflush(file_) != 0) failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;

@@ -1,5 +1,8 @@
 #include "models/model_section.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <string>
 
@@ -47,13 +50,13 @@ void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
       return;
     }
 
-    const std::string fileName = StrF("%s_%02u.mdl", stem, m_nModel);
+    const std::string fileName = fmt::format(FMT_COMPILE("{}_{:02}.mdl"), stem, m_nModel);
     switch (WriteModelFile(fileName, *model)) {
       case ModelFile::kNotCreated:
-        console.OutF("Error: unable to open output file %s", fileName);
+        console.Out(fmt::format(FMT_COMPILE("Error: unable to open output file {}"), fileName));
         return;
       case ModelFile::kWriteFailed:
-        console.ErrF("Error: unable to write output file %s", fileName);
+        console.Err(fmt::format(FMT_COMPILE("Error: unable to write output file {}"), fileName));
         m_run.writeFailed = true;
         ++m_nModel;
         continue;
@@ -61,12 +64,12 @@ void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
         break;
     }
 
-    xmlOut.WriteString("<ModelData\n");
-    xmlOut.Format("  name=\"%.8x%.8x%.8x%.8x\"\n", entry->U32(ModelEntry::kName),
-                  entry->U32(ModelEntry::kName + 4), entry->U32(ModelEntry::kName + 8),
-                  entry->U32(ModelEntry::kName + 12));
-    xmlOut.Format("  sourceFile=\"%s\"\n", FileNameAttribute(fileName));
-    xmlOut.WriteString("  fileOffset=\"0\"/>\n");
+    xmlOut.Write("<ModelData\r\n");
+    xmlOut.Row(FMT_COMPILE("  name=\"{:08x}{:08x}{:08x}{:08x}\"\r\n"),
+               entry->U32(ModelEntry::kName), entry->U32(ModelEntry::kName + 4),
+               entry->U32(ModelEntry::kName + 8), entry->U32(ModelEntry::kName + 12));
+    xmlOut.Row(FMT_COMPILE("  sourceFile=\"{}\"\r\n"), FileNameAttribute(fileName));
+    xmlOut.Write("  fileOffset=\"0\"/>\r\n");
     ++m_nModel;
   }
 }

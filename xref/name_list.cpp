@@ -1,5 +1,8 @@
 #include "xref/name_list.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <iterator>
 #include <vector>
 
@@ -44,8 +47,8 @@ class CStringList {
     std::optional<ByteView> table =
         record.Sub(offset, static_cast<size_t>(count_) * NameListStringTable::kOffsetLength);
     if (!table) {
-      ReportCutShort(console_, StrF("name list %s table", what_), record.FileOffset(offset),
-                     "name list record");
+      ReportCutShort(console_, fmt::format(FMT_COMPILE("name list {} table"), what_),
+                     record.FileOffset(offset), "name list record");
       return;
     }
     table_ = *table;
@@ -58,14 +61,15 @@ class CStringList {
   std::string_view String(uint32_t index, ByteView entry) const {
     if (!usable_) return {};
     if (index >= count_) {
-      console_.OutF("Error: name list entry at 0x%x names %s %u of a list of %u",
-                    entry.FileOffset(), what_, index, count_);
+      console_.Out(
+          fmt::format(FMT_COMPILE("Error: name list entry at 0x{:x} names {} {} of a list of {}"),
+                      entry.FileOffset(), what_, index, count_));
       return {};
     }
     uint32_t at = table_.U32(static_cast<size_t>(index) * NameListStringTable::kOffsetLength);
     if (!area_.HasCString(at)) {
-      ReportCutShort(console_, StrF("name list %s string", what_), area_.FileOffset(at),
-                     "name list record");
+      ReportCutShort(console_, fmt::format(FMT_COMPILE("name list {} string"), what_),
+                     area_.FileOffset(at), "name list record");
       return {};
     }
     return area_.CString(at);

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <fmt/compile.h>
 #include <gtest/gtest.h>
 
 #include "driver/bgl_section.h"
@@ -12,9 +13,9 @@ namespace {
 using kit::BglFile;
 using kit::Blob;
 
-const char kFrame[] =
+constexpr char kFrame[] =
     "<?xml version=\"1.0\"?>\r\n\r\n"
-    "<!-- %s disassembled by Morvane Tue Dec 22 10:00:00 2026 -->\r\n\r\n"
+    "<!-- {} disassembled by Morvane Tue Dec 22 10:00:00 2026 -->\r\n\r\n"
     "<FSData version=\"9.0\"\r\n"
     "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\r\n"
     "xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\r\n\r\n"
@@ -100,7 +101,7 @@ TEST(Program, FileWithoutKnownSectionsGivesTheFrameAlone) {
   EXPECT_EQ(r.err, "");
   std::string doc = kit::ReadFile(dir + "/plain.xml");
   // The time stamp differs; compare around it.
-  std::string expected = StrF(kFrame, in);
+  std::string expected = fmt::format(kFrame, in);
   size_t stamp = expected.find("Tue Dec");
   ASSERT_GT(doc.size(), stamp + 24);
   EXPECT_EQ(doc.substr(0, stamp), expected.substr(0, stamp));
@@ -121,7 +122,7 @@ TEST(Program, WriteFailureIsAnError) {
 TEST(Decompile, InMemoryFrameIsExact) {
   kit::KitRun r = kit::Decompile(BglFile().Build(), "x.xml", "dir/in.bgl");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.document, StrF(kFrame, "dir/in.bgl"));
+  EXPECT_EQ(r.document, fmt::format(kFrame, "dir/in.bgl"));
   EXPECT_EQ(r.Body(), "");
 }
 
@@ -177,8 +178,8 @@ class CRecordingSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override {
-    calls.push_back(
-        StrF("%u/%u/%x/%u", id, count, data.FileOffset(), static_cast<unsigned>(data.size())));
+    calls.push_back(fmt::format(FMT_COMPILE("{}/{}/{:x}/{}"), id, count, data.FileOffset(),
+                                static_cast<unsigned>(data.size())));
   }
   std::vector<std::string> calls;
 };
