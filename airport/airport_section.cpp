@@ -287,8 +287,8 @@ bool CAirportSection::WriteAirport(ByteView record) {
   xmlOut.Row(FMT_COMPILE("  state=\"{}\"\r\n  city=\"{}\"\r\n"), Text{names.m_pszState},
              Text{names.m_pszCity});
   xmlOut.Row(FMT_COMPILE("  name=\"{}\"\r\n"), Text{names.m_pszName});
-  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatToString(record.U32(AirportRecord::kLat)));
-  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonToString(record.U32(AirportRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kLon)));
   xmlOut.Row(
       FMT_COMPILE("  alt=\"{}M\"\r\n"),
       Fixed<2>(static_cast<double>(record.I32(AirportRecord::kAltitude)) * kMetresPerMillimetre));
@@ -296,10 +296,8 @@ bool CAirportSection::WriteAirport(ByteView record) {
 
   if (record.U32(AirportRecord::kTowerLat) != AirportRecord::kNoTower) {
     xmlOut.Write("  <Tower\r\n");
-    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"),
-               LatToString(record.U32(AirportRecord::kTowerLat)));
-    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"),
-               LonToString(record.U32(AirportRecord::kTowerLon)));
+    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kTowerLat)));
+    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kTowerLon)));
     xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"/>\r\n\r\n"),
                Fixed<2>(static_cast<double>(record.I32(AirportRecord::kTowerAltitude)) *
                         kMetresPerMillimetre));

@@ -52,8 +52,7 @@ constexpr uint8_t kDrawDetail = 0x02;
 
 void WriteVertex(CXmlOutput& xmlOut, ByteView vertex) {
   xmlOut.Row(FMT_COMPILE("      <Vertex lat=\"{}\" lon=\"{}\"/>\r\n"),
-             LatToString(vertex.U32(ApronVertex::kLat)),
-             LonToString(vertex.U32(ApronVertex::kLon)));
+             LatAt(vertex.U32(ApronVertex::kLat)), LonAt(vertex.U32(ApronVertex::kLon)));
 }
 
 // The outline's vertex list; nullopt when it would run past the outline.

@@ -231,8 +231,8 @@ void CAirportSection::WriteRunway(ByteView r) {
 
   xmlOut.Row(FMT_COMPILE("  <Runway number=\"{}\" designator=\"{}\"\r\n"),
              RunwayNumberName(r.U8(R::kNumber)), DesignatorName(r.U8(R::kDesignator)));
-  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatToString(r.U32(R::kLat)));
-  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonToString(r.U32(R::kLon)));
+  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(r.U32(R::kLat)));
+  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(r.U32(R::kLon)));
   xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"\r\n"),
              Fixed<2>(static_cast<double>(r.I32(R::kAltitude)) * kMetresPerMillimetre));
   xmlOut.Row(FMT_COMPILE("    length=\"{}M\"\r\n    width=\"{}M\"\r\n"),

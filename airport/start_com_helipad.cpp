@@ -71,8 +71,8 @@ void CAirportSection::WriteStart(ByteView sub) {
   xmlOut.Row(FMT_COMPILE("  <Start type=\"{}\"\r\n"), StartTypeName(bits >> 4));
   xmlOut.Row(FMT_COMPILE("    number=\"{}\" designator=\"{}\"\r\n"),
              RunwayNumberName(sub.U8(StartRecord::kRunwayNumber)), DesignatorName(bits & 0x0F));
-  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n    lon=\"{}\"\r\n"),
-             LatToString(sub.U32(StartRecord::kLat)), LonToString(sub.U32(StartRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n    lon=\"{}\"\r\n"), LatAt(sub.U32(StartRecord::kLat)),
+             LonAt(sub.U32(StartRecord::kLon)));
   xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"\r\n    heading=\"{}\"/>\r\n\r\n"),
              Fixed<2>(Millimetres(sub.I32(StartRecord::kAltitude))),
              Fixed<2>(sub.F32(StartRecord::kHeading)));
@@ -92,7 +92,7 @@ void CAirportSection::WriteHelipad(ByteView sub) {
   xmlOut.Row(FMT_COMPILE("  <Helipad type=\"{}\"\r\n"),
              NameOrNumber(kHelipadTypeNames, flags & 0x0F));
   xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n    lon=\"{}\"\r\n"),
-             LatToString(sub.U32(HelipadRecord::kLat)), LonToString(sub.U32(HelipadRecord::kLon)));
+             LatAt(sub.U32(HelipadRecord::kLat)), LonAt(sub.U32(HelipadRecord::kLon)));
   xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"\r\n    heading=\"{}\"\r\n"),
              Fixed<2>(Millimetres(sub.I32(HelipadRecord::kAltitude))),
              Fixed<2>(sub.F32(HelipadRecord::kHeading)));

@@ -162,8 +162,8 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
                     } else {
                       xmlOut.Write("    orientation=\"REVERSE\"\r\n");
                     }
-                    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatToString(lat));
-                    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"/>\r\n\r\n"), LonToString(lon));
+                    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(lat));
+                    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"/>\r\n\r\n"), LonAt(lon));
                   });
 }
 
@@ -187,8 +187,8 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
     xmlOut.Row(FMT_COMPILE("    name=\"{}\"\r\n"), NameOrNumber(kParkingNameNames, bits & 0x3F));
     xmlOut.Row(FMT_COMPILE("    number=\"{}\"\r\n"), static_cast<int>((bits >> 12) & 0xFFF));
     xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n    lon=\"{}\"\r\n"),
-               LatToString(spot.U32(TaxiwayParkingEntry::kLat)),
-               LonToString(spot.U32(TaxiwayParkingEntry::kLon)));
+               LatAt(spot.U32(TaxiwayParkingEntry::kLat)),
+               LonAt(spot.U32(TaxiwayParkingEntry::kLon)));
     xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n    radius=\"{}M\"\r\n"),
                Fixed<2>(spot.F32(TaxiwayParkingEntry::kHeading)),
                Fixed<1>(spot.F32(TaxiwayParkingEntry::kRadius)));

@@ -35,9 +35,9 @@ void CObjectListEntry::WriteTaxiwaySigns(CRunContext& run) {
 
     xmlOut.Write("  <TaxiwaySign\r\n");
     xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"),
-               FormatLat(LatWithBias(m_dwLat, sign.F32(S::kNorth))));
+               Latitude{LatWithBias(m_dwLat, sign.F32(S::kNorth))});
     xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"),
-               FormatLon(LonWithBias(m_dwLat, m_dwLon, sign.F32(S::kEast))));
+               Longitude{LonWithBias(m_dwLat, m_dwLon, sign.F32(S::kEast))});
     xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n"),
                Fixed<2>(sign.U16(S::kHeading) * kDegreesPerAngleUnit));
     xmlOut.Row(FMT_COMPILE("    size=\"SIZE{}\"\r\n"), sign.U8(S::kSize));

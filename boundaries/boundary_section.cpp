@@ -153,10 +153,10 @@ void CBoundarySection::WriteBoundary(ByteView record) {
           numbered = true;
           break;
         case Field::kLat:
-          xmlOut.Row(FMT_COMPILE("{}"), LatToString(point.U32(BoundaryPoint::kLat)));
+          xmlOut.Row(FMT_COMPILE("{}"), LatAt(point.U32(BoundaryPoint::kLat)));
           break;
         case Field::kLon:
-          xmlOut.Row(FMT_COMPILE("{}"), LonToString(point.U32(BoundaryPoint::kLon)));
+          xmlOut.Row(FMT_COMPILE("{}"), LonAt(point.U32(BoundaryPoint::kLon)));
           break;
         case Field::kRadius:
           xmlOut.Row(FMT_COMPILE("{}"), Fixed<1>(point.F32(BoundaryPoint::kRadius)));

@@ -43,13 +43,13 @@ void CExclusionSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
     }
     xmlOut.Write("<ExclusionRectangle\r\n");
     xmlOut.Row(FMT_COMPILE("  latitudeMinimum=\"{}\"\r\n"),
-               LatToString(record->U32(ExclusionRecord::kLatMin)));
+               LatAt(record->U32(ExclusionRecord::kLatMin)));
     xmlOut.Row(FMT_COMPILE("  latitudeMaximum=\"{}\"\r\n"),
-               LatToString(record->U32(ExclusionRecord::kLatMax)));
+               LatAt(record->U32(ExclusionRecord::kLatMax)));
     xmlOut.Row(FMT_COMPILE("  longitudeMinimum=\"{}\"\r\n"),
-               LonToString(record->U32(ExclusionRecord::kLonMin)));
+               LonAt(record->U32(ExclusionRecord::kLonMin)));
     xmlOut.Row(FMT_COMPILE("  longitudeMaximum=\"{}\"\r\n"),
-               LonToString(record->U32(ExclusionRecord::kLonMax)));
+               LonAt(record->U32(ExclusionRecord::kLonMax)));
     const uint16_t flags = record->U16(ExclusionRecord::kFlags);
     if (flags == ExclusionRecord::kExcludeAll) {
       xmlOut.Write("  excludeAllObjects=\"TRUE\"/>\r\n\r\n");

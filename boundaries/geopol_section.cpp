@@ -37,8 +37,8 @@ void CGeopolSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
     for (size_t i = 0; i < vertices; ++i) {
       const size_t at = GeopolRecord::kVertices + i * GeopolRecord::kVertexSize;
       xmlOut.Row(FMT_COMPILE("  <Vertex lat=\"{}\" lon=\"{}\"/>\r\n"),
-                 LatToString(record->U32(at + GeopolRecord::kVertexLat)),
-                 LonToString(record->U32(at + GeopolRecord::kVertexLon)));
+                 LatAt(record->U32(at + GeopolRecord::kVertexLat)),
+                 LonAt(record->U32(at + GeopolRecord::kVertexLon)));
     }
     xmlOut.Write("</Geopol>\r\n\r\n");
     pos += record->size();

@@ -19,7 +19,10 @@ int TruncateToInt(double a) {
   return static_cast<int>(a);
 }
 
-std::string FormatDegrees(double d, char negative, char positive, int degreeDigits) {
+// The text of `d` degrees with `DegreeDigits` digits of whole degrees at
+// least.
+template <int DegreeDigits>
+char* DegreesInto(char* out, double d, char negative, char positive) {
   char letter = positive;
   double a = d;
   if (d < 0.0) {
@@ -28,31 +31,32 @@ std::string FormatDegrees(double d, char negative, char positive, int degreeDigi
   }
   int w = TruncateToInt(a);
   double m = (a - w) * 60.0;
+  *out++ = letter;
   // The common case, whole degrees and minutes of an ordinary position,
-  // without the general formatter: letter, zero-padded degrees, blank, and
-  // the minutes with five decimals (always wider than the field width 2).
-  if (w >= 0 && w < 1000 && !std::signbit(m)) {
-    char buf[32];
-    buf[0] = letter;
-    char* p = buf + 1;
+  // digit by digit: zero-padded degrees, blank, and the minutes with five
+  // decimals (always wider than their field width 2).
+  if (w >= 0 && w < 1000 && m >= 0.0 && m < 1e9 && !std::signbit(m)) {
     int digits = w >= 100 ? 3 : (w >= 10 ? 2 : 1);
-    for (int k = digits; k < degreeDigits; ++k) *p++ = '0';
-    std::to_chars(p, p + 3, w);
-    p += digits;
-    *p++ = ' ';
-    size_t n = FixedDigits(m, 5, p);
-    if (n != 0) return std::string(buf, static_cast<size_t>(p + n - buf));
+    for (int k = digits; k < DegreeDigits; ++k) *out++ = '0';
+    std::to_chars(out, out + 3, w);
+    out += digits;
+    *out++ = ' ';
+    return FixedDigitsInto<5>(m, out);
   }
   // Whole degrees zero-padded to two or three digits, then the minutes;
   // their field width of 2 never pads, as the text of five decimals is
   // longer.
-  std::string s(1, letter);
-  if (degreeDigits == 2) {
-    fmt::format_to(std::back_inserter(s), FMT_COMPILE("{:02} {}"), w, Fixed<5>(m));
+  if constexpr (DegreeDigits == 2) {
+    return fmt::format_to(out, FMT_COMPILE("{:02} {}"), w, Fixed<5>(m));
   } else {
-    fmt::format_to(std::back_inserter(s), FMT_COMPILE("{:03} {}"), w, Fixed<5>(m));
+    return fmt::format_to(out, FMT_COMPILE("{:03} {}"), w, Fixed<5>(m));
   }
-  return s;
+}
+
+template <class Position>
+std::string PositionText(const Position& position) {
+  char buf[kMostPositionBytes];
+  return std::string(buf, position.Into(buf));
 }
 
 }  // namespace
@@ -60,8 +64,11 @@ std::string FormatDegrees(double d, char negative, char positive, int degreeDigi
 double RawLatToDegrees(uint32_t raw) { return 90.0 - static_cast<double>(raw) * kLatStep; }
 double RawLonToDegrees(uint32_t raw) { return static_cast<double>(raw) * kLonStep - 180.0; }
 
-std::string FormatLat(double d) { return FormatDegrees(d, 'S', 'N', 2); }
-std::string FormatLon(double d) { return FormatDegrees(d, 'W', 'E', 3); }
+char* Latitude::Into(char* out) const { return DegreesInto<2>(out, degrees, 'S', 'N'); }
+char* Longitude::Into(char* out) const { return DegreesInto<3>(out, degrees, 'W', 'E'); }
+
+std::string FormatLat(double d) { return PositionText(Latitude{d}); }
+std::string FormatLon(double d) { return PositionText(Longitude{d}); }
 std::string LatToString(uint32_t raw) { return FormatLat(RawLatToDegrees(raw)); }
 std::string LonToString(uint32_t raw) { return FormatLon(RawLonToDegrees(raw)); }
 

@@ -27,24 +27,59 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes `v`, which has `digits` decimal digits (leading zeros included),
-// from the right, two digits per step.
-inline void WriteDigits(char* p, uint64_t v, int digits) {
-  char* q = p + digits;
-  while (digits >= 2) {
-    q -= 2;
-    std::memcpy(q, kDigitPairs + 2 * (v % 100), 2);
-    v /= 100;
-    digits -= 2;
+// Writes the last N decimal digits of `v` (leading zeros included), two
+// digits per step from the right. The numbers written are below 2^32, where
+// a division by a constant is a shorter multiplication.
+template <int N>
+inline void WriteDigits(char* p, uint32_t v) {
+  if constexpr (N >= 2) {
+    std::memcpy(p + N - 2, kDigitPairs + 2 * (v % 100), 2);
+    WriteDigits<N - 2>(p, v / 100);
+  } else if constexpr (N == 1) {
+    *p = static_cast<char>('0' + v);
   }
-  if (digits == 1) q[-1] = static_cast<char>('0' + v);
 }
 
-// Digits of a `v` of at most ten digits.
-inline int DigitCount(uint64_t v) {
-  int n = 1;
+// Writes `v` without leading zeros; returns the end.
+inline char* WriteWhole(char* p, uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  if (v < 100) {
+    WriteDigits<2>(p, v);
+    return p + 2;
+  }
+  if (v < 1000) {
+    WriteDigits<3>(p, v);
+    return p + 3;
+  }
+  int n = 4;
   while (n < 10 && v >= kPow10[n]) ++n;
-  return n;
+  switch (n) {
+    case 4:
+      WriteDigits<4>(p, v);
+      break;
+    case 5:
+      WriteDigits<5>(p, v);
+      break;
+    case 6:
+      WriteDigits<6>(p, v);
+      break;
+    case 7:
+      WriteDigits<7>(p, v);
+      break;
+    case 8:
+      WriteDigits<8>(p, v);
+      break;
+    case 9:
+      WriteDigits<9>(p, v);
+      break;
+    default:
+      WriteDigits<10>(p, v);
+      break;
+  }
+  return p + n;
 }
 
 // The whole and fraction digits of q / 10^P, for a q of at most 10^(P+9);
@@ -52,13 +87,11 @@ inline int DigitCount(uint64_t v) {
 template <int P>
 char* WriteScaled(char* p, uint64_t q) {
   constexpr uint64_t kScale = kPow10[P];
-  uint64_t whole = q / kScale;
-  int digits = whole < 10 ? 1 : whole < 100 ? 2 : DigitCount(whole);
-  WriteDigits(p, whole, digits);
-  p += digits;
+  // q is at most 10^(P+9), so the whole part is at most 10^9.
+  p = WriteWhole(p, static_cast<uint32_t>(q / kScale));
   if constexpr (P > 0) {
     *p++ = '.';
-    WriteDigits(p, q % kScale, P);
+    WriteDigits<P>(p, static_cast<uint32_t>(q % kScale));
     p += P;
   }
   return p;
@@ -85,12 +118,14 @@ char* GeneralFixedInto(char* out, double value, int precision);
 template <int P>
 char* FixedDigitsInto(double value, char* buf) {
   static_assert(P >= 0 && P <= 9, "a precision of 0 to 9 decimals");
+  // Below 1e9 * 10^9 the product fits a signed 64-bit number, whose
+  // conversions are single instructions.
   double product = value * static_cast<double>(fixed_detail::kPow10[P]);
   uint64_t q;
-  uint64_t whole = static_cast<uint64_t>(product);
+  int64_t whole = static_cast<int64_t>(product);
   double fraction = product - static_cast<double>(whole);
   if (product < 0x1p52 && fraction != 0.5) {
-    q = fraction < 0.5 ? whole : whole + 1;
+    q = static_cast<uint64_t>(fraction < 0.5 ? whole : whole + 1);
   } else {
     q = fixed_detail::ScaledExactly(value, P);
   }

@@ -21,11 +21,15 @@ struct Text {
 
   // A byte takes at most six ("&quot;").
   size_t MostBytes() const { return 6 * s.size(); }
+  // Writes the text to `out`, which has room for MostBytes(); returns the
+  // end.
+  char* Into(char* out) const;
 };
 
 // Writes `text` as document text to `out`, which has room for
 // Text{text}.MostBytes() bytes; returns the end.
 char* DocumentTextInto(char* out, std::string_view text);
+inline char* Text::Into(char* out) const { return DocumentTextInto(out, s); }
 
 // Appends `text` as document text.
 void AppendDocumentText(std::string& out, std::string_view text);

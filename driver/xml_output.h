@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -97,6 +98,103 @@ size_t MostBytes(const T& value) {
   }
 }
 
+// The text of a compile-time format.
+template <class S>
+constexpr std::string_view FormatText() {
+  return std::string_view(fmt::string_view(S()).data(), fmt::string_view(S()).size());
+}
+
+template <class>
+inline constexpr bool kUnknownSpec = false;
+
+// `n` bytes from `s`; the short texts of a row (names, identifiers) as
+// two words that may overlap, without a call.
+inline char* CopyText(char* p, const char* s, size_t n) {
+  if (n >= 16) {
+    std::memcpy(p, s, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, s, 8);
+    std::memcpy(&tail, s + n - 8, 8);
+    std::memcpy(p, &head, 8);
+    std::memcpy(p + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, s, 4);
+    std::memcpy(&tail, s + n - 4, 4);
+    std::memcpy(p, &head, 4);
+    std::memcpy(p + n - 4, &tail, 4);
+  } else {
+    for (size_t k = 0; k < n; ++k) p[k] = s[k];
+  }
+  return p + n;
+}
+
+// A field without a spec: texts are copied, values that write themselves
+// (`char* Into(char*) const`) do so, integers go through {fmt}.
+template <class T>
+inline char* WritePlainField(char* p, const T& value) {
+  if constexpr (std::is_same_v<T, char>) {
+    *p = value;
+    return p + 1;
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    std::string_view s(value);
+    return CopyText(p, s.data(), s.size());
+  } else if constexpr (requires { value.Into(p); }) {
+    return value.Into(p);
+  } else {
+    return fmt::format_to(p, FMT_COMPILE("{}"), value);
+  }
+}
+
+// The field of format S between `From` and `To` (the text inside its
+// braces). The specs the rows use each map to their {fmt} conversion.
+template <class S, size_t From, size_t To, class T>
+inline char* WriteField(char* p, const T& value) {
+  constexpr std::string_view kSpec = FormatText<S>().substr(From, To - From);
+  if constexpr (kSpec.empty()) {
+    return WritePlainField(p, value);
+  } else if constexpr (kSpec == ":x") {
+    return fmt::format_to(p, FMT_COMPILE("{:x}"), value);
+  } else if constexpr (kSpec == ":08x") {
+    return fmt::format_to(p, FMT_COMPILE("{:08x}"), value);
+  } else if constexpr (kSpec == ":>16X") {
+    return fmt::format_to(p, FMT_COMPILE("{:>16X}"), value);
+  } else if constexpr (kSpec == ":02") {
+    return fmt::format_to(p, FMT_COMPILE("{:02}"), value);
+  } else if constexpr (kSpec == ":03") {
+    return fmt::format_to(p, FMT_COMPILE("{:03}"), value);
+  } else {
+    static_assert(kUnknownSpec<S>, "a field spec that the rows do not use yet: add it here");
+    return p;
+  }
+}
+
+// Writes the row of format S from `Pos` on: the literal up to the next
+// field as a copy of known size, then the field, then the rest.
+template <class S, size_t Pos>
+inline char* EmitRow(char* p) {
+  constexpr std::string_view kFormat = FormatText<S>();
+  constexpr size_t kLength = kFormat.size() - Pos;
+  if constexpr (kLength != 0) std::memcpy(p, kFormat.data() + Pos, kLength);
+  return p + kLength;
+}
+template <class S, size_t Pos, class T, class... Rest>
+inline char* EmitRow(char* p, const T& value, const Rest&... rest) {
+  constexpr std::string_view kFormat = FormatText<S>();
+  constexpr size_t kOpen = kFormat.find('{', Pos);
+  constexpr size_t kClose = kFormat.find('}', kOpen);
+  if constexpr (kOpen != Pos) std::memcpy(p, kFormat.data() + Pos, kOpen - Pos);
+  p = WriteField<S, kOpen + 1, kClose>(p + (kOpen - Pos), value);
+  return EmitRow<S, kClose + 1>(p, rest...);
+}
+
+// True when the format has no escaped braces ("{{", "}}"), which the rows
+// do not need.
+constexpr bool HasNoEscapedBraces(std::string_view format) {
+  return format.find("{{") == std::string_view::npos && format.find("}}") == std::string_view::npos;
+}
+
 }  // namespace xml_detail
 
 // A literal piece of the document, checked when compiled: its line feeds
@@ -141,25 +239,31 @@ class CXmlOutput {
   }
 
   // Formats one row straight into the output block. `row` is a
-  // compile-time format (FMT_COMPILE); an argument of a type the format
-  // cannot take, or one too few or too many, does not compile.
+  // compile-time format (FMT_COMPILE), taken apart when compiled: its
+  // literal runs are copies of known size, and each field is written by
+  // the {fmt} conversion of its spec, or by the value itself. An argument
+  // of a type its field cannot take, or one too few or too many, does not
+  // compile.
   template <class S, class... A>
-  void Row(const S& row, const A&... args) {
+  void Row(const S&, const A&... args) {
     static_assert(fmt::detail::is_compiled_string<S>::value,
                   "a row is a compile-time format: FMT_COMPILE(\"...\")");
-    constexpr std::string_view kFormat(fmt::string_view(S()).data(), fmt::string_view(S()).size());
+    constexpr std::string_view kFormat = xml_detail::FormatText<S>();
     static_assert(xml_detail::LineEndsAreCrLf(kFormat),
                   "a row of the document ends its lines in CR LF");
+    static_assert(xml_detail::HasNoEscapedBraces(kFormat), "a row has no escaped braces");
     static_assert(xml_detail::FieldCount(kFormat) == sizeof...(A),
                   "a row takes one argument for each of its fields");
+    constexpr size_t kFixedRoom = kFormat.size() + xml_detail::FieldWidths(kFormat);
     if (!open_) return;
-    const size_t room = kFormat.size() + xml_detail::FieldWidths(kFormat) +
-                        (size_t{0} + ... + xml_detail::MostBytes(args));
+    const size_t room = kFixedRoom + (size_t{0} + ... + xml_detail::MostBytes(args));
     if (room <= kRowRoom && (static_cast<size_t>(end_ - pos_) >= room || MakeRoom())) {
-      pos_ = fmt::format_to(pos_, row, args...);
+      pos_ = xml_detail::EmitRow<S, 0>(pos_, args...);
       return;
     }
-    WriteLong(fmt::format(row, args...));
+    std::unique_ptr<char[]> row = std::make_unique_for_overwrite<char[]>(room);
+    char* end = xml_detail::EmitRow<S, 0>(row.get(), args...);
+    WriteLong(std::string_view(row.get(), static_cast<size_t>(end - row.get())));
   }
 
   // Flushes and closes. False when any write or the close failed.

@@ -50,8 +50,8 @@ void WriteMarker(CXmlOutput& xmlOut, ByteView record) {
   std::string region = RegionToString(record.U16(MarkerRecord::kRegion) & 0x7FF);
 
   xmlOut.Write("<Marker\r\n");
-  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatToString(record.U32(MarkerRecord::kLat)));
-  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonToString(record.U32(MarkerRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(MarkerRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(MarkerRecord::kLon)));
   xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"),
              Fixed<4>(record.I32(MarkerRecord::kAltitude) * kMetresPerMillimetre));
   xmlOut.Write(type < std::size(kMarkerTypeLines) ? kMarkerTypeLines[type]

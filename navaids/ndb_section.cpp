@@ -73,8 +73,8 @@ void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, NdbPla
   const std::string_view in = atAirport ? "    " : "  ";
 
   xmlOut.Write(atAirport ? Literal("  <Ndb\r\n") : Literal("<Ndb\r\n"));
-  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatToString(record.U32(NdbRecord::kLat)));
-  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonToString(record.U32(NdbRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatAt(record.U32(NdbRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonAt(record.U32(NdbRecord::kLon)));
   if (atAirport) {
     xmlOut.Row(FMT_COMPILE("{}alt=\"{}M\"\r\n"), in, Fixed<2>(altitude));
   } else {
@@ -90,8 +90,8 @@ void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, NdbPla
   xmlOut.Row(FMT_COMPILE("{}range=\"{}N\"\r\n"), in,
              Fixed<1>(static_cast<double>(record.F32(NdbRecord::kRange)) * kNauticalMilesPerMetre));
   xmlOut.Row(FMT_COMPILE("{}magvar=\"{}\"\r\n"), in, Fixed<2>(record.F32(NdbRecord::kMagvar)));
-  xmlOut.Row(FMT_COMPILE("{}region=\"{}\"\r\n"), in, RegionToString(region & 0x7FF));
-  xmlOut.Row(FMT_COMPILE("{}ident=\"{}\"\r\n"), in, IdentToString(record.U32(NdbRecord::kIdent)));
+  xmlOut.Row(FMT_COMPILE("{}region=\"{}\"\r\n"), in, RegionAt(region & 0x7FF));
+  xmlOut.Row(FMT_COMPILE("{}ident=\"{}\"\r\n"), in, IdentAt(record.U32(NdbRecord::kIdent)));
   xmlOut.Row(FMT_COMPILE("{}name=\"{}\"/>\r\n\r\n"), in, Text{name});
 }
 

@@ -158,15 +158,14 @@ void CNavaidSection::WriteVor(ByteView r) {
   bool signal = (r.U8(R::kFlags) & R::kHasVorSignal) != 0;
 
   xmlOut.Write("<Vor\r\n");
-  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatToString(r.U32(R::kLat)));
-  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonToString(r.U32(R::kLon)));
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(r.U32(R::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(r.U32(R::kLon)));
   xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"), Fixed<2>(Metres(r, R::kAltitude)));
   xmlOut.Row(FMT_COMPILE("  type=\"{}\"\r\n"), VorTypeName(r.U8(R::kType), console));
   xmlOut.Row(FMT_COMPILE("  frequency=\"{}\"\r\n"), Fixed<3>(Megahertz(r, R::kFrequency)));
   xmlOut.Row(FMT_COMPILE("  magvar=\"{}\"\r\n"), Fixed<2>(r.F32(R::kMagvar)));
-  xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n"),
-             RegionToString(r.U32(R::kRegion) & R::kRegionMask));
-  xmlOut.Row(FMT_COMPILE("  ident=\"{}\"\r\n"), IdentToString(r.U32(R::kIdent)));
+  xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n"), RegionAt(r.U32(R::kRegion) & R::kRegionMask));
+  xmlOut.Row(FMT_COMPILE("  ident=\"{}\"\r\n"), IdentAt(r.U32(R::kIdent)));
   xmlOut.Row(FMT_COMPILE("  name=\"{}\"\r\n"), Text{parts.name});
   xmlOut.Row(FMT_COMPILE("  nav=\"{}\"\r\n"), TrueFalse(signal));
   xmlOut.Row(FMT_COMPILE("  dmeOnly=\"{}\"\r\n"), TrueFalse(!signal));
@@ -178,8 +177,8 @@ void CNavaidSection::WriteVor(ByteView r) {
   ByteView dme = *parts.dme;
   xmlOut.Write("  dme=\"TRUE\">\r\n");
   xmlOut.Write("  <Dme\r\n");
-  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatToString(dme.U32(P::kLat)));
-  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonToString(dme.U32(P::kLon)));
+  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(dme.U32(P::kLat)));
+  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(dme.U32(P::kLon)));
   xmlOut.Row(FMT_COMPILE("    alt=\"{}\"\r\n"), Fixed<3>(Metres(dme, P::kAltitude)));
   xmlOut.Row(FMT_COMPILE("    range=\"{}N\" />\r\n"), Fixed<2>(NauticalMiles(dme, P::kRange)));
   xmlOut.Write("</Vor>\r\n\r\n");
@@ -195,8 +194,8 @@ void CIlsListEntry::WriteIls(CRunContext& run, int end) {
 
   std::string_view endName = end ? "PRIMARY" : "SECONDARY";
   xmlOut.Row(FMT_COMPILE("    <Ils end=\"{}\" ident=\"{}\"\r\n"), endName, m_strIdent);
-  xmlOut.Row(FMT_COMPILE("      lat=\"{}\"\r\n      lon=\"{}\"\r\n"), LatToString(r.U32(R::kLat)),
-             LonToString(r.U32(R::kLon)));
+  xmlOut.Row(FMT_COMPILE("      lat=\"{}\"\r\n      lon=\"{}\"\r\n"), LatAt(r.U32(R::kLat)),
+             LonAt(r.U32(R::kLon)));
   xmlOut.Row(FMT_COMPILE("      alt=\"{}M\"\r\n"), Fixed<2>(Metres(r, R::kAltitude)));
   xmlOut.Row(FMT_COMPILE("      frequency=\"{}\"\r\n"), Fixed<3>(Megahertz(r, R::kFrequency)));
   xmlOut.Row(FMT_COMPILE("      range=\"{}N\"\r\n"), Fixed<1>(NauticalMiles(r, R::kRange)));
@@ -208,8 +207,8 @@ void CIlsListEntry::WriteIls(CRunContext& run, int end) {
   if (parts.glideSlope) {
     ByteView gs = *parts.glideSlope;
     xmlOut.Write("      <GlideSlope\r\n");
-    xmlOut.Row(FMT_COMPILE("        lat=\"{}\"\r\n"), LatToString(gs.U32(P::kLat)));
-    xmlOut.Row(FMT_COMPILE("        lon=\"{}\"\r\n"), LonToString(gs.U32(P::kLon)));
+    xmlOut.Row(FMT_COMPILE("        lat=\"{}\"\r\n"), LatAt(gs.U32(P::kLat)));
+    xmlOut.Row(FMT_COMPILE("        lon=\"{}\"\r\n"), LonAt(gs.U32(P::kLon)));
     xmlOut.Row(FMT_COMPILE("        alt=\"{}M\"\r\n"), Fixed<2>(Metres(gs, P::kAltitude)));
     xmlOut.Row(FMT_COMPILE("        pitch=\"{}\"\r\n"), Fixed<2>(gs.F32(P::kPitch)));
     xmlOut.Row(FMT_COMPILE("        range=\"{}N\"/>\r\n"), Fixed<1>(NauticalMiles(gs, P::kRange)));
@@ -217,8 +216,8 @@ void CIlsListEntry::WriteIls(CRunContext& run, int end) {
   if (parts.dme) {
     ByteView dme = *parts.dme;
     xmlOut.Write("      <Dme\r\n");
-    xmlOut.Row(FMT_COMPILE("        lat=\"{}\"\r\n"), LatToString(dme.U32(P::kLat)));
-    xmlOut.Row(FMT_COMPILE("        lon=\"{}\"\r\n"), LonToString(dme.U32(P::kLon)));
+    xmlOut.Row(FMT_COMPILE("        lat=\"{}\"\r\n"), LatAt(dme.U32(P::kLat)));
+    xmlOut.Row(FMT_COMPILE("        lon=\"{}\"\r\n"), LonAt(dme.U32(P::kLon)));
     xmlOut.Row(FMT_COMPILE("        alt=\"{}M\"\r\n"), Fixed<2>(Metres(dme, P::kAltitude)));
     xmlOut.Row(FMT_COMPILE("        range=\"{}N\"/>\r\n"), Fixed<1>(NauticalMiles(dme, P::kRange)));
   }

@@ -181,8 +181,8 @@ bool CObjectSection::KindDataFits(uint16_t kind, ByteView data) {
 void CObjectSection::WriteObjectHeader(ByteView record) {
   using H = ObjectRecordHeader;
   xmlOut.Write("<SceneryObject\r\n");
-  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatToString(record.U32(H::kLat)));
-  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonToString(record.U32(H::kLon)));
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(H::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(H::kLon)));
   xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"), Fixed<4>(record.U32(H::kAltitude) * 0.001));
   if (record.U16(H::kAltitudeIsAgl) == 1) {
     xmlOut.Write("  altitudeIsAgl=\"TRUE\"\r\n");

@@ -64,9 +64,9 @@ void CAirportSection::WriteApproach(ByteView sub) {
     xmlOut.Row(FMT_COMPILE("    suffix=\"{}\"\r\n"), Text{std::string_view(&suffix, 1)});
   }
   xmlOut.Row(FMT_COMPILE("    fixType=\"{}\"\r\n    fixIdent=\"{}\"\r\n"),
-             ApproachFixTypeName(fix & kFixTypeMask), IdentToString(fix));
+             ApproachFixTypeName(fix & kFixTypeMask), IdentAt(fix));
   xmlOut.Row(FMT_COMPILE("    fixRegion=\"{}\"\r\n"),
-             RegionToString(sub.U32(ApproachRecord::kFixRegion) & kRegionMask));
+             RegionAt(sub.U32(ApproachRecord::kFixRegion) & kRegionMask));
   xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n"), Fixed<2>(sub.F32(ApproachRecord::kHeading)));
   xmlOut.Row(FMT_COMPILE("    altitude=\"{}F\"\r\n"),
              Fixed<2>(static_cast<double>(sub.F32(ApproachRecord::kAltitude)) * kFeetPerMetre));

@@ -55,8 +55,8 @@ void WriteLegFix(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   uint32_t code = fix & kFixTypeMask;
   xmlOut.Row(FMT_COMPILE("        fixType=\"{}\"\r\n"), code < 10 ? LegFixTypeNames[code] : "");
   xmlOut.Row(FMT_COMPILE("        fixRegion=\"{}\"\r\n"),
-             RegionToString(leg.U32(LegRecord::kFixRegion) & kRegionMask));
-  xmlOut.Row(FMT_COMPILE("        fixIdent=\"{}\"\r\n"), IdentToStringRaw(fix >> 5));
+             RegionAt(leg.U32(LegRecord::kFixRegion) & kRegionMask));
+  xmlOut.Row(FMT_COMPILE("        fixIdent=\"{}\"\r\n"), IdentText{fix >> 5});
 }
 
 void WriteFlyOverIfSet(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
@@ -96,7 +96,7 @@ void WriteRecommended(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   xmlOut.Row(FMT_COMPILE("        recommendedType=\"{}\"\r\n"), RecommendedTypeNames[code]);
   std::string region = RegionToString(leg.U32(LegRecord::kRecommendedRegion) & kRegionMask);
   if (!region.empty()) xmlOut.Row(FMT_COMPILE("        recommendedRegion=\"{}\"\r\n"), region);
-  xmlOut.Row(FMT_COMPILE("        recommendedIdent=\"{}\"\r\n"), IdentToString(navaid));
+  xmlOut.Row(FMT_COMPILE("        recommendedIdent=\"{}\"\r\n"), IdentAt(navaid));
 }
 
 void WriteTheta(CXmlOutput& xmlOut, CConsole&, ByteView leg) {

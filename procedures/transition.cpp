@@ -40,8 +40,7 @@ bool WriteTransition(CXmlOutput& xmlOut, CConsole& console, ByteView transition)
   xmlOut.Row(FMT_COMPILE("    <Transition transitionType=\"{}\"\r\n"), TransitionTypeName(type));
   xmlOut.Row(FMT_COMPILE("      fixType=\"{}\"\r\n"), ApproachFixTypeName(fix & kFixTypeMask));
   xmlOut.Row(FMT_COMPILE("      fixRegion=\"{}\"\r\n      fixIdent=\"{}\"\r\n"),
-             RegionToString(transition.U32(TransitionRecord::kFixRegion) & kRegionMask),
-             IdentToString(fix));
+             RegionAt(transition.U32(TransitionRecord::kFixRegion) & kRegionMask), IdentAt(fix));
   xmlOut.Row(
       FMT_COMPILE("      altitude=\"{}F\">\r\n"),
       Fixed<2>(static_cast<double>(transition.F32(TransitionRecord::kAltitude)) * kFeetPerMetre));
@@ -51,9 +50,9 @@ bool WriteTransition(CXmlOutput& xmlOut, CConsole& console, ByteView transition)
     xmlOut.Row(FMT_COMPILE("        distance=\"{}\"\r\n"),
                Fixed<1>(transition.F32(DmeArcBlock::kDistance)));
     xmlOut.Row(FMT_COMPILE("        dmeRegion=\"{}\"\r\n"),
-               RegionToString(transition.U32(DmeArcBlock::kRegion) & kRegionMask));
+               RegionAt(transition.U32(DmeArcBlock::kRegion) & kRegionMask));
     xmlOut.Row(FMT_COMPILE("        dmeIdent=\"{}\"/>\r\n"),
-               IdentToString(transition.U32(DmeArcBlock::kIdent)));
+               IdentAt(transition.U32(DmeArcBlock::kIdent)));
   }
   // A leg list cut short by the transition's end is reported and ends only
   // this transition; its size is sound, so the approach goes on after it.

@@ -106,8 +106,8 @@ void WriteRoute(CXmlOutput& xmlOut, ByteView route, WaypointPlace place) {
     xmlOut.Row(FMT_COMPILE("{}<{}\r\n"), Indent(place, 2), end.tag);
     xmlOut.Row(FMT_COMPILE("{}waypointType=\"{}\"\r\n"), in, endTypeName);
     xmlOut.Row(FMT_COMPILE("{}waypointRegion=\"{}\"\r\n"), in,
-               RegionToString(route.U16(end.region) & 0x7FF));
-    xmlOut.Row(FMT_COMPILE("{}waypointIdent=\"{}\"\r\n"), in, IdentToString(ref));
+               RegionAt(route.U16(end.region) & 0x7FF));
+    xmlOut.Row(FMT_COMPILE("{}waypointIdent=\"{}\"\r\n"), in, IdentAt(ref));
     if (atAirport) {
       xmlOut.Row(FMT_COMPILE("{}altitudeMinimum=\"{}M\"/>\r\n"), in, Fixed<2>(altitude));
     } else {
@@ -125,11 +125,11 @@ void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record, Waypo
   xmlOut.Row(FMT_COMPILE("{}<Waypoint waypointType=\"{}\"\r\n"), Indent(place, 0),
              WaypointTypeName(record.U8(WaypointRecord::kType)));
   xmlOut.Row(FMT_COMPILE("{}waypointRegion=\"{}\"\r\n"), in,
-             RegionToString(record.U16(WaypointRecord::kRegion) & 0x7FF));
+             RegionAt(record.U16(WaypointRecord::kRegion) & 0x7FF));
   xmlOut.Row(FMT_COMPILE("{}waypointIdent=\"{}\"\r\n"), in,
-             IdentToString(record.U32(WaypointRecord::kIdent)));
-  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatToString(record.U32(WaypointRecord::kLat)));
-  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonToString(record.U32(WaypointRecord::kLon)));
+             IdentAt(record.U32(WaypointRecord::kIdent)));
+  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatAt(record.U32(WaypointRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonAt(record.U32(WaypointRecord::kLon)));
   xmlOut.Row(FMT_COMPILE("{}magvar=\"{}\">\r\n"), in,
              Fixed<2>(record.F32(WaypointRecord::kMagvar)));
   uint8_t count = record.U8(WaypointRecord::kRouteCount);
