@@ -20,6 +20,9 @@ class CConsole {
 
   void Out(std::string_view line);
   void Err(std::string_view line);
+  // Sends the lines of Out to standard error as well (the document is on
+  // standard output).
+  void SetOutToErr(bool on) { outToErr_ = on; }
 
   // True when the user can be asked to confirm a message: standard input
   // and standard error are both terminals. Never true in memory.
@@ -32,6 +35,7 @@ class CConsole {
 
  private:
   bool inMemory_ = false;
+  bool outToErr_ = false;
   std::string out_;
   std::string err_;
 };

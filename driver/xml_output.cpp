@@ -10,19 +10,15 @@ CXmlOutput::~CXmlOutput() {
   if (open_) Close();
 }
 
-bool CXmlOutput::OpenForWriting(const std::string& fileName) {
+void CXmlOutput::Open(COutputFile& file) {
   if (open_) Close();
-  file_ = std::fopen(fileName.c_str(), "wb");
-  if (!file_) return false;
-  // The document goes out in whole blocks; the stream's own buffer would
-  // only add a copy.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  // The document goes out in whole blocks.
+  file_ = &file;
   open_ = true;
   inMemory_ = false;
   failed_ = false;
   document_.clear();
   UseBlock(kFileBlockSize);
-  return true;
 }
 
 void CXmlOutput::OpenInMemory() {
@@ -77,7 +73,7 @@ void CXmlOutput::Flush() {
     return;
   }
   if (tap_) tap_(std::string_view(start, size));
-  if (!failed_ && std::fwrite(start, 1, size, file_) != size) failed_ = true;
+  if (!failed_ && !file_->Write(start, size)) failed_ = true;
 }
 
 bool CXmlOutput::Close() {
@@ -89,10 +85,17 @@ bool CXmlOutput::Close() {
     if (tap_) tap_(document_);
     return true;
   }
-  if (std::fflush(file_) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (!file_->Close()) failed_ = true;
   file_ = nullptr;
   return !failed_;
+}
+
+void CXmlOutput::Abandon() {
+  if (!open_ || inMemory_) return;
+  open_ = false;
+  failed_ = true;
+  pos_ = end_ = nullptr;
+  file_ = nullptr;
 }
 
 }  // namespace morvane

@@ -8,7 +8,7 @@
 // straight into the output block, with no allocation. The document can
 // also be kept in memory (tests, fuzzing). Write failures are remembered
 // and reported by `Close`, so that the driver can end the run with an
-// error.
+// error. The file itself is one of the run's outputs (driver/output_files.h).
 #pragma once
 
 #include <fmt/compile.h>
@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -24,6 +23,8 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+
+#include "driver/output_files.h"
 
 namespace morvane {
 
@@ -219,8 +220,9 @@ class CXmlOutput {
   CXmlOutput(const CXmlOutput&) = delete;
   CXmlOutput& operator=(const CXmlOutput&) = delete;
 
-  // Creates the named file, or empties an existing one. False on failure.
-  bool OpenForWriting(const std::string& fileName);
+  // Writes the document into `file`, which must outlive the writing (until
+  // Close or Abandon).
+  void Open(COutputFile& file);
   // Keeps the document in memory; `Document()` returns it.
   void OpenInMemory();
 
@@ -268,6 +270,8 @@ class CXmlOutput {
 
   // Flushes and closes. False when any write or the close failed.
   bool Close();
+  // Stops writing without flushing what is pending (the run has failed).
+  void Abandon();
 
   // Shows every piece of the document, in order and with its CR LF line
   // ends, to `tap` as it is written (in memory: once, at Close), so that
@@ -296,7 +300,7 @@ class CXmlOutput {
   void UseBlock(size_t size);
 
   std::function<void(std::string_view)> tap_;
-  std::FILE* file_ = nullptr;
+  COutputFile* file_ = nullptr;
   bool open_ = false;
   bool inMemory_ = false;
   bool failed_ = false;

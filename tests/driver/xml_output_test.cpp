@@ -87,10 +87,14 @@ TEST(XmlOutput, RowsThatGrowWhenFormattedKeepTheirRoom) {
 // byte in the same order.
 TEST(XmlOutput, LinesAcrossAndLongerThanAnOutputBlockReachTheFile) {
   std::string path = kit::ScratchDir("xml-output-blocks") + "/out.xml";
+  COutputFiles files(false);
+  std::string reason;
+  COutputFile* file = files.Create(path, OutputKind::kDocument, reason);
+  ASSERT_NE(file, nullptr) << reason;
   CXmlOutput out;
   std::string tapped;
   out.SetTap([&](std::string_view piece) { tapped.append(piece); });
-  ASSERT_TRUE(out.OpenForWriting(path));
+  out.Open(*file);
   std::string expected;
   std::string row(500, 'r');
   for (int k = 0; k < 3000; ++k) {
@@ -104,6 +108,8 @@ TEST(XmlOutput, LinesAcrossAndLongerThanAnOutputBlockReachTheFile) {
   out.Row(FMT_COMPILE("{}\r\n"), 3);
   expected += longLine + longLine + "3\r\n";
   ASSERT_TRUE(out.Close());
+  std::string failed;
+  ASSERT_TRUE(files.Commit(failed)) << failed;
   EXPECT_EQ(kit::ReadFile(path), expected);
   EXPECT_EQ(tapped, expected);
 }

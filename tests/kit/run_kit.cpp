@@ -1,5 +1,6 @@
 #include "kit/run_kit.h"
 
+#include <libxml/parser.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -8,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <libxml/parser.h>
 
 #include "driver/console.h"
 #include "driver/driver.h"
@@ -47,9 +46,8 @@ std::string KitRun::Body() const {
 
 std::string XmlProblem(const std::string& document) {
   xmlResetLastError();
-  xmlDocPtr doc =
-      xmlReadMemory(document.data(), static_cast<int>(document.size()), "document.xml", nullptr,
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "document.xml",
+                                nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc) {
     xmlFreeDoc(doc);
     return {};
@@ -115,6 +113,8 @@ std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 }  // namespace
+
+std::string ProgramPath() { return MORVANE_EXE; }
 
 KitRun RunProgram(const std::vector<std::string>& args) {
   std::string dir = ScratchDir("program-run");
