@@ -1,13 +1,100 @@
 #include "driver/xml_output.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace morvane {
+
+// Writes one block at a time to the file, on a thread of its own. The
+// formatting thread hands a block over and goes on with the other one; it
+// waits only when it hands over the next block before the last is
+// written.
+class CXmlOutput::CBlockWriter {
+ public:
+  explicit CBlockWriter(COutputFile& file) : file_(file) {
+    // The thread takes no signals: they stay with the run's own threads,
+    // whose cleanup (and its blocking while files are renamed) they concern.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    thread_ = std::thread([this] { Run(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  ~CBlockWriter() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return size_ == 0; });
+      stop_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+  CBlockWriter(const CBlockWriter&) = delete;
+  CBlockWriter& operator=(const CBlockWriter&) = delete;
+
+  // Hands `data` over, after the block before it is written; the bytes
+  // must stay as they are until the next call, Wait or the destructor.
+  void Submit(const char* data, size_t size) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return size_ == 0; });
+      data_ = data;
+      size_ = size;
+    }
+    ready_.notify_one();
+  }
+  // Waits until the last block handed over is written; false when any
+  // write failed.
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return size_ == 0; });
+    return !failed_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return size_ != 0 || stop_; });
+      if (size_ == 0) return;
+      const char* data = data_;
+      size_t size = size_;
+      bool skip = failed_;
+      lock.unlock();
+      bool ok = skip || file_.Write(data, size);
+      lock.lock();
+      if (!ok) failed_ = true;
+      size_ = 0;
+      done_.notify_one();
+    }
+  }
+
+  COutputFile& file_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable done_;
+  const char* data_ = nullptr;
+  size_t size_ = 0;  // not 0 while a block waits or is written
+  bool stop_ = false;
+  bool failed_ = false;
+  std::thread thread_;
+};
 
 CXmlOutput::CXmlOutput() = default;
 
 CXmlOutput::~CXmlOutput() {
   if (open_) Close();
+}
+
+void CXmlOutput::StopWriter() {
+  if (!writer_) return;
+  if (!writer_->Wait()) failed_ = true;
+  writer_.reset();
 }
 
 void CXmlOutput::Open(COutputFile& file) {
@@ -63,7 +150,7 @@ const std::string& CXmlOutput::Document() const {
   return document_;
 }
 
-void CXmlOutput::Flush() {
+void CXmlOutput::Flush(bool closing) {
   char* start = block_.get();
   size_t size = static_cast<size_t>(pos_ - start);
   pos_ = start;
@@ -73,18 +160,33 @@ void CXmlOutput::Flush() {
     return;
   }
   if (tap_) tap_(std::string_view(start, size));
-  if (!failed_ && !file_->Write(start, size)) failed_ = true;
+  if (failed_) return;
+  // The first full block starts the writer: a document of one block is
+  // written at Close, without a thread.
+  if (closing && !writer_) {
+    if (!file_->Write(start, size)) failed_ = true;
+    return;
+  }
+  if (!writer_) {
+    writer_ = std::make_unique<CBlockWriter>(*file_);
+    if (!spare_) spare_.reset(new char[kFileBlockSize]);
+  }
+  writer_->Submit(start, size);
+  std::swap(block_, spare_);
+  pos_ = block_.get();
+  end_ = pos_ + kFileBlockSize;
 }
 
 bool CXmlOutput::Close() {
   if (!open_) return !failed_;
-  Flush();
+  Flush(true);
   open_ = false;
   pos_ = end_ = nullptr;
   if (inMemory_) {
     if (tap_) tap_(document_);
     return true;
   }
+  StopWriter();
   if (!file_->Close()) failed_ = true;
   file_ = nullptr;
   return !failed_;
@@ -92,6 +194,7 @@ bool CXmlOutput::Close() {
 
 void CXmlOutput::Abandon() {
   if (!open_ || inMemory_) return;
+  StopWriter();
   open_ = false;
   failed_ = true;
   pos_ = end_ = nullptr;

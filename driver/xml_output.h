@@ -1,14 +1,17 @@
 // The output document: one buffered text file written in blocks.
 //
 // Writers add rows, each a compile-time format of {fmt}
-// (`Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatText(raw))`), and literal
+// (`Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(raw))`), and literal
 // pieces (`Write("  </Runway>\r\n\r\n")`). The document has CR LF line ends,
 // and they are written into the rows and literals themselves: a row or
 // literal with a bare line feed does not compile. A row is formatted
-// straight into the output block, with no allocation. The document can
-// also be kept in memory (tests, fuzzing). Write failures are remembered
-// and reported by `Close`, so that the driver can end the run with an
-// error. The file itself is one of the run's outputs (driver/output_files.h).
+// straight into the output block, with no allocation. A file of more than
+// one block is written by a thread of its own while the next block is
+// formatted, so that the kernel's copying of the document overlaps the
+// formatting. The document can also be kept in memory (tests, fuzzing).
+// Write failures are remembered and reported by `Close`, so that the
+// driver can end the run with an error. The file itself is one of the
+// run's outputs (driver/output_files.h).
 #pragma once
 
 #include <fmt/compile.h>
@@ -296,8 +299,10 @@ class CXmlOutput {
   bool MakeRoom();
   // Writes a text longer than a row may be, in pieces.
   void WriteLong(std::string_view text);
-  void Flush();
+  void Flush(bool closing = false);
   void UseBlock(size_t size);
+  // Waits for the writer to finish its block and stops it.
+  void StopWriter();
 
   std::function<void(std::string_view)> tap_;
   COutputFile* file_ = nullptr;
@@ -310,6 +315,11 @@ class CXmlOutput {
   // The block being filled: [block_, pos_) is formatted, [pos_, end_) free.
   std::unique_ptr<char[]> block_;
   size_t blockSize_ = 0;
+  // A file of more than one block is written by a thread of its own, one
+  // block while the next is formatted into the other (`spare_`).
+  class CBlockWriter;
+  std::unique_ptr<CBlockWriter> writer_;
+  std::unique_ptr<char[]> spare_;
   mutable char* pos_ = nullptr;
   char* end_ = nullptr;
 };
