@@ -3,9 +3,9 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 
+#include "decode/digits.h"
 #include "decode/fixed.h"
 
 namespace morvane {
@@ -36,10 +36,14 @@ char* DegreesInto(char* out, double d, char negative, char positive) {
   // digit by digit: zero-padded degrees, blank, and the minutes with five
   // decimals (always wider than their field width 2).
   if (w >= 0 && w < 1000 && m >= 0.0 && m < 1e9 && !std::signbit(m)) {
-    int digits = w >= 100 ? 3 : (w >= 10 ? 2 : 1);
-    for (int k = digits; k < DegreeDigits; ++k) *out++ = '0';
-    std::to_chars(out, out + 3, w);
-    out += digits;
+    const uint32_t degrees = static_cast<uint32_t>(w);
+    if (DegreeDigits == 2 && degrees < 100) {
+      WriteDigits<2>(out, degrees);
+      out += 2;
+    } else {
+      WriteDigits<3>(out, degrees);
+      out += 3;
+    }
     *out++ = ' ';
     return FixedDigitsInto<5>(m, out);
   }

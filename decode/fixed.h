@@ -14,79 +14,27 @@
 #include <cstring>
 #include <type_traits>
 
+#include "decode/digits.h"
+
 namespace morvane {
 
 namespace fixed_detail {
-
-inline constexpr uint64_t kPow10[] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000ULL};
-
-// "00" to "99", two characters each.
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the last N decimal digits of `v` (leading zeros included), two
-// digits per step from the right. The numbers written are below 2^32, where
-// a division by a constant is a shorter multiplication.
-template <int N>
-inline void WriteDigits(char* p, uint32_t v) {
-  if constexpr (N >= 2) {
-    std::memcpy(p + N - 2, kDigitPairs + 2 * (v % 100), 2);
-    WriteDigits<N - 2>(p, v / 100);
-  } else if constexpr (N == 1) {
-    *p = static_cast<char>('0' + v);
-  }
-}
-
-// Writes `v` without leading zeros; returns the end.
-inline char* WriteWhole(char* p, uint32_t v) {
-  if (v < 10) {
-    *p = static_cast<char>('0' + v);
-    return p + 1;
-  }
-  if (v < 100) {
-    WriteDigits<2>(p, v);
-    return p + 2;
-  }
-  if (v < 1000) {
-    WriteDigits<3>(p, v);
-    return p + 3;
-  }
-  int n = 4;
-  while (n < 10 && v >= kPow10[n]) ++n;
-  switch (n) {
-    case 4:
-      WriteDigits<4>(p, v);
-      break;
-    case 5:
-      WriteDigits<5>(p, v);
-      break;
-    case 6:
-      WriteDigits<6>(p, v);
-      break;
-    case 7:
-      WriteDigits<7>(p, v);
-      break;
-    case 8:
-      WriteDigits<8>(p, v);
-      break;
-    case 9:
-      WriteDigits<9>(p, v);
-      break;
-    default:
-      WriteDigits<10>(p, v);
-      break;
-  }
-  return p + n;
-}
 
 // The whole and fraction digits of q / 10^P, for a q of at most 10^(P+9);
 // the divisor is a constant, so the division is a multiplication.
 template <int P>
 char* WriteScaled(char* p, uint64_t q) {
   constexpr uint64_t kScale = kPow10[P];
+  if constexpr (P > 0) {
+    // Most numbers of the document: in 32-bit arithmetic.
+    if (q <= UINT32_MAX) {
+      uint32_t q32 = static_cast<uint32_t>(q);
+      p = WriteWhole(p, q32 / static_cast<uint32_t>(kScale));
+      *p++ = '.';
+      WriteDigits<P>(p, q32 % static_cast<uint32_t>(kScale));
+      return p + P;
+    }
+  }
   // q is at most 10^(P+9), so the whole part is at most 10^9.
   p = WriteWhole(p, static_cast<uint32_t>(q / kScale));
   if constexpr (P > 0) {
@@ -120,7 +68,7 @@ char* FixedDigitsInto(double value, char* buf) {
   static_assert(P >= 0 && P <= 9, "a precision of 0 to 9 decimals");
   // Below 1e9 * 10^9 the product fits a signed 64-bit number, whose
   // conversions are single instructions.
-  double product = value * static_cast<double>(fixed_detail::kPow10[P]);
+  double product = value * static_cast<double>(kPow10[P]);
   uint64_t q;
   int64_t whole = static_cast<int64_t>(product);
   double fraction = product - static_cast<double>(whole);

@@ -1,8 +1,5 @@
 #include "driver/xml_output.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -16,15 +13,10 @@ namespace morvane {
 // written.
 class CXmlOutput::CBlockWriter {
  public:
-  explicit CBlockWriter(COutputFile& file) : file_(file) {
-    // The thread takes no signals: they stay with the run's own threads,
-    // whose cleanup (and its blocking while files are renamed) they concern.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    thread_ = std::thread([this] { Run(); });
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  }
+  // The thread lives from the first full block to Close, so that the
+  // files are renamed into place with no writer left; a signal it takes
+  // runs the same cleanup as on any other thread.
+  explicit CBlockWriter(COutputFile& file) : file_(file), thread_([this] { Run(); }) {}
   ~CBlockWriter() {
     {
       std::unique_lock<std::mutex> lock(mutex_);

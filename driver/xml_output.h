@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "decode/digits.h"
 #include "driver/output_files.h"
 
 namespace morvane {
@@ -146,6 +147,8 @@ inline char* WritePlainField(char* p, const T& value) {
     return CopyText(p, s.data(), s.size());
   } else if constexpr (requires { value.Into(p); }) {
     return value.Into(p);
+  } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4) {
+    return WriteInteger(p, value);
   } else {
     return fmt::format_to(p, FMT_COMPILE("{}"), value);
   }
