@@ -15,6 +15,7 @@
 #include "driver/damage.h"
 #include "driver/handlers.h"
 #include "navaids/ndb_section.h"
+#include "navaids/vor_section.h"
 #include "objects/object_section.h"
 #include "waypoints/waypoint_section.h"
 #include "xref/airport_summary.h"
@@ -82,12 +83,11 @@ namespace {
 // found in one open-addressed table of small slots, each leading to the
 // identifier's entries; a node-based map read a bucket and a node, far
 // apart, and divided by its bucket count on every look-up.
-template <class T>
+// KeyOf(entry) gives the text an entry is found by.
+template <class T, class KeyOf>
 class CListIndex {
  public:
   using Iterator = typename CEntryList<T>::iterator;
-
-  explicit CListIndex(const std::string T::*key) : key_(key) {}
 
   // The entries of `ident` still in `list`, or nullptr.
   std::vector<Iterator>* Find(CEntryList<T>& list, const std::string& ident) {
@@ -105,7 +105,7 @@ class CListIndex {
       // from the back.
       for (auto it = list.end(); it != list.begin();) {
         --it;
-        const std::string& key = (**it).*key_;
+        const std::string& key = KeyOf{}(**it);
         uint64_t hash = HashOf(key);
         Slot& slot = SlotOf(key, hash);
         if (slot.ident == kFree) {
@@ -157,13 +157,35 @@ class CListIndex {
     }
   }
 
-  const std::string T::*key_;
   std::vector<Slot> slots_ = std::vector<Slot>(1);
   std::vector<Ident> idents_;
   size_t mask_ = 0;
   int shift_ = 63;
   size_t size_ = 0;
   bool built_ = false;
+};
+
+// The key of a list entry that is one of its texts.
+template <auto Member>
+struct MemberKey {
+  template <class T>
+  const std::string& operator()(const T& entry) const {
+    return entry.*Member;
+  }
+};
+
+// An ILS is found by its own identifier and its airport's together.
+std::string IlsKey(std::string_view ident, std::string_view airport) {
+  std::string key;
+  key.reserve(ident.size() + 1 + airport.size());
+  key.append(ident).push_back('\0');  // identifiers hold no zero byte
+  key.append(airport);
+  return key;
+}
+struct IlsKeyOf {
+  std::string operator()(const CIlsListEntry& e) const {
+    return IlsKey(e.m_strIdent, e.m_strAirport);
+  }
 };
 
 }  // namespace
@@ -225,10 +247,26 @@ class CSignIndex {
 
 struct CAirportSection::CListIndexes {
   CSignIndex signs;
-  CListIndex<CAirportSummaryEntry> summaries{&CAirportSummaryEntry::m_strIdent};
-  CListIndex<CNdbListEntry> ndbs{&CNdbListEntry::m_strAirport};
-  CListIndex<CWaypointListEntry> waypoints{&CWaypointListEntry::m_strAirport};
+  CListIndex<CNameListEntry, MemberKey<&CNameListEntry::m_strIdent>> names;
+  CListIndex<CIlsListEntry, IlsKeyOf> ils;
+  CListIndex<CAirportSummaryEntry, MemberKey<&CAirportSummaryEntry::m_strIdent>> summaries;
+  CListIndex<CNdbListEntry, MemberKey<&CNdbListEntry::m_strAirport>> ndbs;
+  CListIndex<CWaypointListEntry, MemberKey<&CWaypointListEntry::m_strAirport>> waypoints;
 };
+
+CAirportSection::CListIndexes& CAirportSection::ListIndexes() {
+  if (!m_pListIndexes) m_pListIndexes = std::make_unique<CListIndexes>();
+  return *m_pListIndexes;
+}
+
+std::unique_ptr<CIlsListEntry> CAirportSection::TakeIls(const std::string& ident) {
+  CEntryList<CIlsListEntry>& list = m_run.ilsList;
+  if (list.empty()) return nullptr;
+  CListIndex<CIlsListEntry, IlsKeyOf>& index = ListIndexes().ils;
+  auto* found = index.Find(list, IlsKey(ident, m_strAirportIdent));
+  if (!found || found->empty()) return nullptr;
+  return index.TakeFirst(list, *found);
+}
 
 CAirportSection::CAirportSection(CRunContext& run, const SectionEntry& entry)
     : CBglSection(run, entry) {}
@@ -271,22 +309,21 @@ void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
 bool CAirportSection::WriteAirport(ByteView record) {
   m_strAirportIdent = IdentToString(record.U32(AirportRecord::kIdent));
 
-  auto named = std::find_if(m_run.nameList.begin(), m_run.nameList.end(),
-                            [&](const auto& e) { return e->m_strIdent == m_strAirportIdent; });
-  if (named == m_run.nameList.end()) {
+  auto& names = ListIndexes().names;
+  auto* named = names.Find(m_run.nameList, m_strAirportIdent);
+  if (!named || named->empty()) {
     console.Out("Error: airport record without namelist cannot be disassembled");
     return false;
   }
-  m_pNameEntry = std::move(*named);
-  m_run.nameList.erase(named);
-  const CNameListEntry& names = *m_pNameEntry;
+  m_pNameEntry = names.TakeFirst(m_run.nameList, *named);
+  const CNameListEntry& entry = *m_pNameEntry;
 
   xmlOut.Row(FMT_COMPILE("<Airport ident=\"{}\"\r\n"), m_strAirportIdent);
-  xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n  country=\"{}\"\r\n"), Text{names.m_pszRegion},
-             Text{names.m_pszCountry});
-  xmlOut.Row(FMT_COMPILE("  state=\"{}\"\r\n  city=\"{}\"\r\n"), Text{names.m_pszState},
-             Text{names.m_pszCity});
-  xmlOut.Row(FMT_COMPILE("  name=\"{}\"\r\n"), Text{names.m_pszName});
+  xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n  country=\"{}\"\r\n"), Text{entry.m_pszRegion},
+             Text{entry.m_pszCountry});
+  xmlOut.Row(FMT_COMPILE("  state=\"{}\"\r\n  city=\"{}\"\r\n"), Text{entry.m_pszState},
+             Text{entry.m_pszCity});
+  xmlOut.Row(FMT_COMPILE("  name=\"{}\"\r\n"), Text{entry.m_pszName});
   xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kLat)));
   xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kLon)));
   xmlOut.Row(
@@ -340,8 +377,7 @@ void CAirportSection::WriteSubrecords(ByteView body) {
 // Taxiway signs, services, NDBs and waypoints that the earlier sections
 // collected for this airport; each entry taken leaves its list.
 void CAirportSection::WriteAirportChildrenFromLists() {
-  if (!m_pListIndexes) m_pListIndexes = std::make_unique<CListIndexes>();
-  CListIndexes& index = *m_pListIndexes;
+  CListIndexes& index = ListIndexes();
   if (m_bHasTaxiwayPoints) {
     index.signs.Take(m_run.objectList, m_nMinLat, m_nMaxLat, m_nMinLon, m_nMaxLon,
                      [&](CObjectListEntry& e) { e.WriteTaxiwaySigns(m_run); });

@@ -1,5 +1,6 @@
 #include "decode/text.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -14,7 +15,34 @@ constexpr uint16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The bytes that DocumentTextInto writes for each byte of a text.
+constexpr std::array<uint8_t, 256> kDocumentTextWidths = [] {
+  std::array<uint8_t, 256> widths{};
+  for (size_t c = 0; c < 256; ++c) {
+    if (c == '&') {
+      widths[c] = 5;
+    } else if (c == '<' || c == '>') {
+      widths[c] = 4;
+    } else if (c == '"') {
+      widths[c] = 6;
+    } else if (c < 0x80) {
+      widths[c] = 1;
+    } else if (c < 0xA0) {
+      widths[c] = kCp1252High[c - 0x80] < 0x800 ? 2 : 3;
+    } else {
+      widths[c] = 2;
+    }
+  }
+  return widths;
+}();
+
 }  // namespace
+
+size_t DocumentTextLength(std::string_view text) {
+  size_t length = 0;
+  for (char c : text) length += kDocumentTextWidths[static_cast<unsigned char>(c)];
+  return length;
+}
 
 char* DocumentTextInto(char* out, std::string_view text) {
   for (char ch : text) {

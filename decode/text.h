@@ -16,11 +16,18 @@
 
 namespace morvane {
 
+// The length of `text` as document text.
+size_t DocumentTextLength(std::string_view text);
+
 struct Text {
   std::string_view s;
 
-  // A byte takes at most six ("&quot;").
-  size_t MostBytes() const { return 6 * s.size(); }
+  // Texts up to this length get the room of their worst case (a byte
+  // takes at most six, "&quot;") without being looked at; longer ones the
+  // room they take, so that a huge text of the input costs what it writes,
+  // not six times its length.
+  static constexpr size_t kShortText = 4096;
+  size_t MostBytes() const { return s.size() <= kShortText ? 6 * s.size() : DocumentTextLength(s); }
   // Writes the text to `out`, which has room for MostBytes(); returns the
   // end.
   char* Into(char* out) const;

@@ -16,4 +16,10 @@ void ReportBadSize(CConsole& console, std::string_view what, uint32_t fileOffset
                           fileOffset, size));
 }
 
+void ReportOverlap(CConsole& console, std::string_view what, uint32_t fileOffset) {
+  console.Out(
+      fmt::format(FMT_COMPILE("Error: {} at 0x{:x} overlaps data already read in this section"),
+                  what, fileOffset));
+}
+
 }  // namespace morvane

@@ -114,6 +114,46 @@ TEST(XmlOutput, LinesAcrossAndLongerThanAnOutputBlockReachTheFile) {
   EXPECT_EQ(tapped, expected);
 }
 
+// A long text gets the room it takes rather than six bytes for each of its
+// bytes; every kind of byte must still fit, in the file, in memory and in
+// a console line. (Under AddressSanitizer a room too small is a fault.)
+TEST(XmlOutput, LongTextsOfEveryWidthComeOutWhole) {
+  const std::string piece = "a\"&<>\x01\n\x80\x81\xe9";
+  const std::string written = "a&quot;&amp;&lt;&gt;??\xe2\x82\xac\xc2\x81\xc3\xa9";
+  std::string text, expected;
+  for (int k = 0; k < 2000; ++k) {
+    text += piece;
+    expected += written;
+  }
+  for (std::string_view tail : {"", "\"", "\x80\x80\x80"}) {
+    SCOPED_TRACE(tail.size());
+    std::string t = text + std::string(tail);
+    std::string e = expected;
+    for (char c : tail) e += c == '"' ? std::string("&quot;") : std::string("\xe2\x82\xac");
+    EXPECT_EQ(Text{t}.MostBytes(), e.size());
+
+    std::string path = kit::ScratchDir("xml-output-long-text") + "/out.xml";
+    COutputFiles files(false);
+    std::string reason;
+    COutputFile* document = files.Create(path, OutputKind::kDocument, reason);
+    ASSERT_NE(document, nullptr) << reason;
+    CXmlOutput file;
+    file.Open(*document);
+    file.Row(FMT_COMPILE("<n a=\"{}\"/>\r\n"), Text{t});
+    ASSERT_TRUE(file.Close());
+    std::string failed;
+    ASSERT_TRUE(files.Commit(failed)) << failed;
+    EXPECT_EQ(kit::ReadFile(path), "<n a=\"" + e + "\"/>\r\n");
+
+    CXmlOutput memory;
+    memory.OpenInMemory();
+    memory.Row(FMT_COMPILE("<n a=\"{}\"/>\r\n"), Text{t});
+    memory.WriteText(t);
+    EXPECT_EQ(memory.Document(), "<n a=\"" + e + "\"/>\r\n" + t);
+    EXPECT_EQ(fmt::format(FMT_COMPILE("{}|{}"), Text{t}, t), e + "|" + t);
+  }
+}
+
 TEST(XmlOutput, ATapInMemorySeesTheWholeDocumentAtClose) {
   CXmlOutput out;
   std::string tapped;
