@@ -1,5 +1,7 @@
 #include "airport/airport_section.h"
 
+#include <fmt/compile.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,9 @@
 #include "airport/airport_records.h"
 #include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
+#include "decode/text.h"
 #include "decode/units.h"
 #include "driver/handlers.h"
 #include "navaids/ndb_section.h"
@@ -108,24 +112,26 @@ bool CAirportSection::WriteAirport(ByteView record) {
   }
   const CNameListEntry& names = *found;
 
-  xmlOut.Format("<Airport ident=\"%s\"\n", m_strAirportIdent);
-  xmlOut.Format("  region=\"%s\"\n  country=\"%s\"\n", Text{names.m_pszRegion},
-                Text{names.m_pszCountry});
-  xmlOut.Format("  state=\"%s\"\n  city=\"%s\"\n", Text{names.m_pszState}, Text{names.m_pszCity});
-  xmlOut.Format("  name=\"%s\"\n", Text{names.m_pszName});
-  xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(AirportRecord::kLat)));
-  xmlOut.Format("  lon=\"%s\"\n", LonToString(record.U32(AirportRecord::kLon)));
-  xmlOut.Format("  alt=\"%.2fM\"\n",
-                static_cast<double>(record.I32(AirportRecord::kAltitude)) * kMetresPerMillimetre);
-  xmlOut.Format("  magvar=\"%.2f\">\n\n", record.F32(AirportRecord::kMagvar));
+  xmlOut.Row(FMT_COMPILE("<Airport ident=\"{}\"\r\n"), m_strAirportIdent);
+  xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n  country=\"{}\"\r\n"), Text{names.m_pszRegion},
+             Text{names.m_pszCountry});
+  xmlOut.Row(FMT_COMPILE("  state=\"{}\"\r\n  city=\"{}\"\r\n"), Text{names.m_pszState},
+             Text{names.m_pszCity});
+  xmlOut.Row(FMT_COMPILE("  name=\"{}\"\r\n"), Text{names.m_pszName});
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kLon)));
+  xmlOut.Row(
+      FMT_COMPILE("  alt=\"{}M\"\r\n"),
+      Fixed<2>(static_cast<double>(record.I32(AirportRecord::kAltitude)) * kMetresPerMillimetre));
+  xmlOut.Row(FMT_COMPILE("  magvar=\"{}\">\r\n\r\n"), Fixed<2>(record.F32(AirportRecord::kMagvar)));
 
   if (record.U32(AirportRecord::kTowerLat) != AirportRecord::kNoTower) {
-    xmlOut.WriteString("  <Tower\n");
-    xmlOut.Format("    lat=\"%s\"\n", LatToString(record.U32(AirportRecord::kTowerLat)));
-    xmlOut.Format("    lon=\"%s\"\n", LonToString(record.U32(AirportRecord::kTowerLon)));
-    xmlOut.Format(
-        "    alt=\"%.2fM\"/>\n\n",
-        static_cast<double>(record.I32(AirportRecord::kTowerAltitude)) * kMetresPerMillimetre);
+    xmlOut.Write("  <Tower\r\n");
+    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kTowerLat)));
+    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kTowerLon)));
+    xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"/>\r\n\r\n"),
+               Fixed<2>(static_cast<double>(record.I32(AirportRecord::kTowerAltitude)) *
+                        kMetresPerMillimetre));
   }
 
   m_bApronsClosed = true;
@@ -138,12 +144,12 @@ bool CAirportSection::WriteAirport(ByteView record) {
   // An Aprons element still open after the last sub-record is closed here,
   // before the waiting taxiway paths.
   if (!m_bApronsClosed) {
-    xmlOut.WriteString("  </Aprons>\n\n");
+    xmlOut.Write("  </Aprons>\r\n\r\n");
     m_bApronsClosed = true;
   }
   WritePendingPaths();
   WriteAirportChildrenFromLists();
-  xmlOut.WriteString("</Airport>\n\n");
+  xmlOut.Write("</Airport>\r\n\r\n");
   return true;
 }
 

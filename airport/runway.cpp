@@ -1,4 +1,7 @@
 // Runways with their markings, lights, pads, VASIs, approach lights and ILS.
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <iterator>
 #include <optional>
 #include <string>
@@ -8,6 +11,7 @@
 #include "airport/airport_section.h"
 #include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
@@ -47,46 +51,46 @@ struct ApproachLightsRecord {
 struct FlagLine {
   size_t at;
   uint8_t bit;
-  std::string_view set;
-  std::string_view clear;  // empty: nothing is written
+  Literal set;
+  Literal clear;  // empty: nothing is written
 };
 
 constexpr FlagLine kTrafficPatternLines[] = {
-    {RunwayRecord::kTrafficPattern, 0x01, "    primaryTakeoff=\"NO\"\n",
-     "    primaryTakeoff=\"YES\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x02, "    primaryLanding=\"NO\"\n",
-     "    primaryLanding=\"YES\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x04, "    primaryPattern=\"RIGHT\"\n",
-     "    primaryPattern=\"LEFT\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x08, "    secondaryTakeoff=\"NO\"\n",
-     "    secondaryTakeoff=\"YES\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x10, "    secondaryLanding=\"NO\"\n",
-     "    secondaryLanding=\"YES\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x20, "    secondaryPattern=\"RIGHT\"\n",
-     "    secondaryPattern=\"LEFT\"\n"},
+    {RunwayRecord::kTrafficPattern, 0x01, "    primaryTakeoff=\"NO\"\r\n",
+     "    primaryTakeoff=\"YES\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x02, "    primaryLanding=\"NO\"\r\n",
+     "    primaryLanding=\"YES\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x04, "    primaryPattern=\"RIGHT\"\r\n",
+     "    primaryPattern=\"LEFT\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x08, "    secondaryTakeoff=\"NO\"\r\n",
+     "    secondaryTakeoff=\"YES\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x10, "    secondaryLanding=\"NO\"\r\n",
+     "    secondaryLanding=\"YES\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x20, "    secondaryPattern=\"RIGHT\"\r\n",
+     "    secondaryPattern=\"LEFT\"\r\n"},
 };
 
 constexpr FlagLine kMarkingLines[] = {
-    {RunwayRecord::kMarkings, 0x01, "      edges=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x02, "      threshold=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x04, "      fixedDistance=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x08, "      touchdown=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x10, "      dashes=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x20, "      ident=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x40, "      precision=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x80, "      edgePavement=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x01, "      singleEnd=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x02, "      primaryClosed=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x04, "      secondaryClosed=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x08, "      primaryStol=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x10, "      secondaryStol=\"TRUE\"\n", ""},
+    {RunwayRecord::kMarkings, 0x01, "      edges=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x02, "      threshold=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x04, "      fixedDistance=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x08, "      touchdown=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x10, "      dashes=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x20, "      ident=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x40, "      precision=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x80, "      edgePavement=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x01, "      singleEnd=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x02, "      primaryClosed=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x04, "      secondaryClosed=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x08, "      primaryStol=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x10, "      secondaryStol=\"TRUE\"\r\n", ""},
 };
 
 template <size_t N>
 void WriteFlagLines(CXmlOutput& xmlOut, ByteView r, const FlagLine (&lines)[N]) {
   for (const FlagLine& line : lines) {
-    std::string_view text = (r.U8(line.at) & line.bit) ? line.set : line.clear;
-    if (!text.empty()) xmlOut.WriteString(text);
+    Literal text = (r.U8(line.at) & line.bit) ? line.set : line.clear;
+    if (!text.view().empty()) xmlOut.Write(text);
   }
 }
 
@@ -110,55 +114,54 @@ constexpr std::string_view ApproachLightSystemNames[] = {
 // The opening line of each runway sub-record's element, by id from
 // kFirstRunwaySubrecordId on.
 constexpr uint16_t kFirstRunwaySubrecordId = 0x05;
-constexpr std::string_view kRunwaySubrecordOpenLines[] = {
-    "    <OffsetThreshold end=\"PRIMARY\"\n",
-    "    <OffsetThreshold end=\"SECONDARY\"\n",
-    "    <BlastPad end=\"PRIMARY\"\n",
-    "    <BlastPad end=\"SECONDARY\"\n",
-    "    <Overrun end=\"PRIMARY\"\n",
-    "    <Overrun end=\"SECONDARY\"\n",
-    "    <Vasi end=\"PRIMARY\" side=\"LEFT\"\n",
-    "    <Vasi end=\"PRIMARY\" side=\"RIGHT\"\n",
-    "    <Vasi end=\"SECONDARY\" side=\"LEFT\"\n",
-    "    <Vasi end=\"SECONDARY\" side=\"RIGHT\"\n",
-    "    <ApproachLights end=\"PRIMARY\"\n",
-    "    <ApproachLights end=\"SECONDARY\"\n",
+constexpr Literal kRunwaySubrecordOpenLines[] = {
+    "    <OffsetThreshold end=\"PRIMARY\"\r\n",
+    "    <OffsetThreshold end=\"SECONDARY\"\r\n",
+    "    <BlastPad end=\"PRIMARY\"\r\n",
+    "    <BlastPad end=\"SECONDARY\"\r\n",
+    "    <Overrun end=\"PRIMARY\"\r\n",
+    "    <Overrun end=\"SECONDARY\"\r\n",
+    "    <Vasi end=\"PRIMARY\" side=\"LEFT\"\r\n",
+    "    <Vasi end=\"PRIMARY\" side=\"RIGHT\"\r\n",
+    "    <Vasi end=\"SECONDARY\" side=\"LEFT\"\r\n",
+    "    <Vasi end=\"SECONDARY\" side=\"RIGHT\"\r\n",
+    "    <ApproachLights end=\"PRIMARY\"\r\n",
+    "    <ApproachLights end=\"SECONDARY\"\r\n",
 };
 
 // The opening line of a sub-record whose id has a row in kRunwaySubrecords.
-std::string_view OpenLine(ByteView sub) {
+Literal OpenLine(ByteView sub) {
   return kRunwaySubrecordOpenLines[sub.U16(RecordHeader::kId) - kFirstRunwaySubrecordId];
 }
 
 void WriteRunwayPad(CXmlOutput& xmlOut, ByteView sub) {
   using R = RunwayPadRecord;
-  xmlOut.WriteString(OpenLine(sub));
-  xmlOut.Format("      length=\"%.2fM\"\n      width=\"%.2fM\"\n", sub.F32(R::kPadLength),
-                sub.F32(R::kWidth));
-  xmlOut.Format("      surface=\"%s\"/>\n", SurfaceName(sub.U16(R::kSurface)));
+  xmlOut.Write(OpenLine(sub));
+  xmlOut.Row(FMT_COMPILE("      length=\"{}M\"\r\n      width=\"{}M\"\r\n"),
+             Fixed<2>(sub.F32(R::kPadLength)), Fixed<2>(sub.F32(R::kWidth)));
+  xmlOut.Row(FMT_COMPILE("      surface=\"{}\"/>\r\n"), SurfaceName(sub.U16(R::kSurface)));
 }
 
 void WriteVasi(CXmlOutput& xmlOut, ByteView sub) {
   using R = VasiRecord;
-  xmlOut.WriteString(OpenLine(sub));
-  xmlOut.Format("      type=\"%s\"\n", NameOr(kVasiTypeNames, sub.U16(R::kType)));
-  xmlOut.Format("      biasX=\"%.2fM\"\n      biasZ=\"%.2fM\"\n", sub.F32(R::kBiasX),
-                sub.F32(R::kBiasZ));
-  xmlOut.Format("      spacing=\"%.2fM\"\n      pitch=\"%.2f\"/>\n", sub.F32(R::kSpacing),
-                sub.F32(R::kPitch));
+  xmlOut.Write(OpenLine(sub));
+  xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), NameOr(kVasiTypeNames, sub.U16(R::kType)));
+  xmlOut.Row(FMT_COMPILE("      biasX=\"{}M\"\r\n      biasZ=\"{}M\"\r\n"),
+             Fixed<2>(sub.F32(R::kBiasX)), Fixed<2>(sub.F32(R::kBiasZ)));
+  xmlOut.Row(FMT_COMPILE("      spacing=\"{}M\"\r\n      pitch=\"{}\"/>\r\n"),
+             Fixed<2>(sub.F32(R::kSpacing)), Fixed<2>(sub.F32(R::kPitch)));
 }
 
 void WriteApproachLights(CXmlOutput& xmlOut, ByteView sub) {
   using R = ApproachLightsRecord;
   uint8_t flags = sub.U8(R::kFlags);
-  xmlOut.WriteString(OpenLine(sub));
-  xmlOut.Format("      system=\"%s\"\n", ApproachLightSystemNames[flags & R::kSystemMask]);
-  xmlOut.Format("      strobes=\"%d\"\n", static_cast<int>(sub.U8(R::kStrobes)));
-  xmlOut.WriteString((flags & R::kEndLights) ? "      endLights=\"TRUE\"\n"
-                                             : "      endLights=\"FALSE\"\n");
-  xmlOut.WriteString((flags & R::kReil) ? "      reil=\"TRUE\"\n" : "      reil=\"FALSE\"\n");
-  xmlOut.WriteString((flags & R::kTouchdown) ? "      touchdown=\"TRUE\"/>\n"
-                                             : "      touchdown=\"FALSE\"/>\n");
+  xmlOut.Write(OpenLine(sub));
+  xmlOut.Row(FMT_COMPILE("      system=\"{}\"\r\n"),
+             ApproachLightSystemNames[flags & R::kSystemMask]);
+  xmlOut.Row(FMT_COMPILE("      strobes=\"{}\"\r\n"), static_cast<int>(sub.U8(R::kStrobes)));
+  xmlOut.Row(FMT_COMPILE("      endLights=\"{}\"\r\n"), TrueFalse(flags & R::kEndLights));
+  xmlOut.Row(FMT_COMPILE("      reil=\"{}\"\r\n"), TrueFalse(flags & R::kReil));
+  xmlOut.Row(FMT_COMPILE("      touchdown=\"{}\"/>\r\n"), TrueFalse(flags & R::kTouchdown));
 }
 
 // The runway sub-records by id, with the least size of each layout.
@@ -189,7 +192,7 @@ void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t 
     WriteIls(run, *ils, end);
     return;
   }
-  run.console.OutF("ILS %s of airport %s not found", ident, airportIdent);
+  run.console.Out(fmt::format(FMT_COMPILE("ILS {} of airport {} not found"), ident, airportIdent));
 }
 
 }  // namespace
@@ -197,35 +200,34 @@ void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t 
 void CAirportSection::WriteRunway(ByteView r) {
   using R = RunwayRecord;
 
-  xmlOut.Format("  <Runway number=\"%s\" designator=\"%s\"\n", RunwayNumberName(r.U8(R::kNumber)),
-                DesignatorName(r.U8(R::kDesignator)));
-  xmlOut.Format("    lat=\"%s\"\n", LatToString(r.U32(R::kLat)));
-  xmlOut.Format("    lon=\"%s\"\n", LonToString(r.U32(R::kLon)));
-  xmlOut.Format("    alt=\"%.2fM\"\n",
-                static_cast<double>(r.I32(R::kAltitude)) * kMetresPerMillimetre);
-  xmlOut.Format("    length=\"%.2fM\"\n    width=\"%.2fM\"\n", r.F32(R::kRunwayLength),
-                r.F32(R::kWidth));
-  xmlOut.Format("    heading=\"%.2f\"\n    surface=\"%s\"\n", r.F32(R::kHeading),
-                SurfaceName(r.U16(R::kSurface)));
+  xmlOut.Row(FMT_COMPILE("  <Runway number=\"{}\" designator=\"{}\"\r\n"),
+             RunwayNumberName(r.U8(R::kNumber)), DesignatorName(r.U8(R::kDesignator)));
+  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(r.U32(R::kLat)));
+  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(r.U32(R::kLon)));
+  xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"\r\n"),
+             Fixed<2>(static_cast<double>(r.I32(R::kAltitude)) * kMetresPerMillimetre));
+  xmlOut.Row(FMT_COMPILE("    length=\"{}M\"\r\n    width=\"{}M\"\r\n"),
+             Fixed<2>(r.F32(R::kRunwayLength)), Fixed<2>(r.F32(R::kWidth)));
+  xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n    surface=\"{}\"\r\n"),
+             Fixed<2>(r.F32(R::kHeading)), SurfaceName(r.U16(R::kSurface)));
   WriteFlagLines(xmlOut, r, kTrafficPatternLines);
-  xmlOut.Format("    patternAltitude=\"%.1fF\">\n",
-                static_cast<double>(r.F32(R::kPatternAltitude)) * kFeetPerMetre);
+  xmlOut.Row(FMT_COMPILE("    patternAltitude=\"{}F\">\r\n"),
+             Fixed<1>(static_cast<double>(r.F32(R::kPatternAltitude)) * kFeetPerMetre));
 
   if (r.U8(R::kMarkings) != 0 || r.U8(R::kMoreMarkings) != 0) {
-    xmlOut.WriteString("    <Markings\n");
+    xmlOut.Write("    <Markings\r\n");
     WriteFlagLines(xmlOut, r, kMarkingLines);
-    xmlOut.WriteString("      />\n");
+    xmlOut.Write("      />\r\n");
   }
 
   uint8_t lights = r.U8(R::kLights);
   if (lights != 0) {
-    xmlOut.WriteString("    <Lights\n");
+    xmlOut.Write("    <Lights\r\n");
     std::string_view edge = kLightIntensityNames[(lights >> kEdgeShift) & kIntensityMask];
     std::string_view center = kLightIntensityNames[(lights >> kCenterShift) & kIntensityMask];
-    if (!edge.empty()) xmlOut.Format("      edge=\"%s\"\n", edge);
-    if (!center.empty()) xmlOut.Format("      center=\"%s\"\n", center);
-    xmlOut.WriteString((lights & kCenterRed) ? "      centerRed=\"TRUE\"/>\n"
-                                             : "      centerRed=\"FALSE\"/>\n");
+    if (!edge.empty()) xmlOut.Row(FMT_COMPILE("      edge=\"{}\"\r\n"), edge);
+    if (!center.empty()) xmlOut.Row(FMT_COMPILE("      center=\"{}\"\r\n"), center);
+    xmlOut.Row(FMT_COMPILE("      centerRed=\"{}\"/>\r\n"), TrueFalse(lights & kCenterRed));
   }
 
   // An unknown or damaged sub-record ends the walk; the runway is still
@@ -242,7 +244,7 @@ void CAirportSection::WriteRunway(ByteView r) {
     WriteRunwayIls(m_run, m_strAirportIdent, ils, 1);
   if (uint32_t ils = r.U32(R::kSecondaryIls); ils != 0)
     WriteRunwayIls(m_run, m_strAirportIdent, ils, 0);
-  xmlOut.WriteString("  </Runway>\n\n");
+  xmlOut.Write("  </Runway>\r\n\r\n");
 }
 
 }  // namespace morvane

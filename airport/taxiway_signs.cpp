@@ -1,7 +1,11 @@
 // Taxiway signs, written inside the airport whose taxiway points hold them.
+#include <fmt/compile.h>
+
 #include "airport/airport_section.h"
 #include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
+#include "decode/text.h"
 #include "objects/object_records.h"
 
 namespace morvane {
@@ -36,17 +40,18 @@ void WriteTaxiwaySigns(CRunContext& run, const CObjectListEntry& signs) {
     }
     std::string_view label = sign.CString(S::kLabel);
 
-    xmlOut.WriteString("  <TaxiwaySign\n");
-    xmlOut.Format("    lat=\"%s\"\n", FormatLat(LatWithBias(signs.m_dwLat, north)));
-    xmlOut.Format("    lon=\"%s\"\n", FormatLon(LonWithBias(signs.m_dwLat, signs.m_dwLon, east)));
-    xmlOut.Format("    heading=\"%.2f\"\n", heading * kDegreesPerAngleUnit);
-    xmlOut.Format("    size=\"SIZE%d\"\n", size);
+    xmlOut.Write("  <TaxiwaySign\r\n");
+    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), Latitude{LatWithBias(signs.m_dwLat, north)});
+    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"),
+               Longitude{LonWithBias(signs.m_dwLat, signs.m_dwLon, east)});
+    xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n"), Fixed<2>(heading * kDegreesPerAngleUnit));
+    xmlOut.Row(FMT_COMPILE("    size=\"SIZE{}\"\r\n"), size);
     if (justification == 1) {
-      xmlOut.WriteString("    justification=\"LEFT\"\n");
+      xmlOut.Write("    justification=\"LEFT\"\r\n");
     } else {
-      xmlOut.WriteString("    justification=\"RIGHT\"\n");
+      xmlOut.Write("    justification=\"RIGHT\"\r\n");
     }
-    xmlOut.Format("    label=\"%s\"/>\n\n", Text{label});
+    xmlOut.Row(FMT_COMPILE("    label=\"{}\"/>\r\n\r\n"), Text{label});
 
     // The next sign begins behind the label's zero byte, moved on to an even
     // file offset.

@@ -1,5 +1,6 @@
 #include "decode/value_names.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <charconv>
@@ -33,13 +34,13 @@ std::string_view SurfaceName(uint16_t code) {
 
 std::string DesignatorName(uint8_t code) {
   if (code < 5) return std::string(kDesignatorNames[code]);
-  return fmt::format("{:#x}", static_cast<unsigned>(code));
+  return fmt::format(FMT_COMPILE("{:#x}"), static_cast<unsigned>(code));
 }
 
 std::string RunwayNumberName(uint8_t code) {
-  if (code <= 36) return std::to_string(code);
+  if (code <= 36) return fmt::format(FMT_COMPILE("{}"), static_cast<int>(code));
   if (code <= 44) return std::string(kCompassRunwayNames[code - 37]);
-  return fmt::format("{:#x}", static_cast<unsigned>(code));
+  return fmt::format(FMT_COMPILE("{:#x}"), static_cast<unsigned>(code));
 }
 
 std::optional<std::string_view> VorTypeName(uint8_t code) {

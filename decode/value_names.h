@@ -14,6 +14,8 @@ namespace morvane {
 std::string NameOr(std::span<const std::string_view> names, uint32_t code);
 
 std::string_view SurfaceName(uint16_t code);
+// The keyword of a flag attribute.
+constexpr std::string_view TrueFalse(bool value) { return value ? "TRUE" : "FALSE"; }
 std::string DesignatorName(uint8_t code);
 std::string RunwayNumberName(uint8_t code);
 // The VOR class keyword; nullopt for a class that has none (the VOR writer

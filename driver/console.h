@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "bytes/line_sink.h"
-#include "driver/format.h"
 
 namespace morvane {
 
@@ -27,19 +26,6 @@ class CConsole : public CLineSink {
   // standard output).
   void SetOutToErr(bool on) { outToErr_ = on; }
 
-  template <class... A>
-  void OutF(std::string_view format, const A&... a) {
-    line_.clear();
-    AppendF(line_, format, a...);
-    Out(line_);
-  }
-  template <class... A>
-  void ErrF(std::string_view format, const A&... a) {
-    line_.clear();
-    AppendF(line_, format, a...);
-    Err(line_);
-  }
-
   // True when the user can be asked to confirm a message: standard input
   // and standard error are both terminals. Never true in memory.
   bool Interactive() const;
@@ -54,7 +40,6 @@ class CConsole : public CLineSink {
   bool outToErr_ = false;
   std::string out_;
   std::string err_;
-  std::string line_;
 };
 
 }  // namespace morvane
