@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/platform.h"
+
 namespace morvane {
 
 namespace {
@@ -22,7 +24,7 @@ CXmlOutput::~CXmlOutput() {
 
 bool CXmlOutput::OpenForWriting(const std::string& fileName) {
   if (open_) Close();
-  file_ = std::fopen(fileName.c_str(), "wb");
+  file_ = OpenFile(fileName, "wb");
   if (!file_) return false;
   // The document goes out in whole blocks; the stream's own buffer would
   // only add a copy.

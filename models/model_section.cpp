@@ -6,6 +6,7 @@
 #include "driver/damage.h"
 #include "driver/driver.h"
 #include "driver/handlers.h"
+#include "driver/platform.h"
 
 namespace morvane {
 
@@ -19,7 +20,7 @@ enum class ModelFile { kWritten, kNotCreated, kWriteFailed };
 
 // Creates (or empties) the file and writes the model into it in one piece.
 ModelFile WriteModelFile(const std::string& fileName, ByteView model) {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
+  std::FILE* file = OpenFile(fileName, "wb");
   if (!file) return ModelFile::kNotCreated;
   bool ok = model.empty() || std::fwrite(model.data(), 1, model.size(), file) == model.size();
   if (std::fclose(file) != 0) ok = false;
