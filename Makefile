@@ -39,10 +39,11 @@ clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
 # Windows: a static Morvane.exe cross-built with MinGW-w64; its tests run
-# under wine (see cmake/mingw-w64-x86_64.cmake).
+# under wine (see cmake/mingw-w64-x86_64.cmake), and one of them compares
+# what it writes with what the Linux build writes.
 WIN_BUILD ?= build-windows
 WIN_CONFIGURE = cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMORVANE_LINUX_BUILD=$(abspath $(BUILD))
 
 .PHONY: windows test-windows clean-windows
 
@@ -50,10 +51,10 @@ windows: deps
 	$(WIN_CONFIGURE)
 	cmake --build $(WIN_BUILD) -j$(JOBS) --target Morvane
 
-test-windows: deps
+test-windows: build
 	$(WIN_CONFIGURE)
-	cmake --build $(WIN_BUILD) -j$(JOBS)
-	cd $(WIN_BUILD) && ctest -j$(JOBS) --output-on-failure
+	./scripts/wine-session.sh $(WIN_BUILD) sh -c 'cmake --build $(WIN_BUILD) -j$(JOBS) && \
+	  cd $(WIN_BUILD) && ctest -j$(JOBS) --output-on-failure'
 
 test: test-windows
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows program of the cross build under wine, in a wine prefix of
-# its own beside the build (WINEPREFIX may name another), quietly.
+# Runs a Windows program of the cross build under wine, quietly, in the wine
+# prefix of its build folder (build/wineprefix) unless WINEPREFIX names one.
 set -euo pipefail
 exe="$1"
 shift
@@ -13,12 +13,13 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  # Creating the prefix takes several seconds; runs started at once (ctest
-  # -j) wait for the first.
+  # Making the prefix takes several seconds; runs started at the same time
+  # (ctest -j) wait for the first.
   mkdir -p "$WINEPREFIX"
   exec 9>"$WINEPREFIX.lock"
   flock 9
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
   flock -u 9
+  exec 9>&-
 fi
 exec wine "$exe" "$@"
