@@ -61,6 +61,16 @@ test: test-windows
 clean-windows:
 	rm -rf $(WIN_BUILD)
 
+# Release archives in dist/: the Linux and the Windows program with the
+# README, the license and the manual.
+.PHONY: dist
+dist: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS) --target Morvane
+	$(WIN_CONFIGURE)
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target Morvane
+	./scripts/dist.sh $(BUILD) $(WIN_BUILD) dist
+
 clean: clean-windows
 
 # Fuzzing: a libFuzzer harness built with clang in its own directory.
