@@ -13,6 +13,10 @@ CConsole CConsole::InMemory() {
 }
 
 void CConsole::Out(std::string_view line) {
+  if (outToErr_) {
+    Err(line);
+    return;
+  }
   if (inMemory_) {
     out_.append(line);
     out_.push_back('\n');

@@ -22,6 +22,9 @@ class CConsole {
 
   void Out(std::string_view line);
   void Err(std::string_view line);
+  // Sends the lines of Out to standard error as well (the document is on
+  // standard output).
+  void SetOutToErr(bool on) { outToErr_ = on; }
 
   template <class... A>
   void OutF(std::string_view format, const A&... a) {
@@ -47,6 +50,7 @@ class CConsole {
 
  private:
   bool inMemory_ = false;
+  bool outToErr_ = false;
   std::string out_;
   std::string err_;
   std::string line_;

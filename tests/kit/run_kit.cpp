@@ -118,6 +118,8 @@ std::string ScratchDir(std::string_view name) {
   return std::string(text.begin(), text.end());
 }
 
+std::string ProgramPath() { return MORVANE_EXE; }
+
 #ifdef _WIN32
 
 namespace {

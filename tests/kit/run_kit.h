@@ -40,6 +40,9 @@ KitRun RunProgram(const std::vector<std::string>& args, const std::string& workD
 // ANSI code page).
 std::filesystem::path Path(const std::string& name);
 
+// The path of the Morvane program that the tests run.
+std::string ProgramPath();
+
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
