@@ -5,12 +5,14 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "driver/bgl_section.h"
 #include "driver/output_files.h"
 #include "driver/platform.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
+#include "pictures/airport_pictures.h"
 
 namespace morvane {
 
@@ -129,6 +131,24 @@ void WriteEpilogue(CXmlOutput& out) { out.WriteString("\n</FSData>\n"); }
 
 namespace {
 
+// Adds an airport's picture to the run's outputs and writes it. False when
+// it cannot be made or written: the message is printed, and the run will
+// leave no file in place.
+bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& console) {
+  std::string reason;
+  COutputFile* file = files.Create(picture.fileName, OutputKind::kCompanion, reason);
+  if (!file) {
+    console.Err(fmt::format("Error: unable to open output file {}: {}", picture.fileName, reason));
+    return false;
+  }
+  bool written = file->Write(picture.svg.data(), picture.svg.size());
+  if (!file->Close() || !written) {
+    console.Err(fmt::format("Error: unable to write output file {}", picture.fileName));
+    return false;
+  }
+  return true;
+}
+
 // The run on a loaded file: the document goes to `out`, opened on a file of
 // `files` unless it is kept in memory; model files join `files`.
 int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& options,
@@ -162,7 +182,21 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     CXmlOutput& out;
     ~AbandonGuard() { out.Abandon(); }
   } guard{out};
-  if (options.documentTap) out.SetTap(options.documentTap);
+  // With --svg each airport's picture is drawn from the document as it is
+  // written, and joins the run's outputs beside it.
+  bool picturesFailed = false;
+  std::optional<CAirportPictures> pictures;
+  if (options.svg && !options.noFiles) {
+    pictures.emplace(OutputStem(modelsAfter), [&](const AirportPicture& picture) {
+      if (!picturesFailed) picturesFailed = !WritePicture(files, picture, console);
+    });
+  }
+  if (options.documentTap || pictures) {
+    out.SetTap([&](std::string_view piece) {
+      if (options.documentTap) options.documentTap(piece);
+      if (pictures) pictures->Feed(piece);
+    });
+  }
   console.OutF("Analyzing file %s", options.inputName);
 
   WritePrologue(out, options.inputName,
@@ -180,7 +214,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     console.Err(fmt::format("Error: unable to write output file {}", documentName));
     return 1;
   }
-  if (otherWriteFailed) return 1;
+  if (otherWriteFailed || picturesFailed) return 1;
   std::string failedName;
   if (!files.Commit(failedName)) {
     console.Err(fmt::format("Error: unable to write output file {}", failedName));
@@ -229,7 +263,7 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
 }
 
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {
-  // Options stand before the names; "--" ends them. Only -f/--force for now.
+  // Options stand before the names; "--" ends them: -f/--force and --svg.
   DecompileOptions options;
   int first = 1;
   for (; first < argc; ++first) {
@@ -238,8 +272,13 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
       ++first;
       break;
     }
-    if (arg != "-f" && arg != "--force") break;
-    options.force = true;
+    if (arg == "--svg") {
+      options.svg = true;
+    } else if (arg == "-f" || arg == "--force") {
+      options.force = true;
+    } else {
+      break;
+    }
   }
   if (argc - first < 1) {
     console.Err("Usage: Morvane <inputfile> [<outputfile>]");

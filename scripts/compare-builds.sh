@@ -19,8 +19,12 @@ if [ "${1:-}" = --one ]; then
     dir="$work/$side/$case"
     mkdir -p "$dir"
     cp "$input" "$dir/scenery.bgl"
-    [ -z "$output" ] || mkdir -p "$dir/$(dirname "$output")"
-    args=(scenery.bgl ${output:+"$output"})
+    case "$output" in -* | "") ;; *) mkdir -p "$dir/$(dirname "$output")" ;; esac
+    # An option is given before the input, a name after it.
+    case "$output" in
+      -*) args=("$output" scenery.bgl) ;;
+      *) args=(scenery.bgl ${output:+"$output"}) ;;
+    esac
     if [ "$side" = linux ]; then
       (cd "$dir" && "$linux/Morvane" "${args[@]}" >../"$case.out" 2>../"$case.err" </dev/null \
         && echo 0 || echo $?) >"$work/$side/$case.code"
@@ -69,9 +73,12 @@ cp "$root"/fuzz/regressions/* "$work/inputs/"
   # Output names: a dotted folder and a name without extension, in a folder.
   printf '%s\0%s\0' "$work/inputs/sample.bgl" "out.d/doc"
   printf '%s\0%s\0' "$work/inputs/sample.bgl" "sub/named.xml"
+  # The airport pictures.
+  printf '%s\0%s\0' "$work/inputs/sample.bgl" "--svg"
+  printf '%s\0%s\0' "$work/inputs/changed3.bgl" "--svg"
 } | xargs -0 -n 2 -P "${JOBS:-4}" "$scripts/compare-builds.sh" --one "$linux" "$windows" "$work" >"$work/problems" || true
 
-cases=$(($(ls "$work"/inputs | wc -l) + 2))
+cases=$(($(ls "$work"/inputs | wc -l) + 4))
 failed=$(wc -l <"$work/problems")
 cat "$work/problems"
 echo "Linux and Windows builds compared on $cases runs: $((cases - failed)) passed, $failed failed"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, when the machine lacks it
-# (Debian: g++, CMake, GoogleTest, clang, libxml2, {fmt}, Google Benchmark;
-# for the Windows build MinGW-w64 and wine; for the release archives zip and
-# the manual page tools).
+# (Debian: g++, CMake, GoogleTest, clang, libxml2, zlib, {fmt}, Google Benchmark,
+# Chromium; for the Windows build MinGW-w64 and wine; for the release
+# archives zip and the manual page tools).
 set -euo pipefail
 
 need=()
@@ -13,10 +13,13 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -d /usr/src/googletest ] || need+=(googletest)
 [ -f /usr/include/libxml2/libxml/parser.h ] || need+=(libxml2-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 [ -f /usr/include/fmt/compile.h ] || need+=(libfmt-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -x /usr/bin/time ] || need+=(time)
 command -v bc >/dev/null || need+=(bc)
+# Renders the airport pictures in the screenshot test.
+command -v chromium >/dev/null || need+=(chromium)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 \
   || need+=(libclang-rt-dev)
 
