@@ -11,6 +11,7 @@
 #include "driver/driver.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
+#include "kit/runway_kit.h"
 
 namespace morvane {
 namespace {
@@ -61,6 +62,22 @@ TEST(PathRules, WindowsNamesEndAComponentAtEitherSlashAndAfterADrive) {
   EXPECT_EQ(LastComponentStart("1:a.b", PathStyle::kWindows), 0u);
   EXPECT_EQ(LastComponentStart("Z:a.b", PathStyle::kWindows), 2u);
   EXPECT_EQ(LastComponentStart("Z:a.b", PathStyle::kPosix), 0u);
+}
+
+// The unknown VOR type's message waits for Enter only at a terminal or
+// console; with its input from elsewhere the run goes on at once.
+TEST(ConsoleWait, AMessageBoxDoesNotWaitWithoutAConsole) {
+  const std::string dir = kit::ScratchDir("console-wait");
+  kit::StationSpec odd;
+  odd.type = 7;
+  odd.ident = "ODD";
+  kit::WriteFile(dir + "/vor.bgl",
+                 BglFile().Section(19, {{0, 1, kit::StationRecord(odd)}}).Build());
+
+  kit::KitRun r = kit::RunProgram({dir + "/vor.bgl"});
+
+  EXPECT_EQ(r.err, "Error: unknown VOR Type\n");
+  EXPECT_TRUE(kit::FileExists(dir + "/vor.xml"));
 }
 
 #ifdef _WIN32
