@@ -26,14 +26,18 @@ void ReportCutShort(CConsole& console, std::string_view what, uint32_t fileOffse
 // "Error: <what> at 0x<offset> has an invalid size of <size> bytes"
 void ReportBadSize(CConsole& console, std::string_view what, uint32_t fileOffset, uint32_t size);
 
+// "Error: <what> at 0x<offset> overlaps data already read in this section";
+// the caller passes over what it names.
+void ReportOverlap(CConsole& console, std::string_view what, uint32_t fileOffset);
+
 enum class WalkEnd { kComplete, kStopped, kDamaged };
 
 // What a walk's check says of a record once its header is there, before its
 // size field is trusted.
 struct HeaderCheck {
-  bool accept = true;  // false: the walk ends here; the check has said why
+  bool accept = true;                        // false: the walk ends here; the check has said why
   uint32_t minSize = RecordHeader::kLength;  // the least size the record can have
-  std::string_view what = {};  // its name in the damage lines; empty: the walk's own
+  std::string_view what = {};                // its name in the damage lines; empty: the walk's own
 };
 
 // Calls fn(uint16_t id, ByteView record) for each record of `container`,
@@ -79,7 +83,10 @@ WalkEnd WalkRecords(CConsole& console, ByteView container, std::string_view what
                     std::string_view containerName, uint32_t minSize, Fn&& fn) {
   return WalkCheckedRecords(
       console, container, what, containerName,
-      [minSize](uint16_t, ByteView) { return HeaderCheck{true, minSize, {}}; }, fn);
+      [minSize](uint16_t, ByteView) {
+        return HeaderCheck{true, minSize, {}};
+      },
+      fn);
 }
 
 }  // namespace morvane

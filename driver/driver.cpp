@@ -287,7 +287,7 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   options.inputName = argv[first];
   if (argc - first >= 2 && std::string_view(argv[first + 1]) == "-") {
     options.toStdout = true;
-    options.outputName = "-";
+    options.outputName = argv[first + 1];  // "-"
     // The document owns standard output; console lines go to standard error.
     console.SetOutToErr(true);
   } else {

@@ -1,5 +1,6 @@
 #include "driver/xml_output.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -45,8 +46,14 @@ void CXmlOutput::OpenInMemory() {
 void CXmlOutput::WriteString(std::string_view text) {
   if (!open_) return;
   if (inMemory_) {
+    // Room for CR LF at every byte of a short text; a long one is counted,
+    // so that the document grows by what it takes.
     size_t used = buffer_.size();
-    buffer_.resize(used + 2 * text.size());
+    size_t room =
+        text.size() <= kPieceSize
+            ? 2 * text.size()
+            : text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    buffer_.resize(used + room);
     char* end = CopyWithCrLf(buffer_.data() + used, text.data(), text.size());
     buffer_.resize(static_cast<size_t>(end - buffer_.data()));
     return;
