@@ -12,6 +12,7 @@
 #include "driver/platform.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
+#include "library/library_command.h"
 #include "pictures/airport_pictures.h"
 
 namespace morvane {
@@ -163,8 +164,10 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   // output, after the input, as if no output name were given.
   const std::string modelsAfter =
       options.toStdout ? DeriveOutputName(options.inputName) : options.outputName;
-  if (options.inMemory || options.noFiles) {
+  if (options.inMemory) {
     out.OpenInMemory();
+  } else if (options.noFiles) {
+    out.OpenDiscarding();
   } else if (options.toStdout) {
     out.Open(*files.StandardOutput());
   } else {
@@ -263,6 +266,7 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
 }
 
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {
+  if (int code = 0; RunLibraryCommand(argc, argv, console, code)) return code;
   // Options stand before the names; "--" ends them: -f/--force and --svg.
   DecompileOptions options;
   int first = 1;

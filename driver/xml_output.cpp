@@ -35,6 +35,17 @@ void CXmlOutput::Open(COutputFile& file) {
   pendingSize_ = 0;
 }
 
+void CXmlOutput::OpenDiscarding() {
+  if (open_) Close();
+  file_ = nullptr;
+  open_ = true;
+  inMemory_ = false;
+  failed_ = false;
+  buffer_.clear();
+  if (!pending_) pending_ = std::make_unique<char[]>(kBlockSize);
+  pendingSize_ = 0;
+}
+
 void CXmlOutput::OpenInMemory() {
   if (open_) Close();
   open_ = true;
@@ -97,9 +108,9 @@ void CXmlOutput::FormatLine(std::string_view format, const FmtArg* args, size_t 
 }
 
 void CXmlOutput::Flush() {
-  if (!file_ || pendingSize_ == 0) return;
+  if (pendingSize_ == 0) return;
   if (tap_) tap_(std::string_view(pending_.get(), pendingSize_));
-  if (!failed_ && !file_->Write(pending_.get(), pendingSize_)) failed_ = true;
+  if (file_ && !failed_ && !file_->Write(pending_.get(), pendingSize_)) failed_ = true;
   pendingSize_ = 0;
 }
 
@@ -111,7 +122,7 @@ bool CXmlOutput::Close() {
     return true;
   }
   Flush();
-  if (!file_->Close()) failed_ = true;
+  if (file_ && !file_->Close()) failed_ = true;
   file_ = nullptr;
   return !failed_;
 }
