@@ -132,40 +132,7 @@ BOOL WINAPI RemoveTemporariesAndExit(DWORD event) {
 // The errors a user meets most are given the C library's words for them,
 // the same as on other systems ("No such file or directory").
 std::string WindowsErrorText(DWORD error) {
-  int cError = 0;
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      cError = ENOENT;
-      break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      cError = EACCES;
-      break;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      cError = EEXIST;
-      break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      cError = ENOSPC;
-      break;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      cError = EMFILE;
-      break;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      cError = ENOMEM;
-      break;
-    case ERROR_FILENAME_EXCED_RANGE:
-      cError = ENAMETOOLONG;
-      break;
-    default:
-      break;
-  }
+  int cError = ErrnoOf(error);
   char buf[256] = "";
   if (cError != 0 && strerror_s(buf, sizeof buf, cError) == 0) return buf;
   wchar_t* text = nullptr;

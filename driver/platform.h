@@ -6,8 +6,10 @@
 // the file it names; on other systems they go to the system as they are.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +50,39 @@ void WriteConsoleLine(int stream, std::string_view line);
 // standard output keeps its bytes exactly.
 void PrepareStandardStreams();
 
+// What a name leads to (links followed).
+struct PathStatus {
+  bool exists = false;
+  bool regular = false;
+  bool folder = false;
+  // Where the file lies: equal for every name and spelling of one file.
+  uint64_t device = 0;
+  uint64_t index = 0;
+  int error = 0;  // an errno value when the name leads nowhere
+};
+PathStatus StatusOf(const std::string& name);
+
+// Up to `size` bytes from the start of a regular file, opened without
+// waiting (a FIFO or device is not read). False when it cannot be read.
+bool ReadFileStart(const std::string& name, size_t size, std::string& start);
+
+// Creates the file new for writing, never through a link and never one
+// that exists. A file descriptor, or -1 with errno set.
+int CreateNewFile(const std::string& name);
+// Renames `from` to `to`, replacing what `to` names (a link as a name).
+bool RenameReplacing(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& name);
+
+// A UTF-8 name as a path, and a path as UTF-8 (the narrow names of
+// std::filesystem are in the ANSI code page on Windows).
+std::filesystem::path PathOf(std::string_view name);
+std::string Utf8Of(const std::filesystem::path& path);
+
 #ifdef _WIN32
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
+// The errno value of an error of the Windows API, or 0 for one without.
+int ErrnoOf(unsigned long windowsError);
 #endif
 
 }  // namespace morvane

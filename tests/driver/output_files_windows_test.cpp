@@ -143,11 +143,14 @@ TEST(WindowsOutputFiles, WhatARunReplacesAndWhatItRefuses) {
        1,
        Refused("hard.xml", "it is the input file"),
        {}},
-      {"output is a scenery file, even with --force",
-       [](const std::string& dir) { kit::WriteFile(dir + "\\b.bgl", SceneryFile()); },
-       {"--force", "in.bgl", "b.bgl"},
+      {"a model name that is a scenery file, even with --force",
+       [](const std::string& dir) {
+         EarlierRun(dir);
+         kit::WriteFile(dir + "\\in_00.mdl", SceneryFile());
+       },
+       {"-f", "in.bgl"},
        1,
-       Refused("b.bgl", "it is a scenery file"),
+       Refused("in_00.mdl", "it is a scenery file"),
        {}},
       {"a hand-written document is kept",
        [](const std::string& dir) { Write(dir + "\\in.xml", kHandWritten); },
@@ -201,11 +204,12 @@ TEST(WindowsOutputFiles, WhatARunReplacesAndWhatItRefuses) {
        1,
        "Error: unable to open output file no\\out.xml: *",
        {}},
-      {"a folder as input",
+      // A folder is a library run over the scenery files below it.
+      {"a folder as input, without scenery files",
        [](const std::string& dir) { fs::create_directory(kit::Path(dir + "\\d.bgl")); },
        {"d.bgl"},
        1,
-       "Error: unable to open input file d.bgl: not a regular file\n",
+       "Error: no scenery file found in d.bgl\n",
        {}},
       {"the NUL device as input",
        nullptr,
