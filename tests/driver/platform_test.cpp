@@ -196,6 +196,36 @@ TEST(WindowsProgram, ConsoleLinesEndInCrLf) {
   EXPECT_EQ(usage.rawErr, "Usage: Morvane <inputfile> [<outputfile>]\r\n");
 }
 
+// A library run over a folder named with backslashes and a trailing
+// separator, whose files and folders have names outside the code page and
+// dots: each document beside its input, the model files after it.
+TEST(WindowsProgram, ALibraryRunOverAFolderWithWindowsNames) {
+#if __has_include("driver/format.h")
+  // The run-time formatter's per-thread cache crashes the workers' ends in
+  // MinGW builds; the compile-time rows that replace it have none.
+  GTEST_SKIP() << "the run-time formatter's per-thread cache";
+#endif
+  const std::string lib = Backslashed(kit::ScratchDir("win-library"));
+  const std::string folder = "Z\xC3\xBCrich.d", file = "\xC3\x85lesund";
+  std::filesystem::create_directories(kit::Path(lib + "\\" + folder));
+  kit::WriteFile(lib + "\\top.BGL", OneModelFile("T"));
+  kit::WriteFile(lib + "\\" + folder + "\\" + file + ".bgl", OneModelFile("U"));
+
+  kit::KitRun r = kit::RunProgram({"-j", "2", lib + "\\"});
+
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::string(kBanner) +
+                       "2 scenery files: 2 clean, 0 with problems, 0 not "
+                       "decompiled, 0 not of this kind\n");
+  EXPECT_EQ(r.err, "");
+  const std::string inner = lib + "\\" + folder + "/" + file;
+  EXPECT_EQ(Body(kit::ReadFile(inner + ".xml")), ModelData(inner + "_00.mdl"));
+  EXPECT_EQ(kit::ReadFile(inner + "_00.mdl"), "U");
+  EXPECT_EQ(Body(kit::ReadFile(lib + "\\top.xml")), ModelData(lib + "\\top_00.mdl"));
+  EXPECT_NE(kit::ReadFile(lib + "\\morvane-index.csv").find(folder + "/" + file + ".bgl"),
+            std::string::npos);
+}
+
 #endif
 
 }  // namespace
