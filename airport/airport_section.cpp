@@ -1,12 +1,16 @@
 #include "airport/airport_section.h"
 
+#include <fmt/compile.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
+#include "decode/text.h"
 #include "decode/units.h"
 #include "driver/damage.h"
 #include "driver/handlers.h"
@@ -314,24 +318,26 @@ bool CAirportSection::WriteAirport(ByteView record) {
   m_pNameEntry = names.TakeFirst(m_run.nameList, *named);
   const CNameListEntry& entry = *m_pNameEntry;
 
-  xmlOut.Format("<Airport ident=\"%s\"\n", m_strAirportIdent);
-  xmlOut.Format("  region=\"%s\"\n  country=\"%s\"\n", Text{entry.m_pszRegion},
-                Text{entry.m_pszCountry});
-  xmlOut.Format("  state=\"%s\"\n  city=\"%s\"\n", Text{entry.m_pszState}, Text{entry.m_pszCity});
-  xmlOut.Format("  name=\"%s\"\n", Text{entry.m_pszName});
-  xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(AirportRecord::kLat)));
-  xmlOut.Format("  lon=\"%s\"\n", LonToString(record.U32(AirportRecord::kLon)));
-  xmlOut.Format("  alt=\"%.2fM\"\n",
-                static_cast<double>(record.I32(AirportRecord::kAltitude)) * kMetresPerMillimetre);
-  xmlOut.Format("  magvar=\"%.2f\">\n\n", record.F32(AirportRecord::kMagvar));
+  xmlOut.Row(FMT_COMPILE("<Airport ident=\"{}\"\r\n"), m_strAirportIdent);
+  xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n  country=\"{}\"\r\n"), Text{entry.m_pszRegion},
+             Text{entry.m_pszCountry});
+  xmlOut.Row(FMT_COMPILE("  state=\"{}\"\r\n  city=\"{}\"\r\n"), Text{entry.m_pszState},
+             Text{entry.m_pszCity});
+  xmlOut.Row(FMT_COMPILE("  name=\"{}\"\r\n"), Text{entry.m_pszName});
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kLon)));
+  xmlOut.Row(
+      FMT_COMPILE("  alt=\"{}M\"\r\n"),
+      Fixed<2>(static_cast<double>(record.I32(AirportRecord::kAltitude)) * kMetresPerMillimetre));
+  xmlOut.Row(FMT_COMPILE("  magvar=\"{}\">\r\n\r\n"), Fixed<2>(record.F32(AirportRecord::kMagvar)));
 
   if (record.U32(AirportRecord::kTowerLat) != AirportRecord::kNoTower) {
-    xmlOut.WriteString("  <Tower\n");
-    xmlOut.Format("    lat=\"%s\"\n", LatToString(record.U32(AirportRecord::kTowerLat)));
-    xmlOut.Format("    lon=\"%s\"\n", LonToString(record.U32(AirportRecord::kTowerLon)));
-    xmlOut.Format(
-        "    alt=\"%.2fM\"/>\n\n",
-        static_cast<double>(record.I32(AirportRecord::kTowerAltitude)) * kMetresPerMillimetre);
+    xmlOut.Write("  <Tower\r\n");
+    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kTowerLat)));
+    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kTowerLon)));
+    xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"/>\r\n\r\n"),
+               Fixed<2>(static_cast<double>(record.I32(AirportRecord::kTowerAltitude)) *
+                        kMetresPerMillimetre));
   }
 
   m_bApronsClosed = true;
@@ -345,12 +351,12 @@ bool CAirportSection::WriteAirport(ByteView record) {
   // An Aprons element still open after the last sub-record is closed here,
   // before the waiting taxiway paths.
   if (!m_bApronsClosed) {
-    xmlOut.WriteString("  </Aprons>\n\n");
+    xmlOut.Write("  </Aprons>\r\n\r\n");
     m_bApronsClosed = true;
   }
   WritePendingPaths();
   WriteAirportChildrenFromLists();
-  xmlOut.WriteString("</Airport>\n\n");
+  xmlOut.Write("</Airport>\r\n\r\n");
   return true;
 }
 

@@ -4,6 +4,8 @@
 // record with the surface. Consecutive aprons share one Aprons element: the
 // outline opens it, and an apron closes it unless the next sub-record is
 // another outline.
+#include <fmt/compile.h>
+
 #include <optional>
 
 #include "airport/airport_section.h"
@@ -49,9 +51,8 @@ constexpr uint8_t kDrawSurface = 0x01;
 constexpr uint8_t kDrawDetail = 0x02;
 
 void WriteVertex(CXmlOutput& xmlOut, ByteView vertex) {
-  xmlOut.Format("      <Vertex lat=\"%s\" lon=\"%s\"/>\n",
-                LatToString(vertex.U32(ApronVertex::kLat)),
-                LonToString(vertex.U32(ApronVertex::kLon)));
+  xmlOut.Row(FMT_COMPILE("      <Vertex lat=\"{}\" lon=\"{}\"/>\r\n"),
+             LatAt(vertex.U32(ApronVertex::kLat)), LonAt(vertex.U32(ApronVertex::kLon)));
 }
 
 // The outline's vertex list; nullopt when it would run past the outline.
@@ -71,7 +72,7 @@ void CAirportSection::BeginAprons(ByteView sub) {
   }
   m_pApronOutline = sub;
   if (m_bApronsClosed) {
-    xmlOut.WriteString("  <Aprons>\n");
+    xmlOut.Write("  <Aprons>\r\n");
     m_bApronsClosed = false;
   }
 }
@@ -80,15 +81,14 @@ void CAirportSection::WriteApron(ByteView sub) {
   if (HasLayout(sub, ApronRecord::kLength, "apron record")) {
     // An apron without an outline before it still needs its frame.
     if (m_bApronsClosed) {
-      xmlOut.WriteString("  <Aprons>\n");
+      xmlOut.Write("  <Aprons>\r\n");
       m_bApronsClosed = false;
     }
     uint8_t flags = sub.U8(ApronRecord::kFlags);
-    xmlOut.Format("    <Apron surface=\"%s\"\n", SurfaceName(sub.U8(ApronRecord::kSurface)));
-    xmlOut.WriteString((flags & kDrawSurface) ? "      drawSurface=\"TRUE\"\n"
-                                              : "      drawSurface=\"FALSE\"\n");
-    xmlOut.WriteString((flags & kDrawDetail) ? "      drawDetail=\"TRUE\">\n"
-                                             : "      drawDetail=\"FALSE\">\n");
+    xmlOut.Row(FMT_COMPILE("    <Apron surface=\"{}\"\r\n"),
+               SurfaceName(sub.U8(ApronRecord::kSurface)));
+    xmlOut.Row(FMT_COMPILE("      drawSurface=\"{}\"\r\n"), TrueFalse(flags & kDrawSurface));
+    xmlOut.Row(FMT_COMPILE("      drawDetail=\"{}\">\r\n"), TrueFalse(flags & kDrawDetail));
     std::optional<ByteView> vertices;
     if (m_pApronOutline) vertices = OutlineVertices(*m_pApronOutline);
     if (vertices) {
@@ -96,7 +96,7 @@ void CAirportSection::WriteApron(ByteView sub) {
         WriteVertex(xmlOut, *vertices->Sub(at, ApronVertex::kLength));
       }
     }
-    xmlOut.WriteString("    </Apron>\n");
+    xmlOut.Write("    </Apron>\r\n");
   }
 
   if (m_bApronsClosed) return;
@@ -104,7 +104,7 @@ void CAirportSection::WriteApron(ByteView sub) {
   bool outlineFollows = m_airportBody.Has(next, RecordHeader::kLength) &&
                         m_airportBody.U16(next + RecordHeader::kId) == ApronOutlineRecord::kId;
   if (!outlineFollows) {
-    xmlOut.WriteString("  </Aprons>\n\n");
+    xmlOut.Write("  </Aprons>\r\n\r\n");
     m_bApronsClosed = true;
   }
 }
@@ -131,7 +131,7 @@ void CAirportSection::WriteApronEdgeLights(ByteView sub) {
     return;
   }
 
-  xmlOut.WriteString("  <ApronEdgeLights>\n");
+  xmlOut.Write("  <ApronEdgeLights>\r\n");
   bool runOpen = false;
   uint16_t previousEnd = 0;
   for (size_t at = 0; at < edges->size(); at += ApronEdge::kLength) {
@@ -143,18 +143,18 @@ void CAirportSection::WriteApronEdgeLights(ByteView sub) {
       break;
     }
     if (!runOpen) {
-      xmlOut.WriteString("    <EdgeLights>\n");
+      xmlOut.Write("    <EdgeLights>\r\n");
       WriteVertex(xmlOut, vertex(start));
       runOpen = true;
     } else if (start != previousEnd) {
-      xmlOut.WriteString("    </EdgeLights>\n    <EdgeLights>\n");
+      xmlOut.Write("    </EdgeLights>\r\n    <EdgeLights>\r\n");
       WriteVertex(xmlOut, vertex(start));
     }
     WriteVertex(xmlOut, vertex(end));
     previousEnd = end;
   }
-  xmlOut.WriteString(runOpen ? "    </EdgeLights>\n  </ApronEdgeLights>\n"
-                             : "  </ApronEdgeLights>\n");
+  xmlOut.Write(runOpen ? Literal("    </EdgeLights>\r\n  </ApronEdgeLights>\r\n")
+                       : Literal("  </ApronEdgeLights>\r\n"));
 }
 
 }  // namespace morvane

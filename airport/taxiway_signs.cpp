@@ -1,5 +1,9 @@
 // Taxiway signs, written inside the airport whose taxiway points hold them.
+#include <fmt/compile.h>
+
 #include "decode/coords.h"
+#include "decode/fixed.h"
+#include "decode/text.h"
 #include "driver/damage.h"
 #include "objects/object_records.h"
 #include "objects/object_section.h"
@@ -29,17 +33,20 @@ void CObjectListEntry::WriteTaxiwaySigns(CRunContext& run) {
     }
     std::string_view label = sign.CString(S::kLabel);
 
-    xmlOut.WriteString("  <TaxiwaySign\n");
-    xmlOut.Format("    lat=\"%s\"\n", FormatLat(LatWithBias(m_dwLat, sign.F32(S::kNorth))));
-    xmlOut.Format("    lon=\"%s\"\n", FormatLon(LonWithBias(m_dwLat, m_dwLon, sign.F32(S::kEast))));
-    xmlOut.Format("    heading=\"%.2f\"\n", sign.U16(S::kHeading) * kDegreesPerAngleUnit);
-    xmlOut.Format("    size=\"SIZE%d\"\n", sign.U8(S::kSize));
+    xmlOut.Write("  <TaxiwaySign\r\n");
+    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"),
+               Latitude{LatWithBias(m_dwLat, sign.F32(S::kNorth))});
+    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"),
+               Longitude{LonWithBias(m_dwLat, m_dwLon, sign.F32(S::kEast))});
+    xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n"),
+               Fixed<2>(sign.U16(S::kHeading) * kDegreesPerAngleUnit));
+    xmlOut.Row(FMT_COMPILE("    size=\"SIZE{}\"\r\n"), sign.U8(S::kSize));
     if (sign.U8(S::kJustification) == 1) {
-      xmlOut.WriteString("    justification=\"LEFT\"\n");
+      xmlOut.Write("    justification=\"LEFT\"\r\n");
     } else {
-      xmlOut.WriteString("    justification=\"RIGHT\"\n");
+      xmlOut.Write("    justification=\"RIGHT\"\r\n");
     }
-    xmlOut.Format("    label=\"%s\"/>\n\n", Text{label});
+    xmlOut.Row(FMT_COMPILE("    label=\"{}\"/>\r\n\r\n"), Text{label});
 
     // The next sign begins behind the label's zero byte, moved on to an even
     // file offset.

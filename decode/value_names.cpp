@@ -1,7 +1,9 @@
 #include "decode/value_names.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include "driver/console.h"
-#include "driver/format.h"
 
 namespace morvane {
 
@@ -25,13 +27,13 @@ std::string_view SurfaceName(uint16_t code) {
 
 std::string DesignatorName(uint8_t code) {
   if (code < 5) return std::string(kDesignatorNames[code]);
-  return StrF("%#x", static_cast<unsigned>(code));
+  return fmt::format(FMT_COMPILE("{:#x}"), static_cast<unsigned>(code));
 }
 
 std::string RunwayNumberName(uint8_t code) {
-  if (code <= 36) return StrF("%d", static_cast<int>(code));
+  if (code <= 36) return fmt::format(FMT_COMPILE("{}"), static_cast<int>(code));
   if (code <= 44) return std::string(kCompassRunwayNames[code - 37]);
-  return StrF("%#x", static_cast<unsigned>(code));
+  return fmt::format(FMT_COMPILE("{:#x}"), static_cast<unsigned>(code));
 }
 
 std::string_view VorTypeName(uint8_t code, CConsole& console) {

@@ -10,6 +10,8 @@ namespace morvane {
 class CConsole;
 
 std::string_view SurfaceName(uint16_t code);
+// The keyword of a flag attribute.
+constexpr std::string_view TrueFalse(bool value) { return value ? "TRUE" : "FALSE"; }
 std::string DesignatorName(uint8_t code);
 std::string RunwayNumberName(uint8_t code);
 // The VOR class keyword; an unknown class reports "Error: unknown VOR Type"

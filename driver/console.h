@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/format.h"
-
 namespace morvane {
 
 class CConsole {
@@ -26,19 +24,6 @@ class CConsole {
   // standard output).
   void SetOutToErr(bool on) { outToErr_ = on; }
 
-  template <class... A>
-  void OutF(std::string_view format, const A&... a) {
-    line_.clear();
-    AppendF(line_, format, a...);
-    Out(line_);
-  }
-  template <class... A>
-  void ErrF(std::string_view format, const A&... a) {
-    line_.clear();
-    AppendF(line_, format, a...);
-    Err(line_);
-  }
-
   // True when the user can be asked to confirm a message: standard input
   // and standard error are both terminals. Never true in memory.
   bool Interactive() const;
@@ -53,7 +38,6 @@ class CConsole {
   bool outToErr_ = false;
   std::string out_;
   std::string err_;
-  std::string line_;
 };
 
 }  // namespace morvane

@@ -1,10 +1,14 @@
 #include "objects/object_section.h"
 
+#include <fmt/compile.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "decode/coords.h"
+#include "decode/fixed.h"
+#include "decode/text.h"
 #include "decode/value_names.h"
 #include "driver/damage.h"
 #include "driver/handlers.h"
@@ -50,31 +54,31 @@ std::string ImageComplexityName(uint16_t code) {
 }
 
 // Weather trigger types 1 to 4; other types write no type line.
-constexpr std::string_view kWeatherTypeLines[] = {
-    {},
-    "      type=\"RIDGE_LIFT\"\n",
-    "      type=\"UNIDIRECTIONAL_TURBULENCE\"\n",
-    "      type=\"DIRECTIONAL_TURBULENCE\"\n",
-    "      type=\"THERMAL\"\n",
+constexpr Literal kWeatherTypeLines[] = {
+    "",
+    "      type=\"RIDGE_LIFT\"\r\n",
+    "      type=\"UNIDIRECTIONAL_TURBULENCE\"\r\n",
+    "      type=\"DIRECTIONAL_TURBULENCE\"\r\n",
+    "      type=\"THERMAL\"\r\n",
 };
 
 // Two-bit fuel availability codes; 0 (not offered) writes nothing.
-constexpr std::string_view kFuelAvailabilityLines[] = {
-    {},
-    "      availability=\"UNKNOWN\"/>\n",
-    "      availability=\"PRIOR_REQUEST\"/>\n",
-    "      availability=\"YES\"/>\n",
+constexpr Literal kFuelAvailabilityLines[] = {
+    "",
+    "      availability=\"UNKNOWN\"/>\r\n",
+    "      availability=\"PRIOR_REQUEST\"/>\r\n",
+    "      availability=\"YES\"/>\r\n",
 };
 
 // Beacon codes from kFirstBeaconCode on; other codes write no beacon.
 constexpr uint8_t kFirstBeaconCode = 245;
-constexpr std::string_view kBeaconLines[] = {
-    "    <Beacon type=\"CIVILIAN\" baseType=\"AIRPORT\"/>\n",
-    "    <Beacon type=\"CIVILIAN\" baseType=\"HELIPORT\"/>\n",
-    "    <Beacon type=\"CIVILIAN\" baseType=\"SEA_BASE\"/>\n",
-    "    <Beacon type=\"MILITARY\" baseType=\"AIRPORT\"/>\n",
-    "    <Beacon type=\"MILITARY\" baseType=\"HELIPORT\"/>\n",
-    "    <Beacon type=\"MILITARY\" baseType=\"SEA_BASE\"/>\n",
+constexpr Literal kBeaconLines[] = {
+    "    <Beacon type=\"CIVILIAN\" baseType=\"AIRPORT\"/>\r\n",
+    "    <Beacon type=\"CIVILIAN\" baseType=\"HELIPORT\"/>\r\n",
+    "    <Beacon type=\"CIVILIAN\" baseType=\"SEA_BASE\"/>\r\n",
+    "    <Beacon type=\"MILITARY\" baseType=\"AIRPORT\"/>\r\n",
+    "    <Beacon type=\"MILITARY\" baseType=\"HELIPORT\"/>\r\n",
+    "    <Beacon type=\"MILITARY\" baseType=\"SEA_BASE\"/>\r\n",
 };
 
 double Degrees(uint16_t angle) { return angle * kDegreesPerAngleUnit; }
@@ -137,7 +141,7 @@ void CObjectSection::ProcessSubsection(uint32_t, uint32_t, ByteView block) {
         intact = false;
       }
     }
-    xmlOut.WriteString("</SceneryObject>\n\n");
+    xmlOut.Write("</SceneryObject>\r\n\r\n");
     if (!intact) return;
   }
 }
@@ -176,93 +180,95 @@ bool CObjectSection::KindDataFits(uint16_t kind, ByteView data) {
 
 void CObjectSection::WriteObjectHeader(ByteView record) {
   using H = ObjectRecordHeader;
-  xmlOut.WriteString("<SceneryObject\n");
-  xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(H::kLat)));
-  xmlOut.Format("  lon=\"%s\"\n", LonToString(record.U32(H::kLon)));
-  xmlOut.Format("  alt=\"%.4fM\"\n", record.U32(H::kAltitude) * 0.001);
+  xmlOut.Write("<SceneryObject\r\n");
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(H::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(H::kLon)));
+  xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"), Fixed<4>(record.U32(H::kAltitude) * 0.001));
   if (record.U16(H::kAltitudeIsAgl) == 1) {
-    xmlOut.WriteString("  altitudeIsAgl=\"TRUE\"\n");
+    xmlOut.Write("  altitudeIsAgl=\"TRUE\"\r\n");
   } else {
-    xmlOut.WriteString("  altitudeIsAgl=\"FALSE\"\n");
+    xmlOut.Write("  altitudeIsAgl=\"FALSE\"\r\n");
   }
-  xmlOut.Format("  pitch=\"%.2f\"\n", Degrees(record.U16(H::kPitch)));
-  xmlOut.Format("  bank=\"%.2f\"\n", Degrees(record.U16(H::kBank)));
-  xmlOut.Format("  heading=\"%.2f\"\n", Degrees(record.U16(H::kHeading)));
-  xmlOut.Format("  imageComplexity=\"%s\">\n",
-                ImageComplexityName(record.U16(H::kImageComplexity)));
+  xmlOut.Row(FMT_COMPILE("  pitch=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kPitch))));
+  xmlOut.Row(FMT_COMPILE("  bank=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kBank))));
+  xmlOut.Row(FMT_COMPILE("  heading=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kHeading))));
+  xmlOut.Row(FMT_COMPILE("  imageComplexity=\"{}\">\r\n"),
+             ImageComplexityName(record.U16(H::kImageComplexity)));
 }
 
 void CObjectSection::WriteLibraryObject(ByteView data) {
   using L = LibraryObjectRecord;
-  xmlOut.WriteString("  <LibraryObject\n");
-  xmlOut.Format("    name=\"%08x%08x%08x%08x\"\n", data.U32(L::kName), data.U32(L::kName + 4),
-                data.U32(L::kName + 8), data.U32(L::kName + 12));
-  xmlOut.Format("    scale=\"%.2f\"/>\n", data.F32(L::kScale));
+  xmlOut.Write("  <LibraryObject\r\n");
+  xmlOut.Row(FMT_COMPILE("    name=\"{:08x}{:08x}{:08x}{:08x}\"\r\n"), data.U32(L::kName),
+             data.U32(L::kName + 4), data.U32(L::kName + 8), data.U32(L::kName + 12));
+  xmlOut.Row(FMT_COMPILE("    scale=\"{}\"/>\r\n"), Fixed<2>(data.F32(L::kScale)));
 }
 
 void CObjectSection::WriteWindsock(ByteView data) {
   using W = WindsockRecord;
-  xmlOut.WriteString("  <Windsock\n");
-  xmlOut.Format("    poleHeight=\"%.2f\"\n", data.F32(W::kPoleHeight));
-  xmlOut.Format("    sockLength=\"%.2f\"\n", data.F32(W::kSockLength));
+  xmlOut.Write("  <Windsock\r\n");
+  xmlOut.Row(FMT_COMPILE("    poleHeight=\"{}\"\r\n"), Fixed<2>(data.F32(W::kPoleHeight)));
+  xmlOut.Row(FMT_COMPILE("    sockLength=\"{}\"\r\n"), Fixed<2>(data.F32(W::kSockLength)));
   if (data.U16(W::kLighted) == 1) {
-    xmlOut.WriteString("    lighted=\"TRUE\">\n");
+    xmlOut.Write("    lighted=\"TRUE\">\r\n");
   } else {
-    xmlOut.WriteString("    lighted=\"FALSE\">\n");
+    xmlOut.Write("    lighted=\"FALSE\">\r\n");
   }
-  xmlOut.Format("    <PoleColor  red=\"%d\" blue=\"%d\" green=\"%d\"/>\n", data.U8(W::kPoleRed),
-                data.U8(W::kPoleBlue), data.U8(W::kPoleGreen));
-  xmlOut.Format("    <SockColor  red=\"%d\" blue=\"%d\" green=\"%d\"/>\n", data.U8(W::kSockRed),
-                data.U8(W::kSockBlue), data.U8(W::kSockGreen));
-  xmlOut.WriteString("  </Windsock>\n\n");
+  xmlOut.Row(FMT_COMPILE("    <PoleColor  red=\"{}\" blue=\"{}\" green=\"{}\"/>\r\n"),
+             data.U8(W::kPoleRed), data.U8(W::kPoleBlue), data.U8(W::kPoleGreen));
+  xmlOut.Row(FMT_COMPILE("    <SockColor  red=\"{}\" blue=\"{}\" green=\"{}\"/>\r\n"),
+             data.U8(W::kSockRed), data.U8(W::kSockBlue), data.U8(W::kSockGreen));
+  xmlOut.Write("  </Windsock>\r\n\r\n");
 }
 
 void CObjectSection::WriteEffect(ByteView data) {
-  xmlOut.WriteString("  <Effect\n");
-  xmlOut.Format("    effectName=\"%s\"\n", Text{data.CString(EffectRecord::kName)});
+  xmlOut.Write("  <Effect\r\n");
+  xmlOut.Row(FMT_COMPILE("    effectName=\"{}\"\r\n"), Text{data.CString(EffectRecord::kName)});
   if (data.U8(EffectRecord::kParams) != 0) {
-    xmlOut.Format("    effectParams=\"%s\"\n", Text{data.CString(EffectRecord::kParams)});
+    xmlOut.Row(FMT_COMPILE("    effectParams=\"{}\"\r\n"),
+               Text{data.CString(EffectRecord::kParams)});
   }
-  xmlOut.WriteString("  />\n");
+  xmlOut.Write("  />\r\n");
 }
 
 void CObjectSection::WriteTrigger(ByteView data) {
   uint16_t type = data.U16(TriggerRecord::kType);
-  xmlOut.WriteString("  <Trigger\n");
+  xmlOut.Write("  <Trigger\r\n");
   if (type == 0) {
-    xmlOut.WriteString("    type=\"REFUEL_REPAIR\"\n");
+    xmlOut.Write("    type=\"REFUEL_REPAIR\"\r\n");
   } else {
-    xmlOut.WriteString("    type=\"WEATHER\"\n");
+    xmlOut.Write("    type=\"WEATHER\"\r\n");
   }
-  xmlOut.Format("    triggerHeight=\"%.2f\">\n", data.F32(TriggerRecord::kHeight));
+  xmlOut.Row(FMT_COMPILE("    triggerHeight=\"{}\">\r\n"),
+             Fixed<2>(data.F32(TriggerRecord::kHeight)));
   if (type == 0) {
     using R = RefuelTriggerRecord;
     uint32_t fuel = data.U32(R::kFuel);
     for (int i = 0; i < kFuelKinds; ++i) {
       uint32_t availability = (fuel >> (2 * i)) & 3;
       if (availability == 0) continue;
-      xmlOut.Format("    <Fuel type=\"%s\"\n", FuelTypeNames[i]);
-      xmlOut.WriteString(kFuelAvailabilityLines[availability]);
+      xmlOut.Row(FMT_COMPILE("    <Fuel type=\"{}\"\r\n"), FuelTypeNames[i]);
+      xmlOut.Write(kFuelAvailabilityLines[availability]);
     }
     WriteVertices(data.From(R::kVertices), data.U32(R::kVertexCount));
   } else {
     using W = WeatherTriggerRecord;
     WriteVertices(data.From(W::kVertices), data.U32(W::kVertexCount));
-    xmlOut.WriteString("    <TriggerWeatherData\n");
+    xmlOut.Write("    <TriggerWeatherData\r\n");
     uint16_t weather = data.U16(W::kWeatherType);
-    if (weather < std::size(kWeatherTypeLines)) xmlOut.WriteString(kWeatherTypeLines[weather]);
-    xmlOut.Format("      heading=\"%.2f\"\n", data.F32(W::kHeading));
-    xmlOut.Format("      scalar=\"%.2f\"/>\n", data.F32(W::kScalar));
+    if (weather < std::size(kWeatherTypeLines)) xmlOut.Write(kWeatherTypeLines[weather]);
+    xmlOut.Row(FMT_COMPILE("      heading=\"{}\"\r\n"), Fixed<2>(data.F32(W::kHeading)));
+    xmlOut.Row(FMT_COMPILE("      scalar=\"{}\"/>\r\n"), Fixed<2>(data.F32(W::kScalar)));
   }
-  xmlOut.WriteString("  </Trigger>\n");
+  xmlOut.Write("  </Trigger>\r\n");
 }
 
 void CObjectSection::WriteVertices(ByteView vertices, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     size_t at = static_cast<size_t>(i) * TriggerVertex::kLength;
-    xmlOut.Format("    <Vertex biasX=\"%.3f\" biasZ=\"%.3f\"/>\n",
-                  vertices.F32(at + TriggerVertex::kBiasX),
-                  vertices.F32(at + TriggerVertex::kBiasZ));
+    xmlOut.Row(FMT_COMPILE("    <Vertex biasX=\"{}\" biasZ=\"{}\"/>\r\n"),
+               Fixed<3>(vertices.F32(at + TriggerVertex::kBiasX)),
+               Fixed<3>(vertices.F32(at + TriggerVertex::kBiasZ)));
   }
 }
 
@@ -290,16 +296,16 @@ std::optional<size_t> CObjectSection::WriteAttachedObject(ByteView rest) {
   if (record->U16(A::kType) != kAttachedBeaconType) {
     console.Out("Error: attachement not of expected type");
   }
-  xmlOut.WriteString("  <AttachedObject\n");
-  xmlOut.Format("    attachpointName=\"%s\"\n", Text{record->CString(A::kName)});
-  xmlOut.Format("    pitch=\"%.2f\"\n", Degrees(record->U16(A::kPitch)));
-  xmlOut.Format("    bank=\"%.2f\"\n", Degrees(record->U16(A::kBank)));
-  xmlOut.Format("    heading=\"%.2f\">\n", Degrees(record->U16(A::kHeading)));
+  xmlOut.Write("  <AttachedObject\r\n");
+  xmlOut.Row(FMT_COMPILE("    attachpointName=\"{}\"\r\n"), Text{record->CString(A::kName)});
+  xmlOut.Row(FMT_COMPILE("    pitch=\"{}\"\r\n"), Fixed<2>(Degrees(record->U16(A::kPitch))));
+  xmlOut.Row(FMT_COMPILE("    bank=\"{}\"\r\n"), Fixed<2>(Degrees(record->U16(A::kBank))));
+  xmlOut.Row(FMT_COMPILE("    heading=\"{}\">\r\n"), Fixed<2>(Degrees(record->U16(A::kHeading))));
   uint8_t beacon = record->U8(A::kBeacon);
   if (beacon >= kFirstBeaconCode && beacon - kFirstBeaconCode < std::ssize(kBeaconLines)) {
-    xmlOut.WriteString(kBeaconLines[beacon - kFirstBeaconCode]);
+    xmlOut.Write(kBeaconLines[beacon - kFirstBeaconCode]);
   }
-  xmlOut.WriteString("  </AttachedObject>\n");
+  xmlOut.Write("  </AttachedObject>\r\n");
   return size;
 }
 

@@ -1,5 +1,8 @@
 #include "xref/name_list.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -46,8 +49,8 @@ class CStringList {
     std::optional<ByteView> table =
         record.Sub(offset, static_cast<size_t>(count_) * NameListStringTable::kOffsetLength);
     if (!table) {
-      ReportCutShort(console_, StrF("name list %s table", what_), record.FileOffset(offset),
-                     "name list record");
+      ReportCutShort(console_, fmt::format(FMT_COMPILE("name list {} table"), what_),
+                     record.FileOffset(offset), "name list record");
       return;
     }
     table_ = *table;
@@ -61,14 +64,15 @@ class CStringList {
   std::string_view String(uint32_t index, ByteView entry) const {
     if (!usable_) return {};
     if (index >= count_) {
-      console_.OutF("Error: name list entry at 0x%x names %s %u of a list of %u",
-                    entry.FileOffset(), what_, index, count_);
+      console_.Out(
+          fmt::format(FMT_COMPILE("Error: name list entry at 0x{:x} names {} {} of a list of {}"),
+                      entry.FileOffset(), what_, index, count_));
       return {};
     }
     uint32_t at = At(index);
     if (ends_[index] == kNoEnd) {
-      ReportCutShort(console_, StrF("name list %s string", what_), area_.FileOffset(at),
-                     "name list record");
+      ReportCutShort(console_, fmt::format(FMT_COMPILE("name list {} string"), what_),
+                     area_.FileOffset(at), "name list record");
       return {};
     }
     ByteView text = *area_.Sub(at, ends_[index] - at);

@@ -298,13 +298,6 @@ TEST(WindowsOutputFiles, AnInjectedWriteFailureLeavesNoFile) {
 }
 
 TEST(WindowsOutputFiles, RunsInThreadsKeepTheirOwnFiles) {
-#if __has_include("driver/format.h")
-  // The run-time formatter keeps a cache per thread whose destructor, run
-  // at the thread's end, corrupts the heap in MinGW builds (most runs of
-  // this test crash). The compile-time rows that replace it have no such
-  // cache; the test runs once the formatter is gone.
-  GTEST_SKIP() << "the run-time formatter's per-thread cache";
-#endif
   std::vector<std::string> folders;
   for (int k = 0; k < 4; ++k) folders.push_back(FreshFolder("threads" + std::to_string(k)));
   Write(folders[2] + "\\in_01.mdl", "not ours");

@@ -200,11 +200,6 @@ TEST(WindowsProgram, ConsoleLinesEndInCrLf) {
 // separator, whose files and folders have names outside the code page and
 // dots: each document beside its input, the model files after it.
 TEST(WindowsProgram, ALibraryRunOverAFolderWithWindowsNames) {
-#if __has_include("driver/format.h")
-  // The run-time formatter's per-thread cache crashes the workers' ends in
-  // MinGW builds; the compile-time rows that replace it have none.
-  GTEST_SKIP() << "the run-time formatter's per-thread cache";
-#endif
   const std::string lib = Backslashed(kit::ScratchDir("win-library"));
   const std::string folder = "Z\xC3\xBCrich.d", file = "\xC3\x85lesund";
   std::filesystem::create_directories(kit::Path(lib + "\\" + folder));

@@ -27,16 +27,6 @@
 namespace morvane {
 namespace {
 
-// The run-time formatter keeps a cache per thread whose destructor, run at
-// a worker's end, corrupts the heap in MinGW builds: library runs of the
-// Windows build crash at random until the compile-time rows replace it.
-#if defined(_WIN32) && __has_include("driver/format.h")
-#define SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE() \
-  GTEST_SKIP() << "the run-time formatter's per-thread cache"
-#else
-#define SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE() (void)0
-#endif
-
 namespace fs = std::filesystem;
 using kit::BglFile;
 using kit::Blob;
@@ -165,7 +155,6 @@ std::vector<std::string> Names(const Tree& tree) {
 }
 
 TEST(LibraryRun, FolderIntoOutputFolder) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-out");
   std::string lib = MakeLibrary(root);
   Tree input = Snapshot(lib);
@@ -224,7 +213,6 @@ TEST(LibraryRun, FolderIntoOutputFolder) {
 }
 
 TEST(LibraryRun, OneJobAndEightJobsWriteTheSameFiles) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-jobs");
   std::string lib = MakeLibrary(root);
   // More files than jobs, so that the threads take turns.
@@ -245,7 +233,6 @@ TEST(LibraryRun, OneJobAndEightJobsWriteTheSameFiles) {
 }
 
 TEST(LibraryRun, ListWritesNoFile) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-list");
   std::string lib = MakeLibrary(root);
   Tree before = Snapshot(root);
@@ -260,7 +247,6 @@ TEST(LibraryRun, ListWritesNoFile) {
 }
 
 TEST(LibraryRun, DocumentsBesideTheirInputs) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-beside");
   std::string lib = MakeLibrary(root);
   Tree input = Snapshot(lib);
@@ -286,7 +272,6 @@ TEST(LibraryRun, DocumentsBesideTheirInputs) {
 }
 
 TEST(LibraryRun, SeveralFilesEachBesideItself) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-files");
   std::string lib = MakeLibrary(root);
   kit::KitRun r = kit::RunProgram(
@@ -322,7 +307,6 @@ TEST(LibraryRun, SeveralFilesEachBesideItself) {
 // its output: neither is written over, with or without --force. One file
 // named twice is one input named as its output, and refused.
 TEST(LibraryRun, TwoSceneryFilesAreTwoInputs) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-two");
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
@@ -353,7 +337,6 @@ TEST(LibraryRun, TwoSceneryFilesAreTwoInputs) {
 }
 
 TEST(LibraryRun, NothingToDecompile) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-nothing");
   fs::create_directories(root + "/empty/sub");
   kit::WriteFile(root + "/empty/sub/readme.txt", Text("nothing\n"));
@@ -373,7 +356,6 @@ TEST(LibraryRun, NothingToDecompile) {
 }
 
 TEST(LibraryRun, KeepsATableItDidNotWrite) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-keep");
   std::string lib = MakeLibrary(root);
   fs::create_directories(root + "/out");
@@ -408,7 +390,6 @@ std::vector<uint8_t> ManyMarkersFile(uint32_t count) {
 }
 
 TEST(LibraryRun, InterruptedRunKeepsFinishedFilesOnly) {
-  SKIP_WHILE_THE_FORMATTER_KEEPS_A_THREAD_CACHE();
   std::string root = kit::ScratchDir("library-interrupt");
   std::string lib = root + "/lib";
   fs::create_directories(lib);
