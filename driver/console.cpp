@@ -1,8 +1,8 @@
 #include "driver/console.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "driver/platform.h"
 
 namespace morvane {
 
@@ -22,9 +22,7 @@ void CConsole::Out(std::string_view line) {
     out_.push_back('\n');
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  WriteConsoleLine(1, line);
 }
 
 void CConsole::Err(std::string_view line) {
@@ -34,14 +32,10 @@ void CConsole::Err(std::string_view line) {
     return;
   }
   std::fflush(stdout);
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+  WriteConsoleLine(2, line);
 }
 
-bool CConsole::Interactive() const {
-  return !inMemory_ && isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-}
+bool CConsole::Interactive() const { return !inMemory_ && IsTerminal(0) && IsTerminal(2); }
 
 void CConsole::WaitForEnter() {
   if (!Interactive()) return;

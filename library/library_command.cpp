@@ -1,15 +1,12 @@
 #include "library/library_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string_view>
 #include <utility>
 
+#include "driver/platform.h"
 #include "library/library_run.h"
 
 namespace morvane {
@@ -19,30 +16,21 @@ namespace {
 // True when `name` is an existing file that begins with the scenery file's
 // magic.
 bool StartsAsSceneryFile(const std::string& name) {
-  struct stat st {};
-  if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  unsigned char magic[4] = {0, 0, 0, 0};
-  ssize_t got = read(fd, magic, sizeof magic);
-  close(fd);
-  return got == 4 && std::memcmp(magic, "\x01\x02\x92\x19", 4) == 0;
+  std::string magic;
+  return ReadFileStart(name, 4, magic) && magic == std::string_view("\x01\x02\x92\x19", 4);
 }
 
 // True when `name` is a folder (or a link to one).
-bool IsFolder(const std::string& name) {
-  struct stat st {};
-  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsFolder(const std::string& name) { return StatusOf(name).folder; }
 
 }  // namespace
 
 std::vector<std::string> DistinctFiles(const std::vector<std::string>& names) {
   std::vector<std::string> distinct;
-  std::set<std::pair<dev_t, ino_t>> seen;
+  std::set<std::pair<uint64_t, uint64_t>> seen;
   for (const std::string& name : names) {
-    struct stat st {};
-    if (stat(name.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    PathStatus st = StatusOf(name);
+    if (st.exists && !seen.insert({st.device, st.index}).second) continue;
     distinct.push_back(name);
   }
   return distinct;
@@ -87,7 +75,7 @@ bool RunLibraryCommand(int argc, const char* const* argv, CConsole& console, int
   } else {
     return false;
   }
-  options.progress = !options.quiet && isatty(STDERR_FILENO);
+  options.progress = !options.quiet && IsTerminal(2);
   exitCode = RunLibrary(options, console);
   return true;
 }

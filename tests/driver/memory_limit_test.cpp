@@ -2,6 +2,8 @@
 // its address space that the input fits in but the decoding does not. The
 // failed allocation must end the run with the memory message on standard
 // error and exit code 1, and leave no file behind, finished or not.
+// It forks and limits the address space: POSIX systems only.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -115,3 +117,5 @@ TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
 
 }  // namespace
 }  // namespace morvane
+
+#endif
