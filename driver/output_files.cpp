@@ -14,7 +14,6 @@
 #include <shared_mutex>
 #else
 #include <pthread.h>
-#include <sys/mman.h>
 #endif
 
 #include <algorithm>
@@ -338,8 +337,6 @@ std::string SystemErrorText(int error) {
 
 #ifdef _WIN32
 
-void InputBytesFree::operator()(uint8_t* bytes) const { delete[] bytes; }
-
 InputFile ReadInputFile(const std::string& name) {
   InputFile input;
   HANDLE h = OpenExisting(name);
@@ -375,38 +372,6 @@ InputFile ReadInputFile(const std::string& name) {
 
 #else
 
-void InputBytesFree::operator()(uint8_t* bytes) const {
-  if (mapped != 0) {
-    ::munmap(bytes, mapped);
-  } else {
-    delete[] bytes;
-  }
-}
-
-namespace {
-
-// Memory for `size` bytes of input, not cleared. A large input goes into
-// pages of its own, in huge pages where the system offers them, so that
-// reading it faults in a few large pages instead of thousands of small
-// ones; nullptr when there is no memory for it.
-std::unique_ptr<uint8_t[], InputBytesFree> InputMemory(size_t size) {
-  constexpr size_t kHugePage = size_t{2} << 20;
-  if (size >= kHugePage) {
-    const size_t mapped = (size + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    ::madvise(p, mapped, MADV_HUGEPAGE);
-#endif
-    return std::unique_ptr<uint8_t[], InputBytesFree>(static_cast<uint8_t*>(p),
-                                                      InputBytesFree{mapped});
-  }
-  return std::unique_ptr<uint8_t[], InputBytesFree>(new (std::nothrow)
-                                                        uint8_t[size == 0 ? 1 : size]);
-}
-
-}  // namespace
-
 InputFile ReadInputFile(const std::string& name) {
   InputFile input;
   // Without waiting: a FIFO or a device is refused, never read from.
@@ -435,7 +400,7 @@ InputFile ReadInputFile(const std::string& name) {
   // Read straight into memory that is not first cleared: the file fills
   // all of it, or the run ends here.
   input.size = static_cast<size_t>(st.st_size);
-  input.bytes = InputMemory(input.size);
+  input.bytes.reset(new (std::nothrow) uint8_t[input.size == 0 ? 1 : input.size]);
   if (!input.bytes) {
     input.status = InputFile::Status::kNoMemory;
     ::close(fd);

@@ -36,17 +36,11 @@ struct FileIdentity {
   bool known = false;
 };
 
-// Frees the memory that holds an input file's bytes.
-struct InputBytesFree {
-  size_t mapped = 0;  // the length mapped for the bytes, or 0 for new[]
-  void operator()(uint8_t* bytes) const;
-};
-
 struct InputFile {
   enum class Status { kRead, kCannotOpen, kNoMemory, kReadFailed };
   Status status = Status::kCannotOpen;
   std::string reason;  // why it cannot be opened
-  std::unique_ptr<uint8_t[], InputBytesFree> bytes;
+  std::unique_ptr<uint8_t[]> bytes;
   size_t size = 0;
   FileIdentity identity;
 };
