@@ -23,6 +23,9 @@
 #include <mutex>
 #include <new>
 #include <random>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "driver/platform.h"
 
@@ -372,6 +375,60 @@ InputFile ReadInputFile(const std::string& name) {
 
 #else
 
+namespace {
+
+// Reads `size` bytes from `offset` on into `to`; returns how many there
+// were before the end of the file or an error.
+size_t ReadAt(int fd, uint8_t* to, size_t size, off_t offset) {
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::pread(fd, to + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+// Reads the first `size` bytes of the file into `to`; returns how many
+// there were. Most of the time of reading a large file into fresh memory
+// goes to the kernel's providing of its pages one by one; a large file is
+// read in a few pieces of at least 8 MB side by side, each by a thread of
+// its own, so that their pages are provided at once. Too few threads
+// leave their pieces to this one.
+size_t ReadWhole(int fd, uint8_t* to, size_t size) {
+  constexpr size_t kLeastPiece = size_t{8} << 20;
+  constexpr size_t kMostPieces = 4;
+  const size_t pieces = std::min(size / kLeastPiece, kMostPieces);
+  if (pieces < 2) return ReadAt(fd, to, size, 0);
+  const size_t piece = (size + pieces - 1) / pieces;
+  auto readPiece = [fd, to, size, piece](size_t k) {
+    const size_t from = k * piece;
+    return ReadAt(fd, to + from, std::min(piece, size - from), static_cast<off_t>(from));
+  };
+  std::vector<size_t> got(pieces, 0);
+  std::vector<std::thread> readers;
+  try {
+    for (size_t k = 1; k < pieces; ++k) {
+      readers.emplace_back([&got, &readPiece, k] { got[k] = readPiece(k); });
+    }
+  } catch (const std::system_error&) {
+    // No thread to spare: the pieces of those not started are read below.
+  }
+  got[0] = readPiece(0);
+  for (size_t k = readers.size() + 1; k < pieces; ++k) got[k] = readPiece(k);
+  for (std::thread& reader : readers) reader.join();
+  // The bytes there were: up to the first piece that came short.
+  size_t total = 0;
+  for (size_t k = 0; k < pieces; ++k) {
+    total += got[k];
+    if (got[k] != std::min(piece, size - k * piece)) break;
+  }
+  return total;
+}
+
+}  // namespace
+
 InputFile ReadInputFile(const std::string& name) {
   InputFile input;
   // Without waiting: a FIFO or a device is refused, never read from.
@@ -406,13 +463,7 @@ InputFile ReadInputFile(const std::string& name) {
     ::close(fd);
     return input;
   }
-  size_t got = 0;
-  while (got < input.size) {
-    ssize_t n = ::read(fd, input.bytes.get() + got, input.size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  const size_t got = ReadWhole(fd, input.bytes.get(), input.size);
   ::close(fd);
   input.status = got == input.size ? InputFile::Status::kRead : InputFile::Status::kReadFailed;
   return input;

@@ -653,6 +653,27 @@ TEST(OutputFiles, RunsInThreadsKeepTheirOwnFiles) {
   EXPECT_EQ(Snapshot(folders[2].dir).size(), 2u);
 }
 
+// A large input is read in pieces side by side: every byte lands in its
+// place, whatever the size leaves of the last piece, and a file of a few
+// bytes is read as before.
+TEST(OutputFiles, AnInputIsReadWholeAtEverySize) {
+  constexpr size_t kMb = size_t{1} << 20;
+  Folder f = FreshFolder("read-whole");
+  for (size_t size : {size_t{0}, size_t{5}, 16 * kMb - 1, 16 * kMb, 16 * kMb + 3, 40 * kMb + 1}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    // No piece is like another: each byte tells its place.
+    for (size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>((k * 2654435761u) >> 13);
+    const std::string name = f.dir + "/big.bgl";
+    Write(name, bytes);
+    InputFile input = ReadInputFile(name);
+    ASSERT_EQ(input.status, InputFile::Status::kRead);
+    ASSERT_EQ(input.size, size);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(input.bytes.get()), input.size) == bytes);
+    fs::remove(name);
+  }
+}
+
 }  // namespace
 }  // namespace morvane
 
