@@ -12,29 +12,37 @@ CConsole CConsole::InMemory() {
   return c;
 }
 
-void CConsole::Out(std::string_view line) {
+void CConsole::Write(std::FILE* stream, std::string& captured, std::string_view line) {
   if (inMemory_) {
-    out_.append(line);
-    out_.push_back('\n');
+    captured.append(line);
+    captured.push_back('\n');
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // Standard output goes first, so that the two streams keep their order
+  // when both are one terminal or one file.
+  if (stream != stdout) std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+void CConsole::NoteProblem(std::string_view line) {
+  if (problemCount_++ == 0) firstProblem_ = line;
+}
+
+void CConsole::Progress(std::string_view line) {
+  if (!quiet_) Write(stdout, out_, line);
+}
+
+void CConsole::Out(std::string_view line) {
+  NoteProblem(line);
+  Write(stdout, out_, line);
 }
 
 void CConsole::Err(std::string_view line) {
-  if (inMemory_) {
-    err_.append(line);
-    err_.push_back('\n');
-    return;
-  }
-  std::fflush(stdout);
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+  NoteProblem(line);
+  Write(stderr, err_, line);
 }
-
 bool CConsole::Interactive() const {
   return !inMemory_ && isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
 }

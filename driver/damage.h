@@ -31,9 +31,9 @@ enum class WalkEnd { kComplete, kStopped, kDamaged };
 // What a walk's check says of a record once its header is there, before its
 // size field is trusted.
 struct HeaderCheck {
-  bool accept = true;  // false: the walk ends here; the check has said why
+  bool accept = true;                        // false: the walk ends here; the check has said why
   uint32_t minSize = RecordHeader::kLength;  // the least size the record can have
-  std::string_view what = {};  // its name in the damage lines; empty: the walk's own
+  std::string_view what = {};                // its name in the damage lines; empty: the walk's own
 };
 
 // Calls fn(uint16_t id, ByteView record) for each record of `container`,
@@ -79,7 +79,10 @@ WalkEnd WalkRecords(CConsole& console, ByteView container, std::string_view what
                     std::string_view containerName, uint32_t minSize, Fn&& fn) {
   return WalkCheckedRecords(
       console, container, what, containerName,
-      [minSize](uint16_t, ByteView) { return HeaderCheck{true, minSize, {}}; }, fn);
+      [minSize](uint16_t, ByteView) {
+        return HeaderCheck{true, minSize, {}};
+      },
+      fn);
 }
 
 }  // namespace morvane

@@ -1,13 +1,16 @@
 #include "driver/driver.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "driver/bgl_section.h"
+#include "driver/command_line.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
 
@@ -125,6 +128,7 @@ void WriteEpilogue(CXmlOutput& out) { out.WriteString("\n</FSData>\n"); }
 
 int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& options,
                     CXmlOutput& out, CConsole& console) {
+  if (options.quiet) console.SetQuiet(true);
   ByteView file(bytes.data(), bytes.size());
   if (!HeaderIsValid(file)) {
     console.Err("Error: BGL is not of a type that can be disassembled by this program");
@@ -136,7 +140,7 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
     console.Err("Error: unable to open output file");
     return 1;
   }
-  console.OutF("Analyzing file %s", options.inputName);
+  console.Progress(fmt::format("Analyzing file {}", options.inputName));
 
   WritePrologue(out, options.inputName, options.timeStamp);
   bool otherWriteFailed = false;
@@ -151,19 +155,24 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
     console.ErrF("Error: unable to write output file %s", options.outputName);
     return 1;
   }
-  return otherWriteFailed ? 1 : 0;
+  if (otherWriteFailed) return 1;
+  // Written, but any line other than a progress line means that part of
+  // the input was not decoded or not matched.
+  return console.ProblemCount() != 0 ? 2 : 0;
 }
 
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {
-  if (argc < 2) {
-    console.Err("Usage: Morvane <inputfile> [<outputfile>]");
-    return 1;
-  }
-  console.Out("Program Morvane  version 2006-12-30");
+  CommandLine line = ParseCommandLine(argc, argv);
+  if (std::optional<int> answered = AnswerWithoutRun(line, console)) return *answered;
 
   DecompileOptions options;
-  options.inputName = argv[1];
-  options.outputName = argc >= 3 ? std::string(argv[2]) : DeriveOutputName(options.inputName);
+  options.inputName = line.names[0];
+  options.outputName = line.names.size() >= 2 ? line.names[1] : DeriveOutputName(line.names[0]);
+  options.force = line.force;
+  options.quiet = line.quiet;
+
+  console.SetQuiet(options.quiet);
+  console.Progress("Program Morvane  version 2006-12-30");
 
   std::FILE* in = std::fopen(options.inputName.c_str(), "rb");
   struct stat st {};

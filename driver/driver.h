@@ -40,6 +40,8 @@ struct DecompileOptions {
   std::string outputName;  // the document's file name; model files go beside it
   std::string timeStamp;   // for the document comment
   bool inMemory = false;   // keep the document in `out` instead of writing the file
+  bool force = false;      // -f: replace a document that this program did not write
+  bool quiet = false;      // -q: no progress lines
 };
 
 // Checks the header, opens the document, writes the frame and every section,
@@ -47,7 +49,7 @@ struct DecompileOptions {
 int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& options,
                     CXmlOutput& out, CConsole& console);
 
-// The whole program: `Morvane <inputfile> [<outputfile>]`.
+// The whole program: `Morvane [options] <inputfile> [<outputfile>]`.
 int RunMorvane(int argc, const char* const* argv, CConsole& console);
 
 }  // namespace morvane

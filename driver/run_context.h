@@ -42,6 +42,14 @@ class CRunContext {
   // failed; it has printed its message, and the run ends with exit code 1.
   bool writeFailed = false;
 
+  // Records that belong to an airport and that an output pass passed over,
+  // counted whether or not an index pass listed them first.
+  struct SkippedRecords {
+    size_t ils = 0;
+    size_t ndbs = 0;
+    size_t waypoints = 0;
+  } skipped;
+
   CEntryList<CNameListEntry> nameList;
   CEntryList<CIlsListEntry> ilsList;
   CEntryList<CAirportSummaryEntry> airportSummaryList;

@@ -149,6 +149,8 @@ void CNdbSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
                          }
                        } else if (airport == 0) {
                          WriteNdb(xmlOut, record, NdbName(console, record), kTopLevelNdb);
+                       } else {
+                         ++m_run.skipped.ndbs;
                        }
                        return true;
                      });

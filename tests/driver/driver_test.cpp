@@ -94,9 +94,10 @@ TEST(Program, FileWithoutKnownSectionsGivesTheFrameAlone) {
   kit::WriteFile(in, BglFile().Section(26, {{1, 1, unknown}}).Build());
   // An existing output file is replaced, not appended to.
   kit::WriteFile(dir + "/plain.xml", std::vector<uint8_t>(5000, 'x'));
-  kit::KitRun r = kit::RunProgram({in, dir + "/plain.xml", "ignored"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Program Morvane  version 2006-12-30\nAnalyzing file " + in + "\n");
+  kit::KitRun r = kit::RunProgram({in, dir + "/plain.xml"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Program Morvane  version 2006-12-30\nAnalyzing file " + in +
+                       "\nWarning: no section of this file can be disassembled by this program\n");
   EXPECT_EQ(r.err, "");
   std::string doc = kit::ReadFile(dir + "/plain.xml");
   // The time stamp differs; compare around it.
@@ -120,7 +121,7 @@ TEST(Program, WriteFailureIsAnError) {
 
 TEST(Decompile, InMemoryFrameIsExact) {
   kit::KitRun r = kit::Decompile(BglFile().Build(), "x.xml", "dir/in.bgl");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);  // a file without sections
   EXPECT_EQ(r.document, StrF(kFrame, "dir/in.bgl"));
   EXPECT_EQ(r.Body(), "");
 }
@@ -165,7 +166,7 @@ TEST(SectionTable, ReportsAndRunsSectionsInTheFixedOrder) {
 
 TEST(SectionTable, AirportWithoutNameListIsReported) {
   kit::KitRun r = kit::Decompile(BglFile().Section(3, {}).Section(34, {}).Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out,
             "Analyzing file kit.bgl\nFile contains airport data\nFile contains waypoint data\n"
             "Disassembling airport section ...\nDisassembling waypoint section ...\n");

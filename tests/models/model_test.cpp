@@ -125,7 +125,7 @@ TEST(Models, AFileThatCannotBeCreatedEndsItsSubsection) {
 
   kit::KitRun r = kit::Decompile(bytes, dir + "/doc.xml");
 
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/doc_00.mdl"));
   EXPECT_EQ(ErrorLines(r.out), "Error: unable to open output file " + dir + "/doc_01.mdl\n");
   EXPECT_EQ(kit::ReadFile(dir + "/doc_00.mdl"), "one");
@@ -174,7 +174,7 @@ TEST(Models, EntriesAndModelsOutsideTheirSubsectionAreNotRead) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     kit::KitRun r = kit::Decompile(BglFile().Section(43, {c.subsection}).Build(), dir + "/d.xml");
-    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.exitCode, 2) << c.what;
     EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/d_00.mdl")) << c.what;
     EXPECT_EQ(ErrorLines(r.out), c.error) << c.what;
     EXPECT_EQ(kit::ReadFile(dir + "/d_00.mdl"), "one") << c.what;
