@@ -444,8 +444,9 @@ TEST(Airport, SignGroupsInsideTheTaxiwayPointExtent) {
                                            "<Airport ident=\"KX2\"", "    label=\"SOUTH\"/>",
                                            "    label=\"NORTH\"/>", "<Airport ident=\"KX3\""}));
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
-  EXPECT_TRUE(r.out.ends_with("\nWarning: 2 taxiway sign groups not written: no airport's "
-                              "taxiway points surround them\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("\nWarning: 2 taxiway sign groups not written: no airport's "
+                      "taxiway points surround them\n"))
       << r.out;
 }
 

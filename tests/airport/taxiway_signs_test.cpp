@@ -170,8 +170,9 @@ TEST(TaxiwaySigns, WrittenInsideTheAirportWhoseTaxiwayPointsHoldThem) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(kit::XmlProblem(r.document), "");
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
-  EXPECT_TRUE(r.out.ends_with("Disassembling airport section ...\nWarning: 1 taxiway sign groups "
-                              "not written: no airport's taxiway points surround them\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("Disassembling airport section ...\nWarning: 1 taxiway sign groups "
+                      "not written: no airport's taxiway points surround them\n"))
       << r.out;
   std::string body = r.Body();
   const std::string sign = Plain("IN");

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/run_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 

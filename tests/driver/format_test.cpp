@@ -1,5 +1,6 @@
 #include "driver/format.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -193,11 +194,13 @@ TEST(XmlOutput, FormatTextsChangedInPlaceOrManyAreWrittenAsTheyRead) {
     }
   }
   std::vector<std::string> formats;
-  for (int k = 0; k < 70000; ++k) formats.push_back("<" + std::to_string(k) + ">%d\n");
+  // Built with fmt::format: GCC 12 at -O3 takes "<" + std::to_string(k) for
+  // an overlapping copy (a false -Wrestrict).
+  for (int k = 0; k < 70000; ++k) formats.push_back(fmt::format("<{}>%d\n", k));
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t k = 0; k < formats.size(); k += pass + 1) {
       out.Format(formats[k], static_cast<int>(2 * k));
-      expected += "<" + std::to_string(k) + ">" + std::to_string(2 * k) + "\r\n";
+      expected += fmt::format("<{}>{}\r\n", k, 2 * k);
     }
   }
   EXPECT_TRUE(out.Close());

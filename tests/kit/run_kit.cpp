@@ -1,5 +1,6 @@
 #include "kit/run_kit.h"
 
+#include <libxml/parser.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -8,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <libxml/parser.h>
 
 #include "driver/console.h"
 #include "driver/driver.h"
@@ -47,9 +46,8 @@ std::string KitRun::Body() const {
 
 std::string XmlProblem(const std::string& document) {
   xmlResetLastError();
-  xmlDocPtr doc =
-      xmlReadMemory(document.data(), static_cast<int>(document.size()), "document.xml", nullptr,
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "document.xml",
+                                nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc) {
     xmlFreeDoc(doc);
     return {};
@@ -116,10 +114,12 @@ std::string ShellQuote(const std::string& s) {
 }
 }  // namespace
 
-KitRun RunProgram(const std::vector<std::string>& args) {
+KitRun RunProgram(const std::vector<std::string>& args, const std::string& cwd) {
   std::string dir = ScratchDir("program-run");
   std::string outFile = dir + "/stdout", errFile = dir + "/stderr";
-  std::string cmd = ShellQuote(MORVANE_EXE);
+  std::string cmd;
+  if (!cwd.empty()) cmd = "cd " + ShellQuote(cwd) + " && ";
+  cmd += ShellQuote(MORVANE_EXE);
   for (const std::string& a : args) cmd.append(" ").append(ShellQuote(a));
   cmd.append(" >").append(ShellQuote(outFile));
   cmd.append(" 2>").append(ShellQuote(errFile));

@@ -28,8 +28,9 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
 // message with its line.
 std::string XmlProblem(const std::string& document);
 
-// Runs the Morvane program with the given arguments.
-KitRun RunProgram(const std::vector<std::string>& args);
+// Runs the Morvane program with the given arguments, in the folder `cwd`
+// when one is given.
+KitRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "");
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
