@@ -1,11 +1,16 @@
-# Build, sample run and tests. `make run` decompiles the bundled sample;
-# `make test` runs the whole suite, plain and under ASan/UBSan.
+# Build, sample run, install and tests. `make run` decompiles the bundled
+# sample; `make install PREFIX=<dir>` installs a Release build of the program
+# and its manual page; `make test` runs the whole suite: plain, under
+# ASan/UBSan, a Release build with its install, and the fuzzing harness.
+# The project's own checks treat warnings as errors (MORVANE_WERROR).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SAMPLE_DIR = $(BUILD)/sample
 
-.PHONY: deps build run test test-plain test-sanitize clean
+.PHONY: deps build run release install test test-plain test-sanitize test-release clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -23,19 +28,33 @@ run: deps
 	@echo "XML written to $(SAMPLE_DIR)/sample.xml"
 
 test-plain: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON
 	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
 
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON -DMORVANE_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest -j$(JOBS) --output-on-failure
 
-test: test-plain test-sanitize
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target Morvane
+
+install: release
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
+
+# Every target in Release (the optimiser's own warnings as errors), then an
+# install into a temporary prefix: the program runs and its manual page reads.
+test-release: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON
+	cmake --build $(RELEASE_BUILD) -j$(JOBS)
+	./scripts/check-install.sh $(RELEASE_BUILD)
+
+test: test-plain test-sanitize test-release
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
 
 # Fuzzing: a libFuzzer harness built with clang in its own directory.
 # `make fuzz` fuzzes for FUZZ_SECONDS; `make test` also replays the

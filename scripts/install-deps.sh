@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, when the machine lacks it
-# (Debian: g++, CMake, GoogleTest, clang, libxml2, {fmt}, Google Benchmark).
+# (Debian: g++, CMake, GoogleTest, clang, libxml2, {fmt}, Google Benchmark,
+# man and groff).
 set -euo pipefail
 
 need=()
@@ -15,6 +16,9 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -x /usr/bin/time ] || need+=(time)
 command -v bc >/dev/null || need+=(bc)
+# The install check reads the manual page with man (groff formats it).
+command -v man >/dev/null || need+=(man-db)
+command -v groff >/dev/null || need+=(groff-base)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 \
   || need+=(libclang-rt-dev)
 
