@@ -1,11 +1,12 @@
 #include "driver/command_line.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 
 #include "driver/morvane_version.h"
 
@@ -118,14 +119,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 bool IsSceneryFile(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
+  // Opened without waiting, so that a FIFO or a device never blocks the
+  // look; only a regular file is read.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st {};
   uint8_t magic[4] = {};
-  bool scenery = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
-                 std::fread(magic, 1, sizeof magic, f) == sizeof magic && magic[0] == 0x01 &&
-                 magic[1] == 0x02 && magic[2] == 0x92 && magic[3] == 0x19;
-  std::fclose(f);
+  bool scenery = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                 read(fd, magic, sizeof magic) == static_cast<ssize_t>(sizeof magic) &&
+                 magic[0] == 0x01 && magic[1] == 0x02 && magic[2] == 0x92 && magic[3] == 0x19;
+  close(fd);
   return scenery;
 }
 
@@ -177,10 +180,11 @@ std::string HelpText() {
       "Turns a compiled scenery file (a BGL file of the FS 9 kind) back into the XML\n"
       "source of the scenery compiler, and copies its embedded models out to model\n"
       "files beside the document. Without <outputfile> the document is named after\n"
-      "the input, with the extension .xml.\n"
+      "the input, with the extension .xml; - as <outputfile> writes it to standard\n"
+      "output.\n"
       "\n"
       "Options (before the names; -- ends them):\n"
-      "  -f, --force      replace an existing document that Morvane did not write\n"
+      "  -f, --force      also replace a document and model files Morvane did not write\n"
       "  -q, --quiet      do not print the progress lines, only warnings and errors\n"
       "  -j N, --jobs N   not yet available: decompile N files at once\n"
       "  --list           not yet available: list the airports, write no file\n"

@@ -30,19 +30,28 @@ void CConsole::NoteProblem(std::string_view line) {
   if (problemCount_++ == 0) firstProblem_ = line;
 }
 
+void CConsole::WriteOut(std::string_view line) {
+  if (outToErr_) {
+    Write(stderr, err_, line);
+  } else {
+    Write(stdout, out_, line);
+  }
+}
+
 void CConsole::Progress(std::string_view line) {
-  if (!quiet_) Write(stdout, out_, line);
+  if (!quiet_) WriteOut(line);
 }
 
 void CConsole::Out(std::string_view line) {
   NoteProblem(line);
-  Write(stdout, out_, line);
+  WriteOut(line);
 }
 
 void CConsole::Err(std::string_view line) {
   NoteProblem(line);
   Write(stderr, err_, line);
 }
+
 bool CConsole::Interactive() const {
   return !inMemory_ && isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
 }

@@ -30,6 +30,9 @@ class CConsole {
   // Any other line, on standard output or standard error: a problem.
   void Out(std::string_view line);
   void Err(std::string_view line);
+  // Sends the lines of Out and Progress to standard error as well (the
+  // document is on standard output).
+  void SetOutToErr(bool on) { outToErr_ = on; }
 
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   bool Quiet() const { return quiet_; }
@@ -62,8 +65,12 @@ class CConsole {
  private:
   void NoteProblem(std::string_view line);
   void Write(std::FILE* stream, std::string& captured, std::string_view line);
+  // A line meant for standard output, or for standard error when the
+  // document is on standard output.
+  void WriteOut(std::string_view line);
 
   bool inMemory_ = false;
+  bool outToErr_ = false;
   bool quiet_ = false;
   size_t problemCount_ = 0;
   std::string firstProblem_;

@@ -1,9 +1,7 @@
 #include "driver/driver.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
-#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -11,6 +9,7 @@
 
 #include "driver/bgl_section.h"
 #include "driver/command_line.h"
+#include "driver/output_files.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
 
@@ -126,39 +125,108 @@ void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view
 
 void WriteEpilogue(CXmlOutput& out) { out.WriteString("\n</FSData>\n"); }
 
-int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& options,
-                    CXmlOutput& out, CConsole& console) {
+namespace {
+
+// The run on a loaded file: the document goes to `out`, opened on a file of
+// `files` unless it is kept in memory; model files join `files`.
+int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& options,
+                    COutputFiles& files, CXmlOutput& out, CConsole& console) {
   if (options.quiet) console.SetQuiet(true);
   ByteView file(bytes.data(), bytes.size());
   if (!HeaderIsValid(file)) {
     console.Err("Error: BGL is not of a type that can be disassembled by this program");
     return 1;
   }
-  if (options.inMemory) {
+  const std::string documentName = options.toStdout ? std::string("-") : options.outputName;
+  // Model files are named after the document; when it goes to standard
+  // output, after the input, as if no output name were given.
+  const std::string modelsAfter =
+      options.toStdout ? DeriveOutputName(options.inputName) : options.outputName;
+  if (options.inMemory || options.noFiles) {
     out.OpenInMemory();
-  } else if (!out.OpenForWriting(options.outputName)) {
-    console.Err("Error: unable to open output file");
-    return 1;
+  } else if (options.toStdout) {
+    out.Open(*files.StandardOutput());
+  } else {
+    std::string reason;
+    COutputFile* document = files.Create(options.outputName, OutputKind::kDocument, reason);
+    if (!document) {
+      console.Err(
+          fmt::format("Error: unable to open output file {}: {}", options.outputName, reason));
+      return 1;
+    }
+    out.Open(*document);
   }
+  // A run that ends early (an exception) writes no more of the document.
+  struct AbandonGuard {
+    CXmlOutput& out;
+    ~AbandonGuard() { out.Abandon(); }
+  } guard{out};
+  if (options.documentTap) out.SetTap(options.documentTap);
   console.Progress(fmt::format("Analyzing file {}", options.inputName));
 
-  WritePrologue(out, options.inputName, options.timeStamp);
+  WritePrologue(out, options.inputName,
+                options.timeStamp.empty() ? CurrentTimeStamp() : options.timeStamp);
   bool otherWriteFailed = false;
   {
-    CRunContext run(file, out, console, options.outputName);
+    CRunContext run(file, out, console, modelsAfter);
+    run.outputs = options.noFiles ? nullptr : &files;
     CSectionHandlers handlers = CreateSectionHandlers(run);
     RunSectionHandlers(run, handlers);
     otherWriteFailed = run.writeFailed;
   }
   WriteEpilogue(out);
   if (!out.Close()) {
-    console.ErrF("Error: unable to write output file %s", options.outputName);
+    console.Err(fmt::format("Error: unable to write output file {}", documentName));
     return 1;
   }
   if (otherWriteFailed) return 1;
+  std::string failedName;
+  if (!files.Commit(failedName)) {
+    console.Err(fmt::format("Error: unable to write output file {}", failedName));
+    return 1;
+  }
   // Written, but any line other than a progress line means that part of
   // the input was not decoded or not matched.
   return console.ProblemCount() != 0 ? 2 : 0;
+}
+
+}  // namespace
+
+int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& options,
+                    CXmlOutput& out, CConsole& console) {
+  COutputFiles files(options.force);
+  return DecompileLoaded(bytes, options, files, out, console);
+}
+
+int DecompileFile(const DecompileOptions& options, CConsole& console) {
+  if (!options.noFiles) InstallSignalCleanup();
+  if (options.toStdout) console.SetOutToErr(true);
+  // A failed allocation unwinds to here: the temporaries are removed on
+  // the way.
+  try {
+    InputFile input = ReadInputFile(options.inputName);
+    switch (input.status) {
+      case InputFile::Status::kCannotOpen:
+        console.Err(fmt::format("Error: unable to open input file {}: {}", options.inputName,
+                                input.reason));
+        return 1;
+      case InputFile::Status::kNoMemory:
+        console.Err("Error: insufficient memory to hold input file");
+        return 1;
+      case InputFile::Status::kReadFailed:
+        console.Err("Error in reading input file");
+        return 1;
+      case InputFile::Status::kRead:
+        break;
+    }
+    COutputFiles files(options.force, input.identity);
+    CXmlOutput out;
+    return DecompileLoaded(std::span<const uint8_t>(input.bytes.get(), input.size), options, files,
+                           out, console);
+  } catch (const std::bad_alloc&) {
+    console.Err("Error: insufficient memory to hold input file");
+    return 1;
+  }
 }
 
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {
@@ -167,44 +235,21 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
 
   DecompileOptions options;
   options.inputName = line.names[0];
-  options.outputName = line.names.size() >= 2 ? line.names[1] : DeriveOutputName(line.names[0]);
   options.force = line.force;
   options.quiet = line.quiet;
-
+  if (line.names.size() >= 2 && line.names[1] == "-") {
+    options.toStdout = true;
+    options.outputName = line.names[1];
+    // The document owns standard output; console lines go to standard error.
+    console.SetOutToErr(true);
+  } else {
+    options.outputName =
+        line.names.size() >= 2 ? line.names[1] : DeriveOutputName(options.inputName);
+  }
   console.SetQuiet(options.quiet);
   console.Progress("Program Morvane  version 2006-12-30");
-
-  std::FILE* in = std::fopen(options.inputName.c_str(), "rb");
-  struct stat st {};
-  if (!in || fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (in) std::fclose(in);
-    console.ErrF("Error: unable to open input file %s", options.inputName);
-    return 1;
-  }
-  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
-    std::fclose(in);
-    console.Err("Error: insufficient memory to hold input file");
-    return 1;
-  }
-  // Read straight into memory that is not first cleared: the file fills
-  // all of it, or the run ends here.
-  size_t size = static_cast<size_t>(st.st_size);
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-  if (!bytes) {
-    std::fclose(in);
-    console.Err("Error: insufficient memory to hold input file");
-    return 1;
-  }
-  size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, size, in);
-  std::fclose(in);
-  if (got != size) {
-    console.Err("Error in reading input file");
-    return 1;
-  }
-
   options.timeStamp = CurrentTimeStamp();
-  CXmlOutput out;
-  return DecompileBuffer(std::span<const uint8_t>(bytes.get(), size), options, out, console);
+  return DecompileFile(options, console);
 }
 
 }  // namespace morvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,18 +39,30 @@ void WriteEpilogue(CXmlOutput& out);
 struct DecompileOptions {
   std::string inputName;   // as typed; appears in the console and the document comment
   std::string outputName;  // the document's file name; model files go beside it
-  std::string timeStamp;   // for the document comment
+  std::string timeStamp;   // for the document comment; empty: the current time
   bool inMemory = false;   // keep the document in `out` instead of writing the file
-  bool force = false;      // -f: replace a document that this program did not write
+  bool force = false;      // -f: replace existing files that this program did not write
   bool quiet = false;      // -q: no progress lines
+  bool toStdout = false;   // the document on standard output; model files named after the input
+  bool svg = false;        // pictures beside the document
+  bool noFiles = false;    // decompile in memory and write no file at all
+  // Sees every piece of the document as it is written.
+  std::function<void(std::string_view)> documentTap;
 };
 
 // Checks the header, opens the document, writes the frame and every section,
-// and closes it. Returns the exit code.
+// and closes it; model files are written beside `options.outputName`.
+// Returns the exit code.
 int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& options,
                     CXmlOutput& out, CConsole& console);
 
-// The whole program: `Morvane [options] <inputfile> [<outputfile>]`.
+// One whole run on one file: reads the input, checks every output name,
+// writes the document and its model files under temporary names and puts
+// them in place only when all are complete. Returns the exit code. Runs in
+// several threads at once may each call it with a console of their own.
+int DecompileFile(const DecompileOptions& options, CConsole& console);
+
+// The whole program: `Morvane [options] <inputfile> [<outputfile>|-]`.
 int RunMorvane(int argc, const char* const* argv, CConsole& console);
 
 }  // namespace morvane

@@ -13,6 +13,7 @@
 
 namespace morvane {
 
+class COutputFiles;
 class CNameListEntry;
 class CAirportSummaryEntry;
 class CIlsListEntry;
@@ -38,8 +39,12 @@ class CRunContext {
   // The document's file name as given or derived; model files are named
   // after it and written beside it.
   std::string outputName;
-  // Set by a writer of other output files (model files) whose write or close
-  // failed; it has printed its message, and the run ends with exit code 1.
+  // The run's output files, to which model files are added; null when the
+  // run writes no file.
+  COutputFiles* outputs = nullptr;
+  // Set by a writer of other output files (model files) that could not be
+  // created or written; it has printed its message, and the run ends with
+  // exit code 1 and leaves no file in place.
   bool writeFailed = false;
 
   // Records that belong to an airport and that an output pass passed over,

@@ -20,20 +20,16 @@ CXmlOutput::~CXmlOutput() {
   if (open_) Close();
 }
 
-bool CXmlOutput::OpenForWriting(const std::string& fileName) {
+void CXmlOutput::Open(COutputFile& file) {
   if (open_) Close();
-  file_ = std::fopen(fileName.c_str(), "wb");
-  if (!file_) return false;
-  // The document goes out in whole blocks; the stream's own buffer would
-  // only add a copy.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  // The document goes out in whole blocks.
+  file_ = &file;
   open_ = true;
   inMemory_ = false;
   failed_ = false;
   buffer_.clear();
   if (!pending_) pending_ = std::make_unique<char[]>(kBlockSize);
   pendingSize_ = 0;
-  return true;
 }
 
 void CXmlOutput::OpenInMemory() {
@@ -94,9 +90,7 @@ void CXmlOutput::FormatLine(std::string_view format, const FmtArg* args, size_t 
 void CXmlOutput::Flush() {
   if (!file_ || pendingSize_ == 0) return;
   if (tap_) tap_(std::string_view(pending_.get(), pendingSize_));
-  if (!failed_ && std::fwrite(pending_.get(), 1, pendingSize_, file_) != pendingSize_) {
-    failed_ = true;
-  }
+  if (!failed_ && !file_->Write(pending_.get(), pendingSize_)) failed_ = true;
   pendingSize_ = 0;
 }
 
@@ -108,10 +102,17 @@ bool CXmlOutput::Close() {
     return true;
   }
   Flush();
-  if (std::fflush(file_) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (!file_->Close()) failed_ = true;
   file_ = nullptr;
   return !failed_;
+}
+
+void CXmlOutput::Abandon() {
+  if (!open_ || inMemory_) return;
+  open_ = false;
+  failed_ = true;
+  pendingSize_ = 0;
+  file_ = nullptr;
 }
 
 }  // namespace morvane

@@ -3,10 +3,10 @@
 // Writers format a line into `m_strLine` and write it, or write a literal.
 // Every "\n" reaches the file as CR LF. The document can also be kept in
 // memory (tests, fuzzing). Write failures are remembered and reported by
-// `Close`, so that the driver can end the run with an error.
+// `Close`, so that the driver can end the run with an error. The file
+// itself is one of the run's outputs (driver/output_files.h).
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "driver/format.h"
+#include "driver/output_files.h"
 
 namespace morvane {
 
@@ -24,8 +25,9 @@ class CXmlOutput {
   CXmlOutput(const CXmlOutput&) = delete;
   CXmlOutput& operator=(const CXmlOutput&) = delete;
 
-  // Creates the named file, or empties an existing one. False on failure.
-  bool OpenForWriting(const std::string& fileName);
+  // Writes the document into `file`, which must outlive the writing (until
+  // Close or Abandon).
+  void Open(COutputFile& file);
   // Keeps the document in memory; `Document()` returns it.
   void OpenInMemory();
 
@@ -47,6 +49,8 @@ class CXmlOutput {
 
   // Flushes and closes. False when any write or the close failed.
   bool Close();
+  // Stops writing without flushing what is pending (the run has failed).
+  void Abandon();
 
   // Shows every piece of the document, in order and with its CR LF line
   // ends, to `tap` as it is written (in memory: once, at Close), so that
@@ -66,7 +70,7 @@ class CXmlOutput {
   FormatCache formats_;
 
   std::function<void(std::string_view)> tap_;
-  std::FILE* file_ = nullptr;
+  COutputFile* file_ = nullptr;
   bool open_ = false;
   bool inMemory_ = false;
   bool failed_ = false;

@@ -6,7 +6,8 @@
 // - the run ends within a time bound (MORVANE_FUZZ_LIMIT_MS, default 5000);
 // - an accepted file yields a well-formed XML document (libxml2);
 // - nothing but model files named after the document lands in the scratch
-//   directory.
+//   directory, no temporary file is left behind, and a failed run leaves no
+//   file at all.
 // MORVANE_FUZZ_PRINT=1 shows each run's console and document, for looking
 // into a finding.
 // A breach prints what went wrong and aborts, so libFuzzer keeps the input.
@@ -195,13 +196,25 @@ std::string XmlError(const std::string& document) {
   return error;
 }
 
-// Model files are named after the document's stem; anything else is a file
-// written where the user did not ask for it. Removes what it finds.
-void CheckAndClearScratch(const fs::path& scratch) {
+// True for the name of a model file: the document's stem, '_', two or more
+// digits, ".mdl".
+bool IsModelFileName(std::string_view name) {
+  if (!name.starts_with(kDocumentStem) || !name.ends_with(".mdl")) return false;
+  std::string_view number =
+      name.substr(kDocumentStem.size(), name.size() - kDocumentStem.size() - 4);
+  if (number.size() < 3 || number[0] != '_') return false;
+  return number.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Model files are named after the document's stem; anything else (a
+// temporary file among them) is a file written where the user did not ask
+// for it. A failed run leaves nothing. Removes what it finds.
+void CheckAndClearScratch(const fs::path& scratch, bool failed) {
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(scratch, ec)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind(kDocumentStem, 0) != 0) Fail("file written outside the model files", name);
+    if (!IsModelFileName(name)) Fail("file left outside the model files (a temporary?)", name);
+    if (failed) Fail("failed run left a file in place", name);
     fs::remove_all(entry.path(), ec);
   }
 }
@@ -258,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (exitCode != 1) {
     Fail("completed run without a document", console.CapturedOut());
   }
-  CheckAndClearScratch(h.scratch);
+  CheckAndClearScratch(h.scratch, exitCode != 0);
   if (h.print) std::fprintf(stderr, "%s%s\n", console.CapturedOut().c_str(), document.c_str());
 
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

@@ -1,11 +1,13 @@
 #include "models/model_section.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <string>
 
 #include "driver/damage.h"
 #include "driver/driver.h"
 #include "driver/handlers.h"
+#include "driver/output_files.h"
 
 namespace morvane {
 
@@ -15,15 +17,23 @@ HandlerPtr NewModelSection(CRunContext& run, const SectionEntry& entry) {
 
 namespace {
 
-enum class ModelFile { kWritten, kNotCreated, kWriteFailed };
-
-// Creates (or empties) the file and writes the model into it in one piece.
-ModelFile WriteModelFile(const std::string& fileName, ByteView model) {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) return ModelFile::kNotCreated;
-  bool ok = model.empty() || std::fwrite(model.data(), 1, model.size(), file) == model.size();
-  if (std::fclose(file) != 0) ok = false;
-  return ok ? ModelFile::kWritten : ModelFile::kWriteFailed;
+// Adds the model file to the run's outputs and writes the model into it in
+// one piece. False when it cannot be made or written: the message is
+// printed, and the run will leave no file in place.
+bool WriteModelFile(CRunContext& run, const std::string& fileName, ByteView model) {
+  if (!run.outputs) return true;
+  std::string reason;
+  COutputFile* file = run.outputs->Create(fileName, OutputKind::kCompanion, reason);
+  if (!file) {
+    run.console.Err(fmt::format("Error: unable to open output file {}: {}", fileName, reason));
+    return false;
+  }
+  bool written = file->Write(model.data(), model.size());
+  if (!file->Close() || !written) {
+    run.console.Err(fmt::format("Error: unable to write output file {}", fileName));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -32,6 +42,8 @@ ModelFile WriteModelFile(const std::string& fileName, ByteView model) {
 // model's bytes inside the subsection. Every model goes to its own file,
 // named after the document, and is listed as a ModelData element.
 void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
+  // After a model file that failed the run leaves no file: make no more.
+  if (m_run.writeFailed) return;
   const std::string stem = OutputStem(m_run.outputName);
   for (uint32_t i = 0; i < count; ++i) {
     const size_t at = static_cast<size_t>(i) * ModelEntry::kSize;
@@ -48,17 +60,9 @@ void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
     }
 
     const std::string fileName = StrF("%s_%02u.mdl", stem, m_nModel);
-    switch (WriteModelFile(fileName, *model)) {
-      case ModelFile::kNotCreated:
-        console.OutF("Error: unable to open output file %s", fileName);
-        return;
-      case ModelFile::kWriteFailed:
-        console.ErrF("Error: unable to write output file %s", fileName);
-        m_run.writeFailed = true;
-        ++m_nModel;
-        continue;
-      case ModelFile::kWritten:
-        break;
+    if (!WriteModelFile(m_run, fileName, *model)) {
+      m_run.writeFailed = true;
+      return;
     }
 
     xmlOut.WriteString("<ModelData\n");

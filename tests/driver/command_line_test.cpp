@@ -1,6 +1,7 @@
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -109,10 +110,13 @@ TEST(CommandLine, ThreeNamesMustAllBeSceneryFiles) {
   for (const std::string& name : {a, b, c}) kit::WriteFile(name, BglFile().Build());
   kit::WriteFile(text, {'h', 'i', '\n', 0});
   std::filesystem::create_directories(dir + "/folder.bgl");
+  // A FIFO is looked at without waiting for a writer.
+  ASSERT_EQ(mkfifo((dir + "/fifo.bgl").c_str(), 0644), 0);
 
   EXPECT_EQ(Parse({a.c_str(), b.c_str(), c.c_str()}).error, "");
   EXPECT_EQ(Parse({"-q", a.c_str(), b.c_str(), c.c_str()}).names.size(), 3u);
-  for (const std::string& odd : {text, dir + "/missing.bgl", dir + "/folder.bgl"}) {
+  for (const std::string& odd :
+       {text, dir + "/missing.bgl", dir + "/folder.bgl", dir + "/fifo.bgl"}) {
     EXPECT_EQ(Parse({a.c_str(), b.c_str(), odd.c_str()}).error, "Error: too many names") << odd;
     EXPECT_EQ(Parse({odd.c_str(), a.c_str(), b.c_str()}).error, "Error: too many names") << odd;
   }
@@ -132,7 +136,7 @@ TEST(Program, HelpListsEveryOptionAndExitCode) {
     ASSERT_TRUE(r.out.starts_with(kUsage)) << r.out;
     // One line per option, and one per exit code.
     const char* const lines[] = {
-        "  -f, --force      replace an existing document that Morvane did not write\n",
+        "  -f, --force      also replace a document and model files Morvane did not write\n",
         "  -q, --quiet      do not print the progress lines, only warnings and errors\n",
         "  -j N, --jobs N   not yet available: decompile N files at once\n",
         "  --list           not yet available: list the airports, write no file\n",

@@ -77,13 +77,15 @@ TEST(Program, RejectsFilesItCannotRead) {
 
   kit::KitRun missing = kit::RunProgram({dir + "/missing.bgl"});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "Error: unable to open input file " + dir + "/missing.bgl\n");
+  EXPECT_EQ(missing.err, "Error: unable to open input file " + dir +
+                             "/missing.bgl: No such file or directory\n");
 
   std::string in = dir + "/ok.bgl";
   kit::WriteFile(in, BglFile().Build());
   kit::KitRun noDir = kit::RunProgram({in, dir + "/no/such/dir/out.xml"});
   EXPECT_EQ(noDir.exitCode, 1);
-  EXPECT_EQ(noDir.err, "Error: unable to open output file\n");
+  EXPECT_EQ(noDir.err, "Error: unable to open output file " + dir +
+                           "/no/such/dir/out.xml: No such file or directory\n");
 }
 
 TEST(Program, FileWithoutKnownSectionsGivesTheFrameAlone) {
@@ -92,8 +94,12 @@ TEST(Program, FileWithoutKnownSectionsGivesTheFrameAlone) {
   Blob unknown;
   unknown.U32(7);
   kit::WriteFile(in, BglFile().Section(26, {{1, 1, unknown}}).Build());
-  // An existing output file is replaced, not appended to.
-  kit::WriteFile(dir + "/plain.xml", std::vector<uint8_t>(5000, 'x'));
+  // An earlier document of this program is replaced, not appended to.
+  std::string earlier =
+      "<?xml version=\"1.0\"?>\r\n\r\n"
+      "<!-- old.bgl disassembled by Morvane Mon Jan  1 10:00:00 2024 -->\r\n\r\n" +
+      std::string(5000, 'x');
+  kit::WriteFile(dir + "/plain.xml", std::vector<uint8_t>(earlier.begin(), earlier.end()));
   kit::KitRun r = kit::RunProgram({in, dir + "/plain.xml"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "Program Morvane  version 2006-12-30\nAnalyzing file " + in +
@@ -110,13 +116,13 @@ TEST(Program, FileWithoutKnownSectionsGivesTheFrameAlone) {
   EXPECT_EQ(doc[stamp + 19], ' ');
 }
 
-TEST(Program, WriteFailureIsAnError) {
+TEST(Program, ADeviceIsNotAnOutput) {
   std::string dir = kit::ScratchDir("full");
   std::string in = dir + "/in.bgl";
   kit::WriteFile(in, BglFile().Build());
   kit::KitRun r = kit::RunProgram({in, "/dev/full"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Error: unable to write output file /dev/full\n");
+  EXPECT_EQ(r.err, "Error: unable to open output file /dev/full: not a regular file\n");
 }
 
 TEST(Decompile, InMemoryFrameIsExact) {

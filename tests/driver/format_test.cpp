@@ -211,8 +211,12 @@ TEST(XmlOutput, FormatTextsChangedInPlaceOrManyAreWrittenAsTheyRead) {
 // and a literal longer than a block come out whole and in order.
 TEST(XmlOutput, LinesAcrossAndLongerThanAnOutputBlockReachTheFile) {
   std::string path = kit::ScratchDir("xml-output-blocks") + "/out.xml";
+  COutputFiles files(false);
+  std::string reason;
+  COutputFile* file = files.Create(path, OutputKind::kDocument, reason);
+  ASSERT_NE(file, nullptr) << reason;
   CXmlOutput out;
-  ASSERT_TRUE(out.OpenForWriting(path));
+  out.Open(*file);
   std::string expected;
   std::string row(500, 'r');
   for (int k = 0; k < 3000; ++k) {
@@ -228,6 +232,8 @@ TEST(XmlOutput, LinesAcrossAndLongerThanAnOutputBlockReachTheFile) {
   out.Format("%d\n", 3);
   expected += longLineCrLf + longLineCrLf + "3\r\n";
   ASSERT_TRUE(out.Close());
+  std::string failed;
+  ASSERT_TRUE(files.Commit(failed)) << failed;
   EXPECT_EQ(kit::ReadFile(path), expected);
 }
 

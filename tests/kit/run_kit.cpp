@@ -114,6 +114,8 @@ std::string ShellQuote(const std::string& s) {
 }
 }  // namespace
 
+std::string ProgramPath() { return MORVANE_EXE; }
+
 KitRun RunProgram(const std::vector<std::string>& args, const std::string& cwd) {
   std::string dir = ScratchDir("program-run");
   std::string outFile = dir + "/stdout", errFile = dir + "/stderr";

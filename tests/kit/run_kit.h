@@ -28,6 +28,9 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
 // message with its line.
 std::string XmlProblem(const std::string& document);
 
+// The path of the Morvane program that the tests run.
+std::string ProgramPath();
+
 // Runs the Morvane program with the given arguments, in the folder `cwd`
 // when one is given.
 KitRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "");

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "driver/output_files.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 
@@ -114,7 +116,17 @@ TEST(Models, TheHundredAndFirstModelHasThreeDigitsAndTheStemKeepsADottedDirector
   EXPECT_EQ(ErrorLines(r.out), "");
 }
 
-TEST(Models, AFileThatCannotBeCreatedEndsItsSubsection) {
+// Everything in the folder but the given names.
+std::vector<std::string> OtherEntries(const std::string& dir, std::vector<std::string> known) {
+  std::vector<std::string> others;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+  }
+  return others;
+}
+
+TEST(Models, AFileThatCannotBeCreatedFailsTheRunAndLeavesNoFile) {
   const std::string dir = kit::ScratchDir("models-blocked");
   std::filesystem::create_directories(dir + "/doc_01.mdl");  // a directory takes the name
   std::vector<uint8_t> bytes =
@@ -125,27 +137,26 @@ TEST(Models, AFileThatCannotBeCreatedEndsItsSubsection) {
 
   kit::KitRun r = kit::Decompile(bytes, dir + "/doc.xml");
 
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/doc_00.mdl"));
-  EXPECT_EQ(ErrorLines(r.out), "Error: unable to open output file " + dir + "/doc_01.mdl\n");
-  EXPECT_EQ(kit::ReadFile(dir + "/doc_00.mdl"), "one");
-  EXPECT_FALSE(kit::FileExists(dir + "/doc_02.mdl"));
-  EXPECT_EQ(kit::XmlProblem(r.document), "");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "Error: unable to open output file " + dir + "/doc_01.mdl: not a regular file\n");
+  EXPECT_EQ(ErrorLines(r.out), "");
+  EXPECT_EQ(OtherEntries(dir, {"doc_01.mdl"}), std::vector<std::string>{});
 }
 
-TEST(Models, AFailedWriteIsReportedAndEndsTheRunWithAnError) {
+TEST(Models, AFailedWriteIsReportedAndEndsTheRunWithAnErrorAndNoFile) {
   const std::string dir = kit::ScratchDir("models-full");
-  if (!kit::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ASSERT_EQ(symlink("/dev/full", (dir + "/full_00.mdl").c_str()), 0);
+  SetOutputWriteHook(
+      [](const std::string& name, size_t) { return !name.ends_with("full_00.mdl"); });
   std::vector<uint8_t> bytes =
       BglFile().Section(43, {Models({{{0, 0, 0, 1}, "lost"}, {{0, 0, 0, 2}, "kept"}})}).Build();
 
   kit::KitRun r = kit::Decompile(bytes, dir + "/full.xml");
+  SetOutputWriteHook({});
 
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "Error: unable to write output file " + dir + "/full_00.mdl\n");
-  EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000002", dir + "/full_01.mdl"));
-  EXPECT_EQ(kit::ReadFile(dir + "/full_01.mdl"), "kept");
+  EXPECT_EQ(OtherEntries(dir, {}), std::vector<std::string>{});
 }
 
 TEST(Models, EntriesAndModelsOutsideTheirSubsectionAreNotRead) {

@@ -1,0 +1,437 @@
+#include "driver/output_files.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <random>
+
+namespace morvane {
+
+// The temporaries of every run in the process, for the signal cleanup.
+//
+// A lock-free list of nodes that are never freed; a node serves one
+// temporary after another. Its state says who may touch its path: a run
+// that claimed it (writing the path), nobody but a state change (active:
+// the path names a temporary that exists or is about to), or the signal
+// cleanup, which takes an active node for itself before it reads the path,
+// so that no run rewrites the path under it.
+struct TemporaryNode {
+  enum : int { kFree, kClaimed, kActive, kTakenBySignal };
+  std::atomic<int> state{kFree};
+  char* path = nullptr;
+  size_t capacity = 0;
+  TemporaryNode* next = nullptr;  // fixed once the node is in the list
+};
+
+namespace {
+
+std::atomic<TemporaryNode*> temporaries{nullptr};
+
+std::function<bool(const std::string&, size_t)>& WriteHook() {
+  static std::function<bool(const std::string&, size_t)> hook;
+  return hook;
+}
+
+// A node whose path names `path`, active. Registered before the file is
+// created, so that a signal at any later moment removes it.
+TemporaryNode* RegisterTemporary(const std::string& path) {
+  TemporaryNode* node = nullptr;
+  for (TemporaryNode* n = temporaries.load(std::memory_order_acquire); n; n = n->next) {
+    int expected = TemporaryNode::kFree;
+    if (n->state.compare_exchange_strong(expected, TemporaryNode::kClaimed,
+                                         std::memory_order_acquire)) {
+      node = n;
+      break;
+    }
+  }
+  if (!node) {
+    node = new TemporaryNode;
+    node->state.store(TemporaryNode::kClaimed, std::memory_order_relaxed);
+    node->next = temporaries.load(std::memory_order_relaxed);
+    while (!temporaries.compare_exchange_weak(node->next, node, std::memory_order_release,
+                                              std::memory_order_relaxed)) {
+    }
+  }
+  if (node->capacity < path.size() + 1) {
+    char* bigger = new (std::nothrow) char[path.size() + 1];
+    if (!bigger) {
+      node->state.store(TemporaryNode::kFree, std::memory_order_release);
+      throw std::bad_alloc();
+    }
+    delete[] node->path;
+    node->path = bigger;
+    node->capacity = path.size() + 1;
+  }
+  std::memcpy(node->path, path.c_str(), path.size() + 1);
+  node->state.store(TemporaryNode::kActive, std::memory_order_release);
+  return node;
+}
+
+// The node's temporary is gone (renamed or removed); the node may serve
+// another. When a signal took it meanwhile, the cleanup keeps it.
+void ReleaseTemporary(TemporaryNode* node) {
+  int expected = TemporaryNode::kActive;
+  node->state.compare_exchange_strong(expected, TemporaryNode::kFree, std::memory_order_acq_rel);
+}
+
+extern "C" void RemoveTemporariesAndExit(int signal) {
+  for (TemporaryNode* n = temporaries.load(std::memory_order_acquire); n; n = n->next) {
+    int expected = TemporaryNode::kActive;
+    if (n->state.compare_exchange_strong(expected, TemporaryNode::kTakenBySignal,
+                                         std::memory_order_acq_rel)) {
+      ::unlink(n->path);
+    }
+  }
+  ::_exit(128 + signal);
+}
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// A name no other run is likely to pick: random, and different for each
+// call in the process.
+std::string TemporaryName() {
+  static const uint64_t seed = [] {
+    uint64_t s = static_cast<uint64_t>(::getpid()) << 32;
+    try {
+      std::random_device device;
+      s ^= (static_cast<uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+      s ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&s));
+    }
+    return s;
+  }();
+  static std::atomic<uint64_t> counter{0};
+  uint64_t x = seed + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1) + 1);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return fmt::format(".morvane-{:016x}.tmp", x);
+}
+
+// The folder part of a name, with its final '/'; empty for a bare name.
+std::string FolderOf(const std::string& name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}
+
+const char kNotOurs[] = "it was not written by Morvane (--force replaces it)";
+const char kNotRegular[] = "not a regular file";
+
+// The first lines of an existing file: enough for its header or the three
+// opening lines of a document, at most kHeadLimit bytes. 0, or the error.
+constexpr size_t kHeadLimit = 1 << 20;
+
+int ReadHead(const std::string& name, std::string& head) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  char buf[4096];
+  size_t lines = 0;
+  while (head.size() < kHeadLimit && lines < 3) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) lines += buf[i] == '\n';
+    head.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return 0;
+}
+
+bool IsSceneryFile(std::string_view head) {
+  return head.size() >= 4 && head.substr(0, 4) == std::string_view("\x01\x02\x92\x19", 4);
+}
+
+// One line of `text` from `at`, without its line end (LF or CR LF); false
+// when no line end follows.
+bool NextLine(std::string_view text, size_t& at, std::string_view& line) {
+  size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) return false;
+  line = text.substr(at, end - at);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  at = end + 1;
+  return true;
+}
+
+// The prolog, an empty line and the comment row that this program writes
+// at the top of its documents, whatever input name the comment carries.
+bool WrittenByThisProgram(std::string_view head) {
+  size_t at = 0;
+  std::string_view prolog, empty, comment;
+  if (!NextLine(head, at, prolog) || !NextLine(head, at, empty) || !NextLine(head, at, comment)) {
+    return false;
+  }
+  return prolog == "<?xml version=\"1.0\"?>" && empty.empty() && comment.starts_with("<!--") &&
+         comment.ends_with("-->") &&
+         comment.find(" disassembled by Morvane ") != std::string_view::npos;
+}
+
+// Picks the text out of either form of strerror_r.
+[[maybe_unused]] const char* ErrorText(int result, const char* buf) {
+  return result == 0 ? buf : "unknown error";
+}
+[[maybe_unused]] const char* ErrorText(const char* text, const char*) { return text; }
+
+}  // namespace
+
+std::string SystemErrorText(int error) {
+  char buf[256] = "";
+  return ErrorText(strerror_r(error, buf, sizeof buf), buf);
+}
+
+InputFile ReadInputFile(const std::string& name) {
+  InputFile input;
+  // Without waiting: a FIFO or a device is refused, never read from.
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    input.reason = SystemErrorText(errno);
+    return input;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    input.reason = SystemErrorText(errno);
+    ::close(fd);
+    return input;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    input.reason = kNotRegular;
+    ::close(fd);
+    return input;
+  }
+  input.identity = IdentityOf(st);
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
+    input.status = InputFile::Status::kNoMemory;
+    ::close(fd);
+    return input;
+  }
+  // Read straight into memory that is not first cleared: the file fills
+  // all of it, or the run ends here.
+  input.size = static_cast<size_t>(st.st_size);
+  input.bytes.reset(new (std::nothrow) uint8_t[input.size == 0 ? 1 : input.size]);
+  if (!input.bytes) {
+    input.status = InputFile::Status::kNoMemory;
+    ::close(fd);
+    return input;
+  }
+  size_t got = 0;
+  while (got < input.size) {
+    ssize_t n = ::read(fd, input.bytes.get() + got, input.size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  input.status = got == input.size ? InputFile::Status::kRead : InputFile::Status::kReadFailed;
+  return input;
+}
+
+COutputFile::~COutputFile() {
+  if (!committed_) Remove();
+}
+
+bool COutputFile::Write(const void* data, size_t size) {
+  if (failed_ || fd_ < 0) {
+    failed_ = true;
+    return false;
+  }
+  if (const auto& hook = WriteHook(); hook && !hook(name_, size)) {
+    failed_ = true;
+    return false;
+  }
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd_, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool COutputFile::Close() {
+  if (toStdout_) {
+    fd_ = -1;
+    return !failed_;
+  }
+  if (fd_ >= 0) {
+    if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
+    fd_ = -1;
+  }
+  return !failed_;
+}
+
+void COutputFile::Remove() {
+  if (toStdout_) return;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (node_) {
+    // Removed before the node is released: a signal in between removes
+    // a name that is already gone, never leaves it.
+    ::unlink(temporary_.c_str());
+    ReleaseTemporary(node_);
+    node_ = nullptr;
+  }
+}
+
+COutputFiles::COutputFiles(bool force, FileIdentity input) : force_(force), input_(input) {}
+
+COutputFiles::~COutputFiles() { Discard(); }
+
+std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
+  if (name.empty()) return SystemErrorText(ENOENT);
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) != 0) {
+    return errno == ENOENT ? std::string() : SystemErrorText(errno);
+  }
+  bool ours = false;
+  struct stat target {};
+  if (::stat(name.c_str(), &target) != 0) {
+    // A link that leads nowhere: only the link is replaced, as a name.
+    if (errno != ENOENT || !S_ISLNK(link.st_mode)) return SystemErrorText(errno);
+  } else {
+    if (SameFile(IdentityOf(target), input_)) return "it is the input file";
+    if (!S_ISREG(target.st_mode)) return kNotRegular;
+    std::string head;
+    int error = ReadHead(name, head);
+    if (error == -1) return kNotRegular;
+    if (error != 0) return SystemErrorText(error);
+    if (IsSceneryFile(head)) return "it is a scenery file";
+    ours = kind == OutputKind::kDocument && WrittenByThisProgram(head);
+  }
+  if (kind == OutputKind::kDocument) {
+    if (!ours && !force_) return kNotOurs;
+    replacesDocument_ = ours;
+    return {};
+  }
+  if (!replacesDocument_ && !force_) return kNotOurs;
+  return {};
+}
+
+COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std::string& reason) {
+  reason = Refusal(name, kind);
+  if (!reason.empty()) return nullptr;
+  std::unique_ptr<COutputFile> file(new COutputFile);
+  file->name_ = name;
+  file->kind_ = kind;
+  const std::string folder = FolderOf(name);
+  for (int attempt = 0;; ++attempt) {
+    file->temporary_ = folder + TemporaryName();
+    file->node_ = RegisterTemporary(file->temporary_);
+    // A new file of its own: never through a link, never one that exists.
+    int fd = ::open(file->temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+    if (fd >= 0) {
+      file->fd_ = fd;
+      break;
+    }
+    int error = errno;
+    ReleaseTemporary(file->node_);
+    file->node_ = nullptr;
+    if (error != EEXIST || attempt >= 16) {
+      reason = SystemErrorText(error);
+      return nullptr;
+    }
+  }
+  files_.push_back(std::move(file));
+  return files_.back().get();
+}
+
+COutputFile* COutputFiles::StandardOutput() {
+  std::unique_ptr<COutputFile> file(new COutputFile);
+  file->name_ = "-";
+  file->toStdout_ = true;
+  file->fd_ = STDOUT_FILENO;
+  files_.push_back(std::move(file));
+  return files_.back().get();
+}
+
+bool COutputFiles::Commit(std::string& failedName) {
+  // A signal that arrives while the files are renamed waits until all of
+  // them are in place, so that it never leaves half of them renamed.
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int s : kCleanupSignals) sigaddset(&block, s);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  bool ok = true;
+  auto rename = [&](COutputFile& f) {
+    if (!ok || f.toStdout_ || f.committed_) return;
+    if (f.fd_ >= 0 || f.failed_ || ::rename(f.temporary_.c_str(), f.name_.c_str()) != 0) {
+      ok = false;
+      failedName = f.name_;
+      return;
+    }
+    f.committed_ = true;
+    ReleaseTemporary(f.node_);
+    f.node_ = nullptr;
+  };
+  for (auto& f : files_) {
+    if (f->kind_ == OutputKind::kCompanion) rename(*f);
+  }
+  for (auto& f : files_) {
+    if (f->kind_ == OutputKind::kDocument) rename(*f);
+  }
+  if (!ok) Discard();
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+void COutputFiles::Discard() {
+  for (auto& f : files_) {
+    if (!f->committed_) f->Remove();
+  }
+}
+
+void InstallSignalCleanup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int s : kCleanupSignals) {
+      struct sigaction old {};
+      if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = RemoveTemporariesAndExit;
+      sigfillset(&action.sa_mask);
+      ::sigaction(s, &action, nullptr);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+  });
+}
+
+void SetOutputWriteHook(std::function<bool(const std::string& name, size_t size)> hook) {
+  WriteHook() = std::move(hook);
+}
+
+}  // namespace morvane
