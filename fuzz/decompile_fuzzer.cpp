@@ -271,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (exitCode != 1) {
     Fail("completed run without a document", console.CapturedOut());
   }
-  CheckAndClearScratch(h.scratch, exitCode != 0);
+  CheckAndClearScratch(h.scratch, exitCode == 1);
   if (h.print) std::fprintf(stderr, "%s%s\n", console.CapturedOut().c_str(), document.c_str());
 
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
