@@ -162,8 +162,6 @@ std::optional<int> AnswerWithoutRun(const CommandLine& line, CConsole& console) 
     missing = "option -j/--jobs is";
   } else if (line.list) {
     missing = "option --list is";
-  } else if (line.svg) {
-    missing = "option --svg is";
   } else if (line.names.size() >= 2 && AllSceneryFiles(line.names)) {
     missing = "decompiling several scenery files in one run is";
   }
@@ -188,7 +186,7 @@ std::string HelpText() {
       "  -q, --quiet      do not print the progress lines, only warnings and errors\n"
       "  -j N, --jobs N   not yet available: decompile N files at once\n"
       "  --list           not yet available: list the airports, write no file\n"
-      "  --svg            not yet available: draw each airport as an SVG picture\n"
+      "  --svg            also draw each airport as an SVG picture beside the document\n"
       "  --version        print the version and exit\n"
       "  -h, --help       print this text and exit\n"
       "\n"

@@ -12,6 +12,7 @@
 #include "driver/output_files.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
+#include "pictures/airport_pictures.h"
 
 namespace morvane {
 
@@ -127,6 +128,24 @@ void WriteEpilogue(CXmlOutput& out) { out.WriteString("\n</FSData>\n"); }
 
 namespace {
 
+// Adds an airport's picture to the run's outputs and writes it. False when
+// it cannot be made or written: the message is printed, and the run will
+// leave no file in place.
+bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& console) {
+  std::string reason;
+  COutputFile* file = files.Create(picture.fileName, OutputKind::kCompanion, reason);
+  if (!file) {
+    console.Err(fmt::format("Error: unable to open output file {}: {}", picture.fileName, reason));
+    return false;
+  }
+  bool written = file->Write(picture.svg.data(), picture.svg.size());
+  if (!file->Close() || !written) {
+    console.Err(fmt::format("Error: unable to write output file {}", picture.fileName));
+    return false;
+  }
+  return true;
+}
+
 // The run on a loaded file: the document goes to `out`, opened on a file of
 // `files` unless it is kept in memory; model files join `files`.
 int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& options,
@@ -161,7 +180,21 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     CXmlOutput& out;
     ~AbandonGuard() { out.Abandon(); }
   } guard{out};
-  if (options.documentTap) out.SetTap(options.documentTap);
+  // With --svg each airport's picture is drawn from the document as it is
+  // written, and joins the run's outputs beside it.
+  bool picturesFailed = false;
+  std::optional<CAirportPictures> pictures;
+  if (options.svg && !options.noFiles) {
+    pictures.emplace(OutputStem(modelsAfter), [&](const AirportPicture& picture) {
+      if (!picturesFailed) picturesFailed = !WritePicture(files, picture, console);
+    });
+  }
+  if (options.documentTap || pictures) {
+    out.SetTap([&](std::string_view piece) {
+      if (options.documentTap) options.documentTap(piece);
+      if (pictures) pictures->Feed(piece);
+    });
+  }
   console.Progress(fmt::format("Analyzing file {}", options.inputName));
 
   WritePrologue(out, options.inputName,
@@ -179,7 +212,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     console.Err(fmt::format("Error: unable to write output file {}", documentName));
     return 1;
   }
-  if (otherWriteFailed) return 1;
+  if (otherWriteFailed || picturesFailed) return 1;
   std::string failedName;
   if (!files.Commit(failedName)) {
     console.Err(fmt::format("Error: unable to write output file {}", failedName));
@@ -237,6 +270,7 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   options.inputName = line.names[0];
   options.force = line.force;
   options.quiet = line.quiet;
+  options.svg = line.svg;
   if (line.names.size() >= 2 && line.names[1] == "-") {
     options.toStdout = true;
     options.outputName = line.names[1];

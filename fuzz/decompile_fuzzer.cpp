@@ -4,7 +4,8 @@
 //
 // After each input it checks what every run must give, whatever the bytes:
 // - the run ends within a time bound (MORVANE_FUZZ_LIMIT_MS, default 5000);
-// - an accepted file yields a well-formed XML document (libxml2);
+// - an accepted file yields a well-formed XML document (libxml2), and the
+//   picture of each of its airports is well-formed too;
 // - nothing but model files named after the document lands in the scratch
 //   directory, no temporary file is left behind, and a failed run leaves no
 //   file at all.
@@ -37,6 +38,7 @@
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/xml_output.h"
+#include "pictures/airport_pictures.h"
 
 namespace {
 
@@ -268,6 +270,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string error = XmlError(document);
     if (!error.empty()) Fail("document is not well-formed XML", error);
+    // Every airport's picture is well-formed too, whatever its values.
+    morvane::CAirportPictures pictures("fuzz", [](const morvane::AirportPicture& picture) {
+      std::string svgError = XmlError(picture.svg);
+      if (!svgError.empty()) Fail("airport picture is not well-formed XML", svgError);
+    });
+    pictures.Feed(document);
+    if (!pictures.Finish()) Fail("the document reader ended inside a tag", "");
   } else if (exitCode != 1) {
     Fail("completed run without a document", console.CapturedOut());
   }

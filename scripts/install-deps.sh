@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, when the machine lacks it
-# (Debian: g++, CMake, GoogleTest, clang, libxml2, {fmt}, Google Benchmark,
-# man and groff).
+# (Debian: g++, CMake, GoogleTest, clang, libxml2, zlib, {fmt}, Google Benchmark,
+# Chromium, man and groff).
 set -euo pipefail
 
 need=()
@@ -12,10 +12,13 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -d /usr/src/googletest ] || need+=(googletest)
 [ -f /usr/include/libxml2/libxml/parser.h ] || need+=(libxml2-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 [ -f /usr/include/fmt/compile.h ] || need+=(libfmt-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -x /usr/bin/time ] || need+=(time)
 command -v bc >/dev/null || need+=(bc)
+# Renders the airport pictures in the screenshot test.
+command -v chromium >/dev/null || need+=(chromium)
 # The install check reads the manual page with man (groff formats it).
 command -v man >/dev/null || need+=(man-db)
 command -v groff >/dev/null || need+=(groff-base)

@@ -1,0 +1,266 @@
+#include "pictures/document_reader.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace morvane {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The code point of a numeric reference's digits ("#65" or "#x41"), or
+// nothing when they are not one.
+bool NumericReference(std::string_view body, uint32_t& code) {
+  if (body.size() < 2 || body[0] != '#') return false;
+  bool hex = body[1] == 'x';
+  std::string_view digits = body.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return false;
+  uint32_t value = 0;
+  for (char c : digits) {
+    uint32_t d;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<uint32_t>(c - '0');
+    } else if (hex && c >= 'a' && c <= 'f') {
+      d = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (hex && c >= 'A' && c <= 'F') {
+      d = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    value = value * (hex ? 16 : 10) + d;
+  }
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  code = value;
+  return true;
+}
+
+void SkipBlanks(std::string_view s, size_t& at) {
+  while (at < s.size() && IsBlank(s[at])) ++at;
+}
+
+}  // namespace
+
+std::string DecodeEntities(std::string_view value) {
+  std::string out;
+  DecodeEntitiesInto(value, out);
+  return out;
+}
+
+void DecodeEntitiesInto(std::string_view value, std::string& out) {
+  out.clear();
+  size_t at = 0;
+  while (at < value.size()) {
+    size_t amp = value.find('&', at);
+    if (amp == std::string_view::npos) {
+      out.append(value.substr(at));
+      break;
+    }
+    out.append(value.substr(at, amp - at));
+    size_t semi = value.find(';', amp + 1);
+    std::string_view body =
+        semi == std::string_view::npos ? std::string_view() : value.substr(amp + 1, semi - amp - 1);
+    uint32_t code = 0;
+    if (body == "amp") {
+      out += '&';
+    } else if (body == "lt") {
+      out += '<';
+    } else if (body == "gt") {
+      out += '>';
+    } else if (body == "quot") {
+      out += '"';
+    } else if (body == "apos") {
+      out += '\'';
+    } else if (NumericReference(body, code)) {
+      AppendUtf8(out, code);
+    } else {
+      out += '&';
+      at = amp + 1;
+      continue;
+    }
+    at = semi + 1;
+  }
+}
+
+const std::string* XmlElement::Find(std::string_view attribute) const {
+  for (const XmlAttribute& a : attributes) {
+    if (a.name == attribute) return &a.value;
+  }
+  return nullptr;
+}
+
+CDocumentReader::CDocumentReader(StartFn onStart, EndFn onEnd)
+    : onStart_(std::move(onStart)), onEnd_(std::move(onEnd)) {}
+
+void CDocumentReader::Feed(std::string_view piece) {
+  size_t at = 0;
+  while (at < piece.size()) {
+    switch (state_) {
+      case State::kText: {
+        size_t lt = piece.find('<', at);
+        if (lt == std::string_view::npos) return;
+        at = lt + 1;
+        state_ = State::kMarkup;
+        markup_.clear();
+        quote_ = 0;
+        break;
+      }
+      case State::kMarkup:
+        FeedMarkup(piece, at);
+        break;
+      case State::kComment:
+        FeedUntil(piece, at, "-->");
+        break;
+      case State::kInstruction:
+        FeedUntil(piece, at, "?>");
+        break;
+      case State::kDeclaration:
+        FeedUntil(piece, at, ">");
+        break;
+    }
+  }
+}
+
+void CDocumentReader::FeedMarkup(std::string_view piece, size_t& at) {
+  // What kind of markup it is shows in its first characters.
+  while (at < piece.size() && (markup_.empty() || markup_[0] == '!')) {
+    if (markup_.empty() && piece[at] == '?') {
+      ++at;
+      state_ = State::kInstruction;
+      endMatched_ = 0;
+      return;
+    }
+    if (markup_.empty() && piece[at] != '!') break;
+    markup_ += piece[at++];
+    if (markup_ == "!--") {
+      state_ = State::kComment;
+      endMatched_ = 0;
+      return;
+    }
+    if (markup_ != "!" && markup_ != "!-") {
+      // Some other declaration; it ends at the next '>'.
+      state_ = markup_.back() == '>' ? State::kText : State::kDeclaration;
+      return;
+    }
+  }
+  // A start or end tag: up to the first '>' outside an attribute value.
+  const size_t size = piece.size();
+  size_t run = at;
+  while (at < size) {
+    char c = piece[at++];
+    if (quote_) {
+      if (c == quote_) quote_ = 0;
+    } else if (c == '"' || c == '\'') {
+      quote_ = c;
+    } else if (c == '>') {
+      markup_.append(piece.substr(run, at - 1 - run));
+      state_ = State::kText;
+      TagComplete();
+      return;
+    }
+  }
+  markup_.append(piece.substr(run));
+}
+
+void CDocumentReader::FeedUntil(std::string_view piece, size_t& at, std::string_view end) {
+  // Every character of `end` but the last is the same, so a run of them
+  // longer than needed still leaves the longest match.
+  const size_t last = end.size() - 1;
+  while (at < piece.size()) {
+    char c = piece[at++];
+    if (endMatched_ == last && c == end[last]) {
+      state_ = State::kText;
+      endMatched_ = 0;
+      return;
+    }
+    if (last > 0 && c == end[0]) {
+      if (endMatched_ < last) ++endMatched_;
+    } else {
+      endMatched_ = 0;
+    }
+  }
+}
+
+void CDocumentReader::TagComplete() {
+  std::string_view tag = markup_;
+  if (tag.empty() || IsBlank(tag[0])) return;  // "<>" or "< x>": no element
+  if (tag[0] == '/') {
+    EndTag(tag.substr(1));
+  } else {
+    StartTag(tag);
+  }
+}
+
+void CDocumentReader::StartTag(std::string_view tag) {
+  bool selfClosing = !tag.empty() && tag.back() == '/';
+  if (selfClosing) tag.remove_suffix(1);
+
+  size_t at = 0;
+  while (at < tag.size() && !IsBlank(tag[at])) ++at;
+  element_.name.assign(tag.substr(0, at));
+  // The attributes' strings are kept from element to element, so that
+  // reading an element allocates nothing once they are long enough.
+  size_t count = 0;
+  while (true) {
+    SkipBlanks(tag, at);
+    size_t nameStart = at;
+    while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != '=') ++at;
+    if (at == nameStart) break;
+    std::string_view name = tag.substr(nameStart, at - nameStart);
+    SkipBlanks(tag, at);
+    if (at >= tag.size() || tag[at] != '=') break;
+    ++at;
+    SkipBlanks(tag, at);
+    if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) break;
+    char quote = tag[at++];
+    size_t close = tag.find(quote, at);
+    if (close == std::string_view::npos) break;
+    if (count == element_.attributes.size()) element_.attributes.emplace_back();
+    XmlAttribute& attribute = element_.attributes[count++];
+    attribute.name.assign(name);
+    DecodeEntitiesInto(tag.substr(at, close - at), attribute.value);
+    at = close + 1;
+  }
+  element_.attributes.resize(count);
+  element_.depth = open_;
+  element_.selfClosing = selfClosing;
+  if (!selfClosing) ++open_;
+  if (onStart_) onStart_(element_);
+  if (selfClosing && onEnd_) onEnd_(element_.name, element_.depth);
+}
+
+void CDocumentReader::EndTag(std::string_view tag) {
+  size_t end = 0;
+  while (end < tag.size() && !IsBlank(tag[end])) ++end;
+  if (open_ > 0) --open_;
+  if (onEnd_) onEnd_(tag.substr(0, end), open_);
+}
+
+bool CDocumentReader::Finish() {
+  bool complete = state_ == State::kText;
+  state_ = State::kText;
+  markup_.clear();
+  quote_ = 0;
+  endMatched_ = 0;
+  return complete;
+}
+
+}  // namespace morvane

@@ -1,0 +1,44 @@
+// The page of a library run's airports: one self-contained HTML file that
+// a browser opens from disk, with the airport table, a small picture of
+// each airport (its SVG text inside the page), and links to the airport's
+// SVG file and its document.
+//
+// The page is written in pieces, so that a run of many airports never holds
+// more than one airport's picture: `Begin`, one `Row` per airport, `End`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+inline constexpr const char* kLibraryPageFileName = "morvane-airports.html";
+
+struct LibraryPageRow {
+  std::vector<std::string> cells;  // the airport's row as the table shows it
+  std::string svg;                 // the picture's text; empty when there is none
+  std::string svgLink;             // its file, relative to the page; empty: no link
+  std::string documentLink;        // the document, relative to the page
+  std::string documentName;        // the text of the document's link
+};
+
+class CLibraryPage {
+ public:
+  // `headers`: the names of the table's columns, as many as each row's
+  // cells.
+  static std::string Begin(std::string_view title, const std::vector<std::string>& headers);
+  static std::string Row(const LibraryPageRow& row);
+  static std::string End();
+};
+
+// The whole page at once.
+std::string LibraryPage(std::string_view title, const std::vector<std::string>& headers,
+                        const std::vector<LibraryPageRow>& rows);
+
+// A relative file name as the value of a link: every byte but letters,
+// digits, "-._~/" percent-encoded (so a name with '#', '?', '%', blanks
+// or non-ASCII characters still names its file).
+std::string LinkTarget(std::string_view path);
+
+}  // namespace morvane

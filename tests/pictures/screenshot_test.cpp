@@ -1,0 +1,342 @@
+// The pictures as a browser shows them: headless Chromium takes a
+// screenshot of an airport's SVG and of the library page, and the runway
+// pixels must lie where the local projection puts the runways. Skipped
+// where Chromium is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "kit/run_kit.h"
+#include "kit/sample.h"
+#include "pictures/airport_pictures.h"
+#include "pictures/library_page.h"
+#include "pictures/picture_kit.h"
+
+namespace morvane {
+namespace {
+
+using picture_test::Elements;
+using picture_test::FileOf;
+using picture_test::NumberAttribute;
+using picture_test::PicturesOf;
+using picture_test::TestAirport;
+
+std::string FindChromium() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string candidate = dir + "/chromium";
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+struct Image {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // three bytes a pixel, row by row
+
+  std::array<int, 3> At(double x, double y) const {
+    uint32_t px = static_cast<uint32_t>(std::clamp(std::floor(x), 0.0, width - 1.0));
+    uint32_t py = static_cast<uint32_t>(std::clamp(std::floor(y), 0.0, height - 1.0));
+    const uint8_t* p = &rgb[(static_cast<size_t>(py) * width + px) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+uint32_t Be32(const std::string& s, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3]));
+}
+
+// A PNG of 8-bit RGB or RGBA pixels, not interlaced: what the screenshots
+// are. Empty (width 0) for anything else.
+Image DecodePng(const std::string& png) {
+  Image image;
+  if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return image;
+  std::string compressed;
+  uint32_t width = 0, height = 0, channels = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t length = Be32(png, at);
+    std::string type = png.substr(at + 4, 4);
+    if (at + 12 + length > png.size()) return image;
+    if (type == "IHDR") {
+      width = Be32(png, at + 8);
+      height = Be32(png, at + 12);
+      uint8_t depth = static_cast<uint8_t>(png[at + 16]);
+      uint8_t colour = static_cast<uint8_t>(png[at + 17]);
+      uint8_t interlace = static_cast<uint8_t>(png[at + 20]);
+      if (depth != 8 || (colour != 2 && colour != 6) || interlace != 0) return image;
+      channels = colour == 2 ? 3 : 4;
+    } else if (type == "IDAT") {
+      compressed += png.substr(at + 8, length);
+    }
+    at += 12 + length;
+  }
+  if (channels == 0 || width == 0 || height == 0 || width > 10000 || height > 10000) return image;
+  const size_t stride = static_cast<size_t>(width) * channels;
+  std::vector<uint8_t> raw((stride + 1) * height);
+  uLongf rawSize = raw.size();
+  if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(compressed.data()),
+                 compressed.size()) != Z_OK ||
+      rawSize != raw.size()) {
+    return image;
+  }
+  std::vector<uint8_t> prev(stride, 0), line(stride);
+  image.rgb.reserve(static_cast<size_t>(width) * height * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = &raw[y * (stride + 1)];
+    uint8_t filter = row[0];
+    for (size_t x = 0; x < stride; ++x) {
+      int a = x >= channels ? line[x - channels] : 0;
+      int b = prev[x];
+      int c = x >= channels ? prev[x - channels] : 0;
+      int predicted = 0;
+      switch (filter) {
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
+        case 4: {
+          int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+          break;
+        }
+        default:
+          break;
+      }
+      line[x] = static_cast<uint8_t>(row[1 + x] + predicted);
+    }
+    for (uint32_t x = 0; x < width; ++x) {
+      for (uint32_t k = 0; k < 3; ++k) image.rgb.push_back(line[x * channels + k]);
+    }
+    prev = line;
+  }
+  image.width = width;
+  image.height = height;
+  return image;
+}
+
+// Takes a screenshot of `file` in a window of that size; the PNG's text,
+// empty when Chromium failed.
+std::string Screenshot(const std::string& chromium, const std::string& dir, const std::string& file,
+                       const std::string& png, int width, int height) {
+  std::string profile = dir + "/profile";
+  std::filesystem::remove_all(profile);
+  std::filesystem::create_directories(profile);
+  std::string command = "timeout 120 '" + chromium +
+                        "' --headless --disable-gpu --disable-quic --no-first-run"
+                        " --disable-background-networking --disable-component-update"
+                        " --disable-sync --hide-scrollbars";
+  // Its sandbox refuses to start for the root user.
+  if (geteuid() == 0) command += " --no-sandbox";
+  command += " '--user-data-dir=" + profile + "' '--screenshot=" + png +
+             "' --window-size=" + std::to_string(width) + "," + std::to_string(height) +
+             " 'file://" + file + "' >'" + dir + "/chromium.log' 2>&1 </dev/null";
+  std::remove(png.c_str());
+  if (std::system(command.c_str()) != 0) return "";
+  return kit::ReadFile(png);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Near(std::array<int, 3> got, std::array<int, 3> want, int tolerance) {
+  for (int k = 0; k < 3; ++k) {
+    if (std::abs(got[k] - want[k]) > tolerance) return false;
+  }
+  return true;
+}
+
+std::string Hex(std::array<int, 3> c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c[0], c[1], c[2]);
+  return text;
+}
+
+// The picture's colours of a runway and of the ground.
+const std::array<int, 3> kRunway = {0x4a, 0x4a, 0x4a};
+const std::array<int, 3> kGround = {0xf4, 0xf1, 0xe8};
+
+// How the picture's metres land on the screen: the view box scaled to fit
+// the viewport, centred (the SVG's default fit).
+struct Placement {
+  double viewX, viewY, viewW, viewH;  // the view box
+  double left, top, width, height;    // the viewport, in pixels
+
+  std::pair<double, double> Pixel(double x, double y) const {
+    double s = std::min(width / viewW, height / viewH);
+    double offX = (width - viewW * s) / 2, offY = (height - viewH * s) / 2;
+    return {left + offX + (x - viewX) * s, top + offY + (y - viewY) * s};
+  }
+};
+
+Placement PlacementOf(const std::string& svg) {
+  std::vector<XmlElement> elements = Elements(svg);
+  Placement p{};
+  if (elements.empty() || !elements[0].Find("viewBox")) return p;
+  std::sscanf(elements[0].Find("viewBox")->c_str(), "%lf %lf %lf %lf", &p.viewX, &p.viewY, &p.viewW,
+              &p.viewH);
+  p.width = NumberAttribute(elements[0], "width");
+  p.height = NumberAttribute(elements[0], "height");
+  return p;
+}
+
+struct Probe {
+  const char* what;
+  double x, y;  // metres east and south of the reference point
+  std::array<int, 3> colour;
+};
+
+// Points on the centre lines of the test airport's runways, away from
+// their labels, their crossing and the reference point; and points of
+// open ground.
+const Probe kTestAirportProbes[] = {
+    {"runway 9L, 600 m west", -600, 0, kRunway},
+    {"runway 9L, 300 m west", -300, 0, kRunway},
+    {"runway 9L, 400 m east", 400, 0, kRunway},
+    {"runway 9L, 700 m east", 700, 0, kRunway},
+    // Runway 3 from (100, -300) along (0.5, -0.866): 400 and 600 m on.
+    {"runway 3, 400 m north-east of its centre", 300, -646.41, kRunway},
+    {"runway 3, 600 m north-east of its centre", 400, -819.62, kRunway},
+    {"ground north of the reference point", 0, -500, kGround},
+    {"ground in the north-west", -600, -600, kGround},
+    {"ground in the south-east", 700, 300, kGround},
+};
+
+void ExpectProbes(const Image& image, const Placement& placement, const Probe* probes, size_t count,
+                  int tolerance) {
+  for (size_t k = 0; k < count; ++k) {
+    auto [px, py] = placement.Pixel(probes[k].x, probes[k].y);
+    std::array<int, 3> got = image.At(px, py);
+    EXPECT_TRUE(Near(got, probes[k].colour, tolerance))
+        << probes[k].what << ": pixel " << px << "," << py << " is " << Hex(got) << ", not "
+        << Hex(probes[k].colour);
+  }
+}
+
+// Not blank: many colours, and most of the picture not white.
+void ExpectNotBlank(const Image& image) {
+  std::set<uint32_t> colours;
+  size_t white = 0;
+  for (size_t at = 0; at + 2 < image.rgb.size(); at += 3) {
+    colours.insert(image.rgb[at] << 16 | image.rgb[at + 1] << 8 | image.rgb[at + 2]);
+    white += image.rgb[at] == 255 && image.rgb[at + 1] == 255 && image.rgb[at + 2] == 255;
+  }
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_LT(white, image.rgb.size() / 3);
+}
+
+class Screenshots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chromium_ = FindChromium();
+    if (chromium_.empty()) GTEST_SKIP() << "chromium is not installed";
+    dir_ = kit::ScratchDir(std::string("screenshots-") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  std::string chromium_, dir_;
+};
+
+TEST_F(Screenshots, AnAirportsSvgShowsItsRunwaysWhereTheProjectionPutsThem) {
+  kit::KitRun run = kit::Decompile(FileOf({TestAirport()}));
+  std::vector<AirportPicture> pictures = PicturesOf(run.document);
+  ASSERT_EQ(pictures.size(), 1u);
+  const std::string svgPath = dir_ + "/kit_KPIC.svg";
+  WriteText(svgPath, pictures[0].svg);
+  Placement placement = PlacementOf(pictures[0].svg);
+  ASSERT_GT(placement.width, 0);
+  // The picture stands at the window's top left corner at its own size.
+  int w = std::max(600, static_cast<int>(placement.width));
+  int h = std::max(600, static_cast<int>(placement.height));
+  Image image = DecodePng(Screenshot(chromium_, dir_, svgPath, dir_ + "/kit_KPIC.png", w, h));
+  ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
+  ExpectNotBlank(image);
+  ExpectProbes(image, placement, kTestAirportProbes, std::size(kTestAirportProbes), 6);
+}
+
+TEST_F(Screenshots, TheLibraryPageShowsEachAirportsPicture) {
+  kit::KitRun run = kit::Decompile(FileOf({TestAirport()}, {"Picture Field"}));
+  std::vector<AirportPicture> pictures = PicturesOf(run.document, "scenery/ap");
+  ASSERT_EQ(pictures.size(), 1u);
+  LibraryPageRow row;
+  row.cells = {"KPIC", "Picture Field"};
+  row.svg = pictures[0].svg;
+  row.svgLink = pictures[0].fileName;
+  row.documentLink = "scenery/ap.xml";
+  const std::string page = LibraryPage("Airports", {"Ident", "Name"}, {row});
+  EXPECT_EQ(kit::XmlProblem(page), "");
+  const std::string pagePath = dir_ + "/" + kLibraryPageFileName;
+  WriteText(pagePath, page);
+  Image image = DecodePng(Screenshot(chromium_, dir_, pagePath, dir_ + "/page.png", 1000, 700));
+  ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
+  ExpectNotBlank(image);
+
+  // The small picture's ground is the view box on the screen.
+  Placement placement = PlacementOf(pictures[0].svg);
+  double minX = image.width, minY = image.height, maxX = -1, maxY = -1;
+  for (uint32_t y = 0; y < image.height; ++y) {
+    for (uint32_t x = 0; x < image.width; ++x) {
+      if (!Near(image.At(x, y), kGround, 2)) continue;
+      minX = std::min<double>(minX, x);
+      minY = std::min<double>(minY, y);
+      maxX = std::max<double>(maxX, x + 1);
+      maxY = std::max<double>(maxY, y + 1);
+    }
+  }
+  ASSERT_GT(maxX, minX);
+  // Drawn 240 pixels on its longer side, in proportion.
+  EXPECT_NEAR(std::max(maxX - minX, maxY - minY), 240, 2);
+  EXPECT_NEAR((maxX - minX) / (maxY - minY), placement.viewW / placement.viewH, 0.05);
+  placement.left = minX;
+  placement.top = minY;
+  placement.width = maxX - minX;
+  placement.height = maxY - minY;
+  // At this size a runway is a few pixels wide: its centre line is still
+  // the runway's colour, give or take the smoothing of its edges.
+  ExpectProbes(image, placement, kTestAirportProbes, std::size(kTestAirportProbes), 24);
+}
+
+// The bundled sample's main airport, as the README shows it
+// (docs/airport-picture.png is this test's screenshot).
+TEST_F(Screenshots, TheSamplesAirportAsTheReadmeShowsIt) {
+  kit::KitRun run = kit::Decompile(kit::BuildSample(), "sample.xml", "sample.bgl");
+  std::vector<AirportPicture> pictures = PicturesOf(run.document, dir_ + "/sample");
+  ASSERT_EQ(pictures.size(), 2u);
+  ASSERT_EQ(pictures[0].fileName, dir_ + "/sample_KMVN.svg");
+  WriteText(pictures[0].fileName, pictures[0].svg);
+  Placement placement = PlacementOf(pictures[0].svg);
+  const std::string png = dir_ + "/sample_KMVN.png";
+  Image image =
+      DecodePng(Screenshot(chromium_, dir_, pictures[0].fileName, png,
+                           static_cast<int>(placement.width), static_cast<int>(placement.height)));
+  ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
+  ExpectNotBlank(image);
+  // Runway 16L: 2500 m on heading 161.5 through the reference point, so
+  // 600 m either way along (0.3173, 0.9483).
+  const Probe probes[] = {
+      {"runway 16L, 600 m south-south-east", 190.38, 568.98, kRunway},
+      {"runway 16L, 900 m north-north-west", -285.57, -853.47, kRunway},
+  };
+  ExpectProbes(image, placement, probes, std::size(probes), 6);
+  std::printf("The sample's picture: %s\n", png.c_str());
+}
+
+}  // namespace
+}  // namespace morvane
