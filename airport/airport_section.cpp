@@ -11,6 +11,7 @@
 #include "driver/damage.h"
 #include "driver/handlers.h"
 #include "navaids/ndb_section.h"
+#include "navaids/vor_section.h"
 #include "objects/object_section.h"
 #include "waypoints/waypoint_section.h"
 #include "xref/airport_summary.h"
@@ -78,12 +79,11 @@ namespace {
 // found in one open-addressed table of small slots, each leading to the
 // identifier's entries; a node-based map read a bucket and a node, far
 // apart, and divided by its bucket count on every look-up.
-template <class T>
+// KeyOf(entry) gives the text an entry is found by.
+template <class T, class KeyOf>
 class CListIndex {
  public:
   using Iterator = typename CEntryList<T>::iterator;
-
-  explicit CListIndex(const std::string T::*key) : key_(key) {}
 
   // The entries of `ident` still in `list`, or nullptr.
   std::vector<Iterator>* Find(CEntryList<T>& list, const std::string& ident) {
@@ -101,7 +101,7 @@ class CListIndex {
       // from the back.
       for (auto it = list.end(); it != list.begin();) {
         --it;
-        const std::string& key = (**it).*key_;
+        const std::string& key = KeyOf{}(**it);
         uint64_t hash = HashOf(key);
         Slot& slot = SlotOf(key, hash);
         if (slot.ident == kFree) {
@@ -153,13 +153,35 @@ class CListIndex {
     }
   }
 
-  const std::string T::*key_;
   std::vector<Slot> slots_ = std::vector<Slot>(1);
   std::vector<Ident> idents_;
   size_t mask_ = 0;
   int shift_ = 63;
   size_t size_ = 0;
   bool built_ = false;
+};
+
+// The key of a list entry that is one of its texts.
+template <auto Member>
+struct MemberKey {
+  template <class T>
+  const std::string& operator()(const T& entry) const {
+    return entry.*Member;
+  }
+};
+
+// An ILS is found by its own identifier and its airport's together.
+std::string IlsKey(std::string_view ident, std::string_view airport) {
+  std::string key;
+  key.reserve(ident.size() + 1 + airport.size());
+  key.append(ident).push_back('\0');  // identifiers hold no zero byte
+  key.append(airport);
+  return key;
+}
+struct IlsKeyOf {
+  std::string operator()(const CIlsListEntry& e) const {
+    return IlsKey(e.m_strIdent, e.m_strAirport);
+  }
 };
 
 }  // namespace
@@ -221,10 +243,26 @@ class CSignIndex {
 
 struct CAirportSection::CListIndexes {
   CSignIndex signs;
-  CListIndex<CAirportSummaryEntry> summaries{&CAirportSummaryEntry::m_strIdent};
-  CListIndex<CNdbListEntry> ndbs{&CNdbListEntry::m_strAirport};
-  CListIndex<CWaypointListEntry> waypoints{&CWaypointListEntry::m_strAirport};
+  CListIndex<CNameListEntry, MemberKey<&CNameListEntry::m_strIdent>> names;
+  CListIndex<CIlsListEntry, IlsKeyOf> ils;
+  CListIndex<CAirportSummaryEntry, MemberKey<&CAirportSummaryEntry::m_strIdent>> summaries;
+  CListIndex<CNdbListEntry, MemberKey<&CNdbListEntry::m_strAirport>> ndbs;
+  CListIndex<CWaypointListEntry, MemberKey<&CWaypointListEntry::m_strAirport>> waypoints;
 };
+
+CAirportSection::CListIndexes& CAirportSection::ListIndexes() {
+  if (!m_pListIndexes) m_pListIndexes = std::make_unique<CListIndexes>();
+  return *m_pListIndexes;
+}
+
+std::unique_ptr<CIlsListEntry> CAirportSection::TakeIls(const std::string& ident) {
+  CEntryList<CIlsListEntry>& list = m_run.ilsList;
+  if (list.empty()) return nullptr;
+  CListIndex<CIlsListEntry, IlsKeyOf>& index = ListIndexes().ils;
+  auto* found = index.Find(list, IlsKey(ident, m_strAirportIdent));
+  if (!found || found->empty()) return nullptr;
+  return index.TakeFirst(list, *found);
+}
 
 CAirportSection::CAirportSection(CRunContext& run, const SectionEntry& entry)
     : CBglSection(run, entry) {}
@@ -267,21 +305,20 @@ void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
 bool CAirportSection::WriteAirport(ByteView record) {
   m_strAirportIdent = IdentToString(record.U32(AirportRecord::kIdent));
 
-  auto named = std::find_if(m_run.nameList.begin(), m_run.nameList.end(),
-                            [&](const auto& e) { return e->m_strIdent == m_strAirportIdent; });
-  if (named == m_run.nameList.end()) {
+  auto& names = ListIndexes().names;
+  auto* named = names.Find(m_run.nameList, m_strAirportIdent);
+  if (!named || named->empty()) {
     console.Out("Error: airport record without namelist cannot be disassembled");
     return false;
   }
-  m_pNameEntry = std::move(*named);
-  m_run.nameList.erase(named);
-  const CNameListEntry& names = *m_pNameEntry;
+  m_pNameEntry = names.TakeFirst(m_run.nameList, *named);
+  const CNameListEntry& entry = *m_pNameEntry;
 
   xmlOut.Format("<Airport ident=\"%s\"\n", m_strAirportIdent);
-  xmlOut.Format("  region=\"%s\"\n  country=\"%s\"\n", Text{names.m_pszRegion},
-                Text{names.m_pszCountry});
-  xmlOut.Format("  state=\"%s\"\n  city=\"%s\"\n", Text{names.m_pszState}, Text{names.m_pszCity});
-  xmlOut.Format("  name=\"%s\"\n", Text{names.m_pszName});
+  xmlOut.Format("  region=\"%s\"\n  country=\"%s\"\n", Text{entry.m_pszRegion},
+                Text{entry.m_pszCountry});
+  xmlOut.Format("  state=\"%s\"\n  city=\"%s\"\n", Text{entry.m_pszState}, Text{entry.m_pszCity});
+  xmlOut.Format("  name=\"%s\"\n", Text{entry.m_pszName});
   xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(AirportRecord::kLat)));
   xmlOut.Format("  lon=\"%s\"\n", LonToString(record.U32(AirportRecord::kLon)));
   xmlOut.Format("  alt=\"%.2fM\"\n",
@@ -334,8 +371,7 @@ void CAirportSection::WriteSubrecords(ByteView body) {
 // Taxiway signs, services, NDBs and waypoints that the earlier sections
 // collected for this airport; each entry taken leaves its list.
 void CAirportSection::WriteAirportChildrenFromLists() {
-  if (!m_pListIndexes) m_pListIndexes = std::make_unique<CListIndexes>();
-  CListIndexes& index = *m_pListIndexes;
+  CListIndexes& index = ListIndexes();
   if (m_bHasTaxiwayPoints) {
     index.signs.Take(m_run.objectList, m_nMinLat, m_nMaxLat, m_nMinLon, m_nMaxLon,
                      [&](CObjectListEntry& e) { e.WriteTaxiwaySigns(m_run); });

@@ -13,6 +13,7 @@
 
 namespace morvane {
 
+class CIlsListEntry;
 class CNameListEntry;
 
 class CAirportSection : public CBglSection {
@@ -56,12 +57,21 @@ class CAirportSection : public CBglSection {
   // reports it (naming `what`), ends the sub-record walk and returns false.
   bool HasLayout(ByteView sub, size_t length, std::string_view what);
 
+  // Takes the first ILS of the list that has this identifier and belongs to
+  // the airport being written out of the list; nullptr when there is none.
+  std::unique_ptr<CIlsListEntry> TakeIls(const std::string& ident);
+  // Writes the Ils element of one runway end (`end` not 0: the primary end)
+  // from the ILS that the identifier field names.
+  void WriteRunwayIls(uint32_t field, int end);
+
  private:
   friend struct CAirportSectionDispatch;
   struct CListIndexes;
-  // The summary, NDB and waypoint lists by airport identifier, so that an
-  // airport finds its entries without a walk over every list.
+  // The name, ILS, summary, NDB and waypoint lists by identifier, so that
+  // an airport finds its entries without a walk over every list, and an
+  // identifier that a list lacks costs no walk at all.
   std::unique_ptr<CListIndexes> m_pListIndexes;
+  CListIndexes& ListIndexes();
 
   // Returns false when the rest of the subsection is not to be processed.
   bool WriteAirport(ByteView record);

@@ -204,23 +204,19 @@ const RunwaySubrecordKind* FindRunwaySubrecord(uint16_t id) {
   return nullptr;
 }
 
+}  // namespace
+
 // Takes the ILS that one runway end names out of the list and writes it.
 // The ILS must belong to the airport being written.
-void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t field, int end) {
+void CAirportSection::WriteRunwayIls(uint32_t field, int end) {
+  if (m_run.ilsList.empty()) return;
   std::string ident = IdentToStringRaw(field);
-  CEntryList<CIlsListEntry>& ilsList = run.ilsList;
-  if (ilsList.empty()) return;
-  for (auto it = ilsList.begin(); it != ilsList.end(); ++it) {
-    if ((*it)->m_strIdent != ident || (*it)->m_strAirport != airportIdent) continue;
-    std::unique_ptr<CIlsListEntry> entry = std::move(*it);
-    ilsList.erase(it);
-    entry->WriteIls(run, end);
+  if (std::unique_ptr<CIlsListEntry> entry = TakeIls(ident)) {
+    entry->WriteIls(m_run, end);
     return;
   }
-  run.console.OutF("ILS %s of airport %s not found", ident, airportIdent);
+  console.OutF("ILS %s of airport %s not found", ident, m_strAirportIdent);
 }
-
-}  // namespace
 
 void CAirportSection::WriteRunway(ByteView r) {
   using R = RunwayRecord;
@@ -279,10 +275,8 @@ void CAirportSection::WriteRunway(ByteView r) {
                        return true;
                      });
 
-  if (uint32_t ils = r.U32(R::kPrimaryIls); ils != 0)
-    WriteRunwayIls(m_run, m_strAirportIdent, ils, 1);
-  if (uint32_t ils = r.U32(R::kSecondaryIls); ils != 0)
-    WriteRunwayIls(m_run, m_strAirportIdent, ils, 0);
+  if (uint32_t ils = r.U32(R::kPrimaryIls); ils != 0) WriteRunwayIls(ils, 1);
+  if (uint32_t ils = r.U32(R::kSecondaryIls); ils != 0) WriteRunwayIls(ils, 0);
   xmlOut.WriteString("  </Runway>\n\n");
 }
 

@@ -1,6 +1,10 @@
 #include "driver/bgl_section.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "driver/damage.h"
+#include "driver/read_ranges.h"
 
 namespace morvane {
 
@@ -37,7 +41,15 @@ std::optional<ByteView> DataOf(CConsole& console, ByteView file, ByteView entry,
 
 }  // namespace
 
+// Each section pass hands on every byte of the input at most once: a
+// subsection or block whose data overlaps data already handed on in this
+// pass is reported and passed over, so that a table naming the same bytes
+// many times costs no more than the bytes. A boundary or geopol block listed
+// again at the same offset is passed over in silence, as its handler would
+// (it writes each block once); and a block entry that several groups list is
+// looked at once.
 void CBglSection::ProcessSection() {
+  CReadRanges read;
   if (m_nType != 32 && m_nType != 35) {
     std::optional<ByteView> table = m_pFile.Sub(
         m_nSubsectionOffset, static_cast<uint64_t>(m_nSubsectionCount) * SubsectionEntry::kLength);
@@ -52,6 +64,10 @@ void CBglSection::ProcessSection() {
           DataOf(console, m_pFile, entry, entry.U32(SubsectionEntry::kOffset),
                  entry.U32(SubsectionEntry::kSize), "subsection entry");
       if (!data) continue;
+      if (!read.AddIfNew(data->FileOffset(), data->FileOffset() + uint64_t{data->size()})) {
+        ReportOverlap(console, "subsection", data->FileOffset());
+        continue;
+      }
       ProcessSubsection(entry.U32(SubsectionEntry::kId), entry.U32(SubsectionEntry::kCount), *data);
     }
     return;
@@ -65,23 +81,32 @@ void CBglSection::ProcessSection() {
     return;
   }
   ByteView blocks = m_pFile.From(m_nSubsectionOffset + groups->size());
+  const uint64_t blockEntries = blocks.size() / SubsectionBlockEntry::kLength;
+  CReadRanges listed;  // block entries looked at, by their number
+  std::unordered_set<uint32_t> blockStarts;
+  auto processBlock = [&](uint64_t b) {
+    ByteView entry = *blocks.Sub(b * SubsectionBlockEntry::kLength, SubsectionBlockEntry::kLength);
+    std::optional<ByteView> data =
+        DataOf(console, m_pFile, entry, entry.U32(SubsectionBlockEntry::kOffset),
+               entry.U32(SubsectionBlockEntry::kSize), "block entry");
+    if (!data) return;
+    if (!data->empty() && !blockStarts.insert(data->FileOffset()).second) return;
+    if (!read.AddIfNew(data->FileOffset(), data->FileOffset() + uint64_t{data->size()})) {
+      ReportOverlap(console, "block", data->FileOffset());
+      return;
+    }
+    ProcessSubsection(0, 0, *data);
+  };
   for (uint32_t g = 0; g < m_nSubsectionCount; ++g) {
     ByteView group = *groups->Sub(static_cast<size_t>(g) * SubsectionGroupEntry::kLength,
                                   SubsectionGroupEntry::kLength);
-    uint32_t first = group.U32(SubsectionGroupEntry::kFirstBlock);
-    uint32_t number = group.U32(SubsectionGroupEntry::kBlockCount);
-    for (uint64_t b = first; b < static_cast<uint64_t>(first) + number; ++b) {
-      std::optional<ByteView> entry =
-          blocks.Sub(b * SubsectionBlockEntry::kLength, SubsectionBlockEntry::kLength);
-      if (!entry) {
-        ReportCutShort(console, "block entry of subsection group", group.FileOffset(), "file");
-        break;
-      }
-      std::optional<ByteView> data =
-          DataOf(console, m_pFile, *entry, entry->U32(SubsectionBlockEntry::kOffset),
-                 entry->U32(SubsectionBlockEntry::kSize), "block entry");
-      if (!data) continue;
-      ProcessSubsection(0, 0, *data);
+    const uint64_t first = group.U32(SubsectionGroupEntry::kFirstBlock);
+    const uint64_t end = first + group.U32(SubsectionGroupEntry::kBlockCount);
+    listed.ForEachNew(first, std::min(end, blockEntries), [&](uint64_t from, uint64_t to) {
+      for (uint64_t b = from; b < to; ++b) processBlock(b);
+    });
+    if (end > blockEntries && end > first) {
+      ReportCutShort(console, "block entry of subsection group", group.FileOffset(), "file");
     }
   }
 }

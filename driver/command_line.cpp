@@ -157,35 +157,31 @@ std::optional<int> AnswerWithoutRun(const CommandLine& line, CConsole& console) 
     console.Err(kUsageLine);
     return 1;
   }
-  std::string_view missing;
-  if (line.jobs != 0) {
-    missing = "option -j/--jobs is";
-  } else if (line.list) {
-    missing = "option --list is";
-  } else if (line.names.size() >= 2 && AllSceneryFiles(line.names)) {
-    missing = "decompiling several scenery files in one run is";
-  }
-  if (!missing.empty()) {
-    console.Err(fmt::format("Error: {} not yet available", missing));
-    return 1;
-  }
   return std::nullopt;
 }
 
 std::string HelpText() {
   return fmt::format(
       "{}\n"
+      "       Morvane [options] <folder> [<outfolder>]\n"
+      "       Morvane [options] <file> <file> [<file>...]\n"
       "Turns a compiled scenery file (a BGL file of the FS 9 kind) back into the XML\n"
       "source of the scenery compiler, and copies its embedded models out to model\n"
       "files beside the document. Without <outputfile> the document is named after\n"
       "the input, with the extension .xml; - as <outputfile> writes it to standard\n"
       "output.\n"
+      "Library mode: every .bgl file below <folder>, each document at its relative\n"
+      "path below <outfolder> (or beside its input), with a report and the tables\n"
+      "morvane-index.csv and morvane-airports.csv; or each of several scenery files\n"
+      "beside itself.\n"
       "\n"
       "Options (before the names; -- ends them):\n"
       "  -f, --force      also replace a document and model files Morvane did not write\n"
       "  -q, --quiet      do not print the progress lines, only warnings and errors\n"
-      "  -j N, --jobs N   not yet available: decompile N files at once\n"
-      "  --list           not yet available: list the airports, write no file\n"
+      "  -j N, --jobs N   library mode: decompile N files at once (default: one per\n"
+      "                   processor thread)\n"
+      "  --list           library mode: write no file; the airport table goes to\n"
+      "                   standard output\n"
       "  --svg            also draw each airport as an SVG picture beside the document\n"
       "  --version        print the version and exit\n"
       "  -h, --help       print this text and exit\n"

@@ -35,8 +35,8 @@ bool IsSceneryFile(const std::string& name);
 bool AllSceneryFiles(const std::vector<std::string>& names);
 
 // Answers a command line that asks for no decompile (help, version) or
-// cannot start one (an error, no name, a feature this build lacks), and
-// gives the exit code; nothing when the run goes on.
+// cannot start one (an error, no name), and gives the exit code; nothing
+// when the run goes on.
 std::optional<int> AnswerWithoutRun(const CommandLine& line, CConsole& console);
 
 // The usage line, and the text of --help (the usage line first).

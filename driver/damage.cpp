@@ -1,5 +1,7 @@
 #include "driver/damage.h"
 
+#include <fmt/format.h>
+
 namespace morvane {
 
 void ReportCutShort(CConsole& console, std::string_view what, uint32_t fileOffset,
@@ -9,6 +11,11 @@ void ReportCutShort(CConsole& console, std::string_view what, uint32_t fileOffse
 
 void ReportBadSize(CConsole& console, std::string_view what, uint32_t fileOffset, uint32_t size) {
   console.OutF("Error: %s at 0x%x has an invalid size of %u bytes", what, fileOffset, size);
+}
+
+void ReportOverlap(CConsole& console, std::string_view what, uint32_t fileOffset) {
+  console.Out(fmt::format("Error: {} at 0x{:x} overlaps data already read in this section", what,
+                          fileOffset));
 }
 
 }  // namespace morvane

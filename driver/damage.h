@@ -26,6 +26,10 @@ void ReportCutShort(CConsole& console, std::string_view what, uint32_t fileOffse
 // "Error: <what> at 0x<offset> has an invalid size of <size> bytes"
 void ReportBadSize(CConsole& console, std::string_view what, uint32_t fileOffset, uint32_t size);
 
+// "Error: <what> at 0x<offset> overlaps data already read in this section";
+// the caller passes over what it names.
+void ReportOverlap(CConsole& console, std::string_view what, uint32_t fileOffset);
+
 enum class WalkEnd { kComplete, kStopped, kDamaged };
 
 // What a walk's check says of a record once its header is there, before its

@@ -12,6 +12,7 @@
 #include "driver/output_files.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
+#include "library/library_command.h"
 #include "pictures/airport_pictures.h"
 
 namespace morvane {
@@ -161,8 +162,10 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   // output, after the input, as if no output name were given.
   const std::string modelsAfter =
       options.toStdout ? DeriveOutputName(options.inputName) : options.outputName;
-  if (options.inMemory || options.noFiles) {
+  if (options.inMemory) {
     out.OpenInMemory();
+  } else if (options.noFiles) {
+    out.OpenDiscarding();
   } else if (options.toStdout) {
     out.Open(*files.StandardOutput());
   } else {
@@ -265,6 +268,12 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   CommandLine line = ParseCommandLine(argc, argv);
   if (std::optional<int> answered = AnswerWithoutRun(line, console)) return *answered;
+
+  if (int code = 0; RunLibraryCommand(line, console, code)) return code;
+  if (line.list) {
+    console.Err("Error: option --list needs a folder or two or more scenery files");
+    return 1;
+  }
 
   DecompileOptions options;
   options.inputName = line.names[0];

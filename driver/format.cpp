@@ -1,5 +1,7 @@
 #include "driver/format.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -737,11 +739,55 @@ void FormatCache::Grow() {
   delete[] old;
 }
 
-// Six bytes for each byte of a text ("&quot;"), two for each of a plain
-// string (CR LF), and room for the longest number for each argument.
+namespace {
+
+// The bytes that DocumentTextInto writes for each byte of a text.
+constexpr std::array<uint8_t, 256> kDocumentTextWidths = [] {
+  std::array<uint8_t, 256> widths{};
+  for (size_t c = 0; c < 256; ++c) {
+    if (c == '&') {
+      widths[c] = 5;
+    } else if (c == '<' || c == '>') {
+      widths[c] = 4;
+    } else if (c == '"') {
+      widths[c] = 6;
+    } else if (c < 0x80) {
+      widths[c] = 1;
+    } else if (c < 0xA0) {
+      widths[c] = kCp1252High[c - 0x80] < 0x800 ? 2 : 3;
+    } else {
+      widths[c] = 2;
+    }
+  }
+  return widths;
+}();
+
+// Texts up to this length get the room of their worst case without being
+// looked at; longer ones the room they take, so that a huge text of the
+// input costs what it writes, not six times its length.
+constexpr size_t kShortText = 4096;
+
+size_t ArgumentRoom(const FmtArg& arg, bool crLf) {
+  std::string_view s = arg.AsString();
+  if (s.size() <= kShortText) return 6 * s.size();
+  size_t room = 0;
+  if (arg.kind() == FmtArg::Kind::kText) {
+    for (char c : s) room += kDocumentTextWidths[static_cast<unsigned char>(c)];
+    return room;
+  }
+  room = s.size();
+  if (crLf) room += static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+  return room;
+}
+
+}  // namespace
+
+// Six bytes for each byte of a short text ("&quot;") or plain string (CR
+// LF needs two), the exact length for a long one, and room for the longest
+// number for each argument.
 size_t FormatRoom(const FormatProgram& program, bool crLf, const FmtArg* args, size_t count) {
   size_t room = program.fixedRoom[crLf] + kOverCopy + count * kNumberRoom;
-  for (size_t k = 0; k < count; ++k) room += 6 * args[k].AsString().size();
+  for (size_t k = 0; k < count; ++k) room += ArgumentRoom(args[k], crLf);
   return room;
 }
 

@@ -1,5 +1,6 @@
 #include "driver/xml_output.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -32,6 +33,17 @@ void CXmlOutput::Open(COutputFile& file) {
   pendingSize_ = 0;
 }
 
+void CXmlOutput::OpenDiscarding() {
+  if (open_) Close();
+  file_ = nullptr;
+  open_ = true;
+  inMemory_ = false;
+  failed_ = false;
+  buffer_.clear();
+  if (!pending_) pending_ = std::make_unique<char[]>(kBlockSize);
+  pendingSize_ = 0;
+}
+
 void CXmlOutput::OpenInMemory() {
   if (open_) Close();
   open_ = true;
@@ -43,8 +55,14 @@ void CXmlOutput::OpenInMemory() {
 void CXmlOutput::WriteString(std::string_view text) {
   if (!open_) return;
   if (inMemory_) {
+    // Room for CR LF at every byte of a short text; a long one is counted,
+    // so that the document grows by what it takes.
     size_t used = buffer_.size();
-    buffer_.resize(used + 2 * text.size());
+    size_t room =
+        text.size() <= kPieceSize
+            ? 2 * text.size()
+            : text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    buffer_.resize(used + room);
     char* end = CopyWithCrLf(buffer_.data() + used, text.data(), text.size());
     buffer_.resize(static_cast<size_t>(end - buffer_.data()));
     return;
@@ -88,9 +106,9 @@ void CXmlOutput::FormatLine(std::string_view format, const FmtArg* args, size_t 
 }
 
 void CXmlOutput::Flush() {
-  if (!file_ || pendingSize_ == 0) return;
+  if (pendingSize_ == 0) return;
   if (tap_) tap_(std::string_view(pending_.get(), pendingSize_));
-  if (!failed_ && !file_->Write(pending_.get(), pendingSize_)) failed_ = true;
+  if (file_ && !failed_ && !file_->Write(pending_.get(), pendingSize_)) failed_ = true;
   pendingSize_ = 0;
 }
 
@@ -102,7 +120,7 @@ bool CXmlOutput::Close() {
     return true;
   }
   Flush();
-  if (!file_->Close()) failed_ = true;
+  if (file_ && !file_->Close()) failed_ = true;
   file_ = nullptr;
   return !failed_;
 }

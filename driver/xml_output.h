@@ -30,6 +30,9 @@ class CXmlOutput {
   void Open(COutputFile& file);
   // Keeps the document in memory; `Document()` returns it.
   void OpenInMemory();
+  // Writes the document nowhere: only the tap sees it, block by block, so
+  // that it can be followed without being held.
+  void OpenDiscarding();
 
   // Appends the text unchanged but for the line ends.
   void WriteString(std::string_view text);

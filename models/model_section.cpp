@@ -8,6 +8,7 @@
 #include "driver/driver.h"
 #include "driver/handlers.h"
 #include "driver/output_files.h"
+#include "driver/read_ranges.h"
 
 namespace morvane {
 
@@ -40,11 +41,14 @@ bool WriteModelFile(CRunContext& run, const std::string& fileName, ByteView mode
 
 // The subsection opens with `count` ModelEntry rows; each points at the
 // model's bytes inside the subsection. Every model goes to its own file,
-// named after the document, and is listed as a ModelData element.
+// named after the document, and is listed as a ModelData element. A model
+// whose bytes overlap those of a model copied out before is reported and
+// passed over: entries naming the same bytes would each write them again.
 void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   // After a model file that failed the run leaves no file: make no more.
   if (m_run.writeFailed) return;
   const std::string stem = OutputStem(m_run.outputName);
+  CReadRanges copied;
   for (uint32_t i = 0; i < count; ++i) {
     const size_t at = static_cast<size_t>(i) * ModelEntry::kSize;
     std::optional<ByteView> entry = data.Sub(at, ModelEntry::kSize);
@@ -57,6 +61,10 @@ void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
     if (!model) {
       ReportCutShort(console, "model of the entry", entry->FileOffset(), "subsection");
       return;
+    }
+    if (!copied.AddIfNew(model->FileOffset(), model->FileOffset() + uint64_t{model->size()})) {
+      ReportOverlap(console, "model", model->FileOffset());
+      continue;
     }
 
     const std::string fileName = StrF("%s_%02u.mdl", stem, m_nModel);

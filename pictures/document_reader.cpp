@@ -219,7 +219,7 @@ void CDocumentReader::StartTag(std::string_view tag) {
   // The attributes' strings are kept from element to element, so that
   // reading an element allocates nothing once they are long enough.
   size_t count = 0;
-  while (true) {
+  while (!wanted_ || wanted_(element_.name)) {
     SkipBlanks(tag, at);
     size_t nameStart = at;
     while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != '=') ++at;

@@ -49,6 +49,12 @@ class CDocumentReader {
   // False when the text ended inside a tag, a comment or a declaration.
   bool Finish();
 
+  // Only elements whose name `wanted` accepts get their attributes read;
+  // the others come with none, which saves the work of reading them.
+  void ReadAttributesOf(std::function<bool(std::string_view name)> wanted) {
+    wanted_ = std::move(wanted);
+  }
+
   // Elements started and not yet ended.
   int OpenElements() const { return open_; }
 
@@ -63,6 +69,7 @@ class CDocumentReader {
 
   StartFn onStart_;
   EndFn onEnd_;
+  std::function<bool(std::string_view)> wanted_;
   State state_ = State::kText;
   // The markup after its '<', while it is incomplete.
   std::string markup_;

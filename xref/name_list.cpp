@@ -1,5 +1,7 @@
 #include "xref/name_list.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -51,6 +53,7 @@ class CStringList {
     table_ = *table;
     area_ = record.From(offset + table_.size());
     usable_ = true;
+    FindEnds();
   }
 
   // String `index`; the empty text (reported) when the index or the string
@@ -62,22 +65,55 @@ class CStringList {
                     entry.FileOffset(), what_, index, count_);
       return {};
     }
-    uint32_t at = table_.U32(static_cast<size_t>(index) * NameListStringTable::kOffsetLength);
-    if (!area_.HasCString(at)) {
+    uint32_t at = At(index);
+    if (ends_[index] == kNoEnd) {
       ReportCutShort(console_, StrF("name list %s string", what_), area_.FileOffset(at),
                      "name list record");
       return {};
     }
-    return area_.CString(at);
+    ByteView text = *area_.Sub(at, ends_[index] - at);
+    return std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
   }
 
  private:
+  static constexpr size_t kNoEnd = SIZE_MAX;
+
+  uint32_t At(uint32_t index) const {
+    return table_.U32(static_cast<size_t>(index) * NameListStringTable::kOffsetLength);
+  }
+
+  // Where each string ends (its zero byte), or kNoEnd when it runs to the
+  // end of the record. The strings are taken in the order of their offsets,
+  // so that the bytes of the area are searched once however many strings
+  // start inside each other, or however often one is named.
+  void FindEnds() {
+    std::vector<uint32_t> order(count_);
+    for (uint32_t i = 0; i < count_; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return At(a) < At(b); });
+    ends_.assign(count_, kNoEnd);
+    size_t zero = 0;  // the first zero byte at or after the last string's start
+    bool searched = false;
+    for (uint32_t index : order) {
+      size_t at = At(index);
+      if (at >= area_.size()) break;  // this one and every later one start outside
+      if (!searched || zero < at) {
+        std::string_view text = area_.CString(at);
+        zero = area_.HasCString(at) ? at + text.size() : kNoEnd;
+        searched = true;
+      }
+      ends_[index] = zero;
+      if (zero == kNoEnd) break;  // no zero byte from here to the end
+    }
+  }
+
   CConsole& console_;
   std::string_view what_;
   uint32_t count_;
   bool usable_ = false;
   ByteView table_;
   ByteView area_;
+  std::vector<size_t> ends_;
 };
 
 }  // namespace

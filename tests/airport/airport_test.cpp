@@ -264,6 +264,22 @@ TEST(Airport, NameListEntriesServeOneAirportEach) {
   EXPECT_EQ(r.out, kProgress + "Error: airport record without namelist cannot be disassembled\n");
 }
 
+// Airports find their entry wherever it stands in the name list: in the
+// reverse order of the list, each still takes its own, and entries of the
+// same identifier in list order.
+TEST(Airport, FindTheirNameListEntriesInAnyOrder) {
+  NameListSpec a{"KAA"}, b1{"KBB"}, c{"KCC"}, b2{"KBB"};
+  a.name = "A";
+  b1.name = "B1";
+  c.name = "C";
+  b2.name = "B2";
+  kit::KitRun r = Decompiled(AirportFile(
+      {a, b1, c, b2}, {}, {{Airport("KCC"), Airport("KBB"), Airport("KBB"), Airport("KAA")}}));
+  EXPECT_EQ(r.Body(), PlainAirport("KCC", "", "C") + PlainAirport("KBB", "", "B1") +
+                          PlainAirport("KBB", "", "B2") + PlainAirport("KAA", "", "A"));
+  EXPECT_EQ(r.out, kProgress);
+}
+
 TEST(Airport, AMissingNameListEntryWritesNothingOfTheAirport) {
   kit::KitRun r = Decompiled(AirportFile({{"KX2"}}, {}, {{Airport("KAAA"), Airport("KX2")}}), 2);
   EXPECT_EQ(r.Body(), "");

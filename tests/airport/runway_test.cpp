@@ -537,5 +537,26 @@ TEST(Runway, IlsIsTakenOnlyForItsOwnAirport) {
   EXPECT_EQ(mixed.IlsLeft(), 1u);
 }
 
+// Runways find their ILS wherever it stands in the list; entries with the
+// same identifier and airport are taken in list order.
+TEST(Runway, TakesIlsEntriesInListOrderWhateverTheOrderOfTheRunways) {
+  kit::RunwaySpec first = PlainRunway();
+  first.primaryIls = "IB";
+  kit::RunwaySpec second = PlainRunway();
+  second.primaryIls = "IA";
+  second.secondaryIls = "IB";
+  kit::StationSpec laterIb = Ils("IB", "KMVN");
+  laterIb.frequencyHz = 110500000;
+  RunwayRun run({kit::RunwayRecord(first), kit::RunwayRecord(second)},
+                {Ils("IA", "KOTH"), Ils("IA", "KMVN"), Ils("IB", "KMVN"), laterIb});
+  std::string laterIbText = PlainIls("SECONDARY", "IB");
+  laterIbText.replace(laterIbText.find("110.300"), 7, "110.500");
+  EXPECT_EQ(run.Write(), kPlainRunwayHead + PlainIls("PRIMARY", "IB") + "  </Runway>\n\n" +
+                             kPlainRunwayHead + PlainIls("PRIMARY", "IA") + laterIbText +
+                             "  </Runway>\n\n");
+  EXPECT_EQ(run.Out(), "");
+  EXPECT_EQ(run.IlsLeft(), 1u);
+}
+
 }  // namespace
 }  // namespace morvane

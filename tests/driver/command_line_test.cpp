@@ -138,8 +138,8 @@ TEST(Program, HelpListsEveryOptionAndExitCode) {
     const char* const lines[] = {
         "  -f, --force      also replace a document and model files Morvane did not write\n",
         "  -q, --quiet      do not print the progress lines, only warnings and errors\n",
-        "  -j N, --jobs N   not yet available: decompile N files at once\n",
-        "  --list           not yet available: list the airports, write no file\n",
+        "  -j N, --jobs N   library mode: decompile N files at once (default: one per\n",
+        "  --list           library mode: write no file; the airport table goes to\n",
         "  --svg            also draw each airport as an SVG picture beside the document\n",
         "  --version        print the version and exit\n",
         "  -h, --help       print this text and exit\n",
@@ -187,16 +187,13 @@ TEST(Program, DriverErrorsEndWithExitCodeOne) {
       {{"-x", good}, "", kUsage + "Error: unknown option -x\n"},
       {{"--quite", good}, "", kUsage + "Error: unknown option --quite\n"},
       {{good, dir + "/out.xml", "extra"}, "", kUsage + "Error: too many names\n"},
-      {{"-j", "2", good}, "", "Error: option -j/--jobs is not yet available\n"},
-      {{"--list", good}, "", "Error: option --list is not yet available\n"},
+      {{"--list", good}, "", "Error: option --list needs a folder or two or more scenery files\n"},
       {{dir + "/missing.bgl"},
        kBanner,
        "Error: unable to open input file " + dir + "/missing.bgl",
        true},
-      {{dir + "/folder.bgl"},
-       kBanner,
-       "Error: unable to open input file " + dir + "/folder.bgl",
-       true},
+      // A folder is a library run: here one without a scenery file.
+      {{dir + "/folder.bgl"}, "", "Error: no scenery file found in " + dir + "/folder.bgl\n"},
       {{dir + "/magic.bgl"}, kBanner, bad},
       {{dir + "/short.bgl"}, kBanner, bad},
       {{"-q", dir + "/short.bgl"}, "", bad},
@@ -223,19 +220,19 @@ TEST(Program, DriverErrorsEndWithExitCodeOne) {
   EXPECT_TRUE(noFolder.err.starts_with("Error: unable to open output file")) << noFolder.err;
 }
 
-// Two names that are both scenery files ask for a run over several files,
-// which this build does not do: neither file is touched.
+// Two names that are both scenery files ask for a run over several files:
+// each is decompiled beside itself, and neither is written over.
 TEST(Program, TwoSceneryFilesAreNotTakenAsInputAndOutput) {
   std::string dir = kit::ScratchDir("two-scenery");
   std::vector<uint8_t> bytes = BglFile().Section(24, {{0, 1, kit::MarkerRecord({})}}).Build();
   kit::WriteFile(dir + "/a.bgl", bytes);
   kit::WriteFile(dir + "/b.bgl", bytes);
   kit::KitRun r = kit::RunProgram({dir + "/a.bgl", dir + "/b.bgl"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error: decompiling several scenery files in one run is not yet available\n");
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(kit::ReadFile(dir + "/a.bgl"), std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(kit::ReadFile(dir + "/b.bgl"), std::string(bytes.begin(), bytes.end()));
-  EXPECT_FALSE(kit::FileExists(dir + "/a.xml"));
+  EXPECT_NE(kit::ReadFile(dir + "/a.xml").find("<Marker"), std::string::npos);
+  EXPECT_NE(kit::ReadFile(dir + "/b.xml").find("<Marker"), std::string::npos);
 }
 
 TEST(Program, DoubleDashLetsANameBeginWithADash) {

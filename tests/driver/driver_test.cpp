@@ -4,6 +4,7 @@
 
 #include "driver/bgl_section.h"
 #include "kit/bgl_builder.h"
+#include "kit/raw_bgl.h"
 #include "kit/run_kit.h"
 
 namespace morvane {
@@ -243,15 +244,17 @@ TEST(SectionTable, CutsDataAtTheEndOfTheFileAndPassesOverDataOutsideIt) {
   const size_t entry = 0x4c;
 
   // A size past the end of the file (a file cut short): the records that
-  // lie in the file are still handed on.
+  // lie in the file are still handed on. They take in the second
+  // subsection's data, which is then not handed on a second time.
   std::vector<uint8_t> cut = bytes;
   cut[entry + 12] = 0xFF;
   cut[entry + 13] = 0xFF;
   Walk w = WalkSection(cut);
-  EXPECT_EQ(w.calls, (std::vector<std::string>{"1/1/6c/8", "2/1/70/4"}));
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"1/1/6c/8"}));
   EXPECT_EQ(w.out,
             "Error: subsection entry at 0x4c points at 0x6c, 65535 bytes, past the end "
-            "of the file\n");
+            "of the file\n"
+            "Error: subsection at 0x70 overlaps data already read in this section\n");
 
   // Data that starts outside the file is passed over.
   std::vector<uint8_t> outside = bytes;
@@ -268,6 +271,110 @@ TEST(SectionTable, CutsDataAtTheEndOfTheFileAndPassesOverDataOutsideIt) {
   Walk t = WalkSection(table);
   EXPECT_TRUE(t.calls.empty());
   EXPECT_EQ(t.out, "Error: subsection table at 0x4c runs past the end of its file\n");
+}
+
+std::string Call(uint32_t id, uint32_t offset, uint32_t size) {
+  return StrF("%u/1/%x/%u", id, offset, size);
+}
+std::string Overlap(std::string_view what, uint32_t offset) {
+  return StrF("Error: %s at 0x%x overlaps data already read in this section\n", what, offset);
+}
+
+// Each pass of a section hands on each byte once: an entry whose data
+// overlaps data handed on before in the pass is reported and passed over.
+// Entries are (id, offset from the data's start, size); the data is 16
+// bytes.
+TEST(SectionTable, PassesOverSubsectionsWhoseDataWasReadBefore) {
+  struct Piece {
+    uint32_t at;
+    uint32_t size;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    std::vector<size_t> handedOn;  // the pieces handed on, by number
+    std::vector<size_t> reported;  // the pieces reported
+  };
+  const Case kCases[] = {
+      {"the same bytes twice", {{0, 8}, {0, 8}}, {0}, {1}},
+      {"a later part of the same bytes", {{0, 8}, {4, 8}}, {0}, {1}},
+      {"an earlier part", {{4, 8}, {0, 8}}, {0}, {1}},
+      {"inside the first", {{0, 16}, {2, 2}}, {0}, {1}},
+      {"around the first", {{6, 2}, {0, 16}}, {0}, {1}},
+      {"side by side", {{0, 4}, {4, 4}, {8, 8}}, {0, 1, 2}, {}},
+      {"an empty subsection at the same place", {{0, 4}, {0, 0}, {2, 0}}, {0, 1, 2}, {}},
+      {"one byte shared with the second of two", {{0, 4}, {8, 4}, {11, 2}, {4, 4}}, {0, 1, 3}, {2}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    kit::RawBgl raw(1);
+    const uint32_t data = raw.Data(Blob().Zeros(16));
+    std::vector<kit::RawBgl::Entry> entries;
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      entries.push_back({static_cast<uint32_t>(i), 1, data + c.pieces[i].at, c.pieces[i].size});
+    }
+    Walk w = WalkSection(raw.Section(46, entries).Build());
+    std::vector<std::string> calls;
+    for (size_t i : c.handedOn) {
+      calls.push_back(Call(static_cast<uint32_t>(i), data + c.pieces[i].at, c.pieces[i].size));
+    }
+    std::string out;
+    for (size_t i : c.reported) out += Overlap("subsection", data + c.pieces[i].at);
+    EXPECT_EQ(w.calls, calls);
+    EXPECT_EQ(w.out, out);
+  }
+}
+
+// Boundary and geopol tables: a block listed again at the same offset is
+// passed over in silence (its handler writes each block once), one that
+// overlaps another is reported, and a block entry that several groups list
+// is looked at once, so that groups repeating each other cost nothing.
+TEST(SectionTable, LooksAtEachBlockEntryOnceAndPassesOverBlocksReadBefore) {
+  kit::RawBgl raw(1);
+  const uint32_t data = raw.Data(Blob().Zeros(32));
+  std::vector<kit::RawBgl::Block> blocks = {
+      {data, 8}, {data, 8}, {data, 4}, {data + 4, 8}, {data + 16, 4}, {data + 20, 2},
+  };
+  std::vector<kit::RawBgl::Group> groups = {{0, 5}, {0, 5}, {1, 2}, {4, 2}};
+  for (int i = 0; i < 1000; ++i) groups.push_back({0, 6});
+  groups.push_back({5, 3});  // runs past the block table
+  Walk w = WalkSection(raw.BlockSection(32, groups, blocks).Build());
+  EXPECT_EQ(w.calls, (std::vector<std::string>{StrF("0/0/%x/8", data), StrF("0/0/%x/4", data + 16),
+                                               StrF("0/0/%x/2", data + 20)}));
+  const uint32_t table = data + 32;
+  const uint32_t lastGroup = table + 16 * static_cast<uint32_t>(groups.size() - 1);
+  EXPECT_EQ(w.out, Overlap("block", data + 4) +
+                       StrF("Error: block entry of subsection group at 0x%x runs past the end of "
+                            "its file\n",
+                            lastGroup));
+}
+
+// A run over a file whose subsections share their data writes the records
+// once, from the first subsection.
+TEST(SectionTable, SubsectionsThatShareTheirDataWriteItOnce) {
+  kit::RawBgl raw(1);
+  Blob rectangle;
+  rectangle.U16(8)
+      .U16(0)
+      .U32(kit::RawLon(7.5))
+      .U32(kit::RawLat(45.0))
+      .U32(kit::RawLon(90.0))
+      .U32(kit::RawLat(22.5));
+  const uint32_t data = raw.Data(rectangle);
+  std::vector<kit::RawBgl::Entry> entries(3, {0, 1, data, 20});
+  kit::KitRun r = kit::Decompile(raw.Section(46, entries).Build());
+  EXPECT_EQ(r.exitCode, 2);  // the entries passed over are reported
+  EXPECT_EQ(r.Body(),
+            "<ExclusionRectangle\n"
+            "  latitudeMinimum=\"N22 30.00000\"\n"
+            "  latitudeMaximum=\"N45 0.00000\"\n"
+            "  longitudeMinimum=\"E007 30.00000\"\n"
+            "  longitudeMaximum=\"E090 0.00000\"\n"
+            "  excludeAllObjects=\"TRUE\"/>\n\n");
+  EXPECT_EQ(r.out,
+            "Analyzing file kit.bgl\nFile contains exclusion data\n"
+            "Disassembling exclude section ...\n" +
+                Overlap("subsection", data) + Overlap("subsection", data));
 }
 
 }  // namespace

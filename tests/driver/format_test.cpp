@@ -237,5 +237,50 @@ TEST(XmlOutput, LinesAcrossAndLongerThanAnOutputBlockReachTheFile) {
   EXPECT_EQ(kit::ReadFile(path), expected);
 }
 
+std::string WithCrLf(std::string_view s) {
+  std::string r;
+  for (char c : s) r += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return r;
+}
+
+// A long text gets the room it takes rather than six bytes for each of its
+// bytes; every kind of byte must still fit, in the file, in memory and in
+// a console line. (Under AddressSanitizer a room too small is a fault.)
+TEST(XmlOutput, LongTextsOfEveryWidthComeOutWhole) {
+  const std::string piece = "a\"&<>\x01\n\x80\x81\xe9";
+  const std::string written = "a&quot;&amp;&lt;&gt;??\xe2\x82\xac\xc2\x81\xc3\xa9";
+  std::string text, expected;
+  for (int k = 0; k < 2000; ++k) {
+    text += piece;
+    expected += written;
+  }
+  for (std::string_view tail : {"", "\"", "\x80\x80\x80"}) {
+    SCOPED_TRACE(tail.size());
+    std::string t = text + std::string(tail);
+    std::string e = expected;
+    for (char c : tail) e += c == '"' ? std::string("&quot;") : std::string("\xe2\x82\xac");
+
+    std::string path = kit::ScratchDir("xml-output-long-text") + "/out.xml";
+    COutputFiles files(false);
+    std::string reason;
+    COutputFile* document = files.Create(path, OutputKind::kDocument, reason);
+    ASSERT_NE(document, nullptr) << reason;
+    CXmlOutput file;
+    file.Open(*document);
+    file.Format("<n a=\"%s\"/>\n", Text{t});
+    ASSERT_TRUE(file.Close());
+    std::string failed;
+    ASSERT_TRUE(files.Commit(failed)) << failed;
+    EXPECT_EQ(kit::ReadFile(path), "<n a=\"" + e + "\"/>\r\n");
+
+    CXmlOutput memory;
+    memory.OpenInMemory();
+    memory.Format("<n a=\"%s\"/>\n", Text{t});
+    memory.WriteString(t);
+    EXPECT_EQ(memory.Document(), "<n a=\"" + e + "\"/>\r\n" + WithCrLf(t));
+    EXPECT_EQ(StrF("%s|%s", Text{t}, t), e + "|" + t);
+  }
+}
+
 }  // namespace
 }  // namespace morvane

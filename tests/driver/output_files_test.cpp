@@ -265,39 +265,30 @@ TEST(OutputFiles, WhatARunReplacesAndWhatItRefuses) {
     return "Error: unable to open output file " + name + ": " + reason + "\n";
   };
   const std::vector<std::string> all = {"in.xml", "in_00.mdl", "in_01.mdl"};
-  // Two names that are both existing scenery files (also the input named
-  // twice, or through a link) ask for a run over several files, each
-  // decompiled beside itself; this build answers that it cannot yet, and
-  // writes nothing. The output check itself refuses such names when a
-  // model file meets them (below).
-  const std::string severalFiles =
-      "Error: decompiling several scenery files in one run is not yet available\n";
   const Case cases[] = {
-      {"output is the input", nullptr, {"in.bgl", "in.bgl"}, 1, severalFiles, {}},
-      {"output is the input through ./", nullptr, {"in.bgl", "./in.bgl"}, 1, severalFiles, {}},
+      {"output is the input",
+       nullptr,
+       {"in.bgl", "in.bgl"},
+       1,
+       refused("in.bgl", "it is the input file"),
+       {}},
+      {"output is the input through ./",
+       nullptr,
+       {"in.bgl", "./in.bgl"},
+       1,
+       refused("./in.bgl", "it is the input file"),
+       {}},
       {"output is the input through a symbolic link",
        [](const Folder& f) { fs::create_symlink("in.bgl", f.dir + "/link.xml"); },
        {"in.bgl", "link.xml"},
        1,
-       severalFiles,
+       refused("link.xml", "it is the input file"),
        {}},
       {"output is a hard link of the input, even with --force",
        [](const Folder& f) { fs::create_hard_link(f.dir + "/in.bgl", f.dir + "/hard.xml"); },
        {"-f", "in.bgl", "hard.xml"},
        1,
-       severalFiles,
-       {}},
-      {"output is a scenery file (two scenery files named)",
-       [](const Folder& f) { kit::WriteFile(f.dir + "/b.bgl", SceneryFile()); },
-       {"in.bgl", "b.bgl"},
-       1,
-       severalFiles,
-       {}},
-      {"output is a scenery file, even with --force",
-       [](const Folder& f) { kit::WriteFile(f.dir + "/b.bgl", SceneryFile()); },
-       {"--force", "in.bgl", "b.bgl"},
-       1,
-       severalFiles,
+       refused("hard.xml", "it is the input file"),
        {}},
       {"a hand-written document is kept",
        [](const Folder& f) { Write(f.dir + "/in.xml", kHandWritten); },
@@ -448,11 +439,12 @@ TEST(OutputFiles, WhatARunReplacesAndWhatItRefuses) {
        1,
        "Error: unable to open input file pipe.bgl: not a regular file\n",
        {}},
-      {"a folder as input",
+      // A folder is a library run over the scenery files below it.
+      {"a folder as input, without scenery files",
        [](const Folder& f) { fs::create_directory(f.dir + "/d.bgl"); },
        {"d.bgl"},
        1,
-       "Error: unable to open input file d.bgl: not a regular file\n",
+       "Error: no scenery file found in d.bgl\n",
        {}},
       {"a missing input",
        nullptr,

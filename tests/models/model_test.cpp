@@ -193,6 +193,31 @@ TEST(Models, EntriesAndModelsOutsideTheirSubsectionAreNotRead) {
   }
 }
 
+// Entries that name bytes of a model copied out before would write them
+// again: each is reported by the model's file offset and passed over, and
+// the numbering goes on with the next model that is written.
+TEST(Models, EntriesNamingTheBytesOfAnEarlierModelArePassedOver) {
+  const std::string dir = kit::ScratchDir("models-shared");
+  kit::Subsection s = Models(
+      {{{0, 0, 0, 1}, "shared"}, {{0, 0, 0, 2}, "x"}, {{0, 0, 0, 3}, "y"}, {{0, 0, 0, 4}, "own"}});
+  // The data starts at 0x5c; the table of four entries takes 96 bytes, so
+  // "shared" lies at 0xbc. The second entry names the same bytes, the third
+  // the last two of them.
+  const uint32_t shared = 96;
+  s.data.Put32(24 + 16, shared).Put32(24 + 20, 6);
+  s.data.Put32(48 + 16, shared + 4).Put32(48 + 20, 2);
+  kit::KitRun r = kit::Decompile(BglFile().Section(43, {s}).Build(), dir + "/d.xml");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/d_00.mdl") +
+                          ModelData("00000000000000000000000000000004", dir + "/d_01.mdl"));
+  EXPECT_EQ(ErrorLines(r.out),
+            "Error: model at 0xbc overlaps data already read in this section\n"
+            "Error: model at 0xc0 overlaps data already read in this section\n");
+  EXPECT_EQ(kit::ReadFile(dir + "/d_00.mdl"), "shared");
+  EXPECT_EQ(kit::ReadFile(dir + "/d_01.mdl"), "own");
+  EXPECT_FALSE(kit::FileExists(dir + "/d_02.mdl"));
+}
+
 TEST(Models, ComeBetweenTheGeopolLinesAndTheExclusionRectangles) {
   const std::string dir = kit::ScratchDir("models-together");
   Blob boundary =

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Crafted inputs whose cost once grew faster than their size. Each case is
+# built at two sizes a factor of 2 apart (bench/hostile_main.cpp) and run
+# RUNS times each on a Release build; the table gives the input bytes, the
+# least wall time and processor time of the runs, the peak resident memory
+# and the bytes written (the document and any model files). Then, per case, whether the larger input took at most
+# about twice the time (`time x`: times below 0.05 s are within noise),
+# wrote at most 64 times its input (`out/in`), and peaked at a few times its
+# input above the tool's own footprint (`(peak-base)/in`, the base being a
+# run on an empty file; at most 10: a name-list entry of 20 bytes is held
+# as a list entry of about 160).
+#   bench/hostile.sh [scale (default 1)] [case ...]
+# On a machine shared with other work the wall time of one input can vary
+# by a factor of two or more; INSTRUCTIONS=1 also counts the instructions
+# of each run under callgrind (a column `instr`), which do not vary, and
+# the check then holds the instructions to at most about twice.
+# JOBS sets the build's parallel jobs (default 2); MORVANE_TOOL runs another
+# build of the tool on the same inputs, each run cut off after
+# BENCH_TIMEOUT seconds (default 600).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SCALE=${1:-1}
+shift || true
+BUILD=${BENCH_BUILD:-build-bench}
+WORK=${BENCH_DIR:-$BUILD/hostile-data}
+
+./scripts/install-deps.sh
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_hostile >/dev/null
+mkdir -p "$WORK"
+TOOL=${MORVANE_TOOL:-$BUILD/Morvane}
+GEN="$BUILD/bench/morvane_hostile"
+
+if [ $# -gt 0 ]; then
+  CASES=("$@")
+else
+  mapfile -t CASES < <("$GEN" list | cut -f1)
+fi
+
+now() { date +%s.%N; }
+
+# RUNS runs (default 3) in a fresh folder: prints "<input bytes> <seconds>
+# <cpu seconds> <peak KB> <bytes written>", the times the least of the runs
+# (a machine shared with other work only ever adds to them).
+run_case() {
+  local dir=$1 in=$2 best="" bestcpu="" peak written
+  for _ in $(seq "${RUNS:-3}"); do
+    rm -f "$dir"/out.xml "$dir"/out_*.mdl
+    sync
+    local t0 t1 secs cpu
+    t0=$(now)
+    /usr/bin/time -v -o "$dir/time.txt" timeout "${BENCH_TIMEOUT:-600}" "$TOOL" "$in" \
+      "$dir/out.xml" >/dev/null 2>"$dir/stderr" || true
+    t1=$(now)
+    secs=$(echo "$t1 - $t0" | bc -l)
+    cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$dir/time.txt")
+    if [ -z "$best" ] || (($(echo "$secs < $best" | bc -l))); then best=$secs; fi
+    if [ -z "$bestcpu" ] || (($(echo "$cpu < $bestcpu" | bc -l))); then bestcpu=$cpu; fi
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt")
+    written=$(find "$dir" -maxdepth 1 -type f \( -name 'out.xml' -o -name 'out_*.mdl' \) \
+      -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+  done
+  local instr=-
+  if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+    instr=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$TOOL" "$in" "$dir/out.xml" \
+      2>&1 >/dev/null | awk '/Collected/ {print $4}')
+  fi
+  echo "$(stat -c %s "$in") $best $bestcpu $peak $written $instr"
+  rm -f "$dir"/out.xml "$dir"/out_*.mdl
+}
+
+# The tool's own footprint: a run on a file of a bare header.
+printf '\x01\x02\x92\x19\x38\x00\x00\x00%048d' 0 | tr '0' '\0' >"$WORK/empty.bgl"
+BASE_KB=$(run_case "$WORK" "$WORK/empty.bgl" | awk '{print $4}')
+echo "tool footprint (peak on an empty file): $(echo "$BASE_KB / 1024" | bc -l | awk '{printf "%.1f", $1}') MB"
+echo
+
+printf '%-18s %5s %12s %8s %8s %9s %14s %12s %7s %12s\n' case scale "input B" "time s" "cpu s" \
+  "peak MB" "(peak-base)/in" "written B" "out/in" instr
+summary=()
+for c in "${CASES[@]}"; do
+  results=()
+  for s in "$SCALE" $((SCALE * 2)); do
+    dir="$WORK/$c-$s"
+    mkdir -p "$dir"
+    "$GEN" "$c" "$s" "$dir/in.bgl"
+    r=$(run_case "$dir" "$dir/in.bgl")
+    rm -f "$dir/in.bgl"
+    read -r bytes secs cpu peak written instr <<<"$r"
+    grow=$(echo "($peak - $BASE_KB) * 1024 / $bytes" | bc -l)
+    ratio=$(echo "$written / $bytes" | bc -l)
+    printf '%-18s %5s %12s %8.3f %8.3f %9.1f %14.2f %12s %7.2f %12s\n' "$c" "$s" "$bytes" \
+      "$secs" "$cpu" "$(echo "$peak / 1024" | bc -l)" "$grow" "$written" "$ratio" "$instr"
+    results+=("$secs" "$grow" "$ratio" "$instr")
+  done
+  t1=${results[0]} t2=${results[4]}
+  timex=$(printf '%.2f' "$(echo "$t2 / $t1" | bc -l)")
+  ok=yes
+  if [ "${results[3]}" != - ]; then
+    instrx=$(echo "${results[7]} / ${results[3]}" | bc -l)
+    if (($(echo "$instrx > 2.2" | bc -l))); then ok="NO (instructions)"; fi
+    timex="$timex, instructions x $(printf '%.2f' "$instrx")"
+  elif (($(echo "$t2 > 0.05 && $timex > 2.5" | bc -l))); then
+    ok="NO (time)"
+  fi
+  if (($(echo "${results[6]} > 64" | bc -l))); then ok="NO (output)"; fi
+  if (($(echo "${results[5]} > 10" | bc -l))); then ok="NO (memory)"; fi
+  summary+=("$(printf '%-18s time x %s   %s' "$c" "$timex" "$ok")")
+done
+echo
+printf '%s\n' "${summary[@]}"

@@ -1,0 +1,239 @@
+// Writes crafted inputs whose cost used to grow faster than their size:
+//   morvane_hostile <case> <scale> <output.bgl>
+// Each case grows with `scale` (1, 2, 4, ...), so that two runs a factor of
+// 2 apart show how the time, the peak memory and the bytes written grow.
+// `morvane_hostile list` prints the cases.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/airport_kit.h"
+#include "kit/bgl_builder.h"
+#include "kit/raw_bgl.h"
+#include "kit/run_kit.h"
+#include "kit/runway_kit.h"
+
+namespace {
+
+using morvane::kit::BglFile;
+using morvane::kit::Blob;
+using morvane::kit::IdentField;
+using morvane::kit::RawBgl;
+using morvane::kit::RawLat;
+using morvane::kit::RawLon;
+
+// A distinct identifier for each number: a letter and four base-36 digits.
+std::string Ident(char letter, uint32_t n) {
+  const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string s(1, letter);
+  s += digits[(n / 46656) % 36];
+  s += digits[(n / 1296) % 36];
+  s += digits[(n / 36) % 36];
+  s += digits[n % 36];
+  return s;
+}
+
+// A name-list record whose identifiers all name the first string of each
+// list: `name` for the airport name, "x" for the places.
+Blob NameList(const std::vector<std::string>& idents, std::string_view name = "x") {
+  Blob r;
+  r.Zeros(6);
+  for (int list = 0; list < 5; ++list) r.U16(1);
+  r.U16(static_cast<uint32_t>(idents.size()));
+  uint32_t pos = 42;
+  for (int list = 0; list < 4; ++list, pos += 6) r.U32(pos);
+  r.U32(pos);
+  const uint32_t tableAt = pos + 4 + static_cast<uint32_t>(name.size()) + 1;
+  r.U32(tableAt);
+  for (int list = 0; list < 4; ++list) r.U32(0).Str("x");
+  r.U32(0).Str(name);
+  for (const std::string& ident : idents) r.Zeros(8).U32(IdentField(ident)).Zeros(8);
+  return r;
+}
+
+// The name list as subsections of at most 65535 identifiers each.
+std::vector<morvane::kit::Subsection> NameListSubsections(const std::vector<std::string>& idents) {
+  std::vector<morvane::kit::Subsection> subsections;
+  for (size_t at = 0; at < idents.size(); at += 0xFFFF) {
+    size_t end = std::min(idents.size(), at + 0xFFFF);
+    std::vector<std::string> part(idents.begin() + static_cast<long>(at),
+                                  idents.begin() + static_cast<long>(end));
+    subsections.push_back({0, 1, NameList(part)});
+  }
+  return subsections;
+}
+
+morvane::kit::AirportSpec PlainAirport(const std::string& ident) {
+  morvane::kit::AirportSpec a;
+  a.ident = ident;
+  return a;
+}
+
+// 8192 x scale exclusion subsections that all point at the same 128 KB x
+// scale of rectangles.
+std::vector<uint8_t> ExclusionsShared(uint32_t scale) {
+  RawBgl raw(1);
+  Blob rectangles;
+  const uint32_t count = 6553 * scale;
+  for (uint32_t i = 0; i < count; ++i) {
+    rectangles.U16(0x18)
+        .U16(0)
+        .U32(RawLon(7.5))
+        .U32(RawLat(45.0))
+        .U32(RawLon(8.0))
+        .U32(RawLat(44.5));
+  }
+  const uint32_t data = raw.Data(rectangles);
+  std::vector<RawBgl::Entry> entries(8192 * scale, {0, count, data, 20 * count});
+  return raw.Section(46, entries).Build();
+}
+
+// 2000 x scale model entries that all name the same 1 MB x scale.
+std::vector<uint8_t> ModelsShared(uint32_t scale) {
+  const uint32_t entries = 2000 * scale;
+  const uint32_t modelBytes = (1u << 20) * scale;
+  Blob data;
+  for (uint32_t i = 0; i < entries; ++i)
+    data.U32(i).U32(0).U32(0).U32(0).U32(24 * entries).U32(modelBytes);
+  data.Zeros(modelBytes);
+  return BglFile().Section(43, {{0, entries, data}}).Build();
+}
+
+// 1000 x scale name-list subsections that point at one record of 16383 x
+// scale names (65535 at most, the most a record holds), and an airport
+// section for the list to be read for.
+std::vector<uint8_t> NameListShared(uint32_t scale) {
+  std::vector<std::string> idents;
+  for (uint32_t i = 0; i < std::min(16383 * scale, 0xFFFFu); ++i) idents.push_back(Ident('N', i));
+  RawBgl raw(2);
+  const Blob record = NameList(idents);
+  const uint32_t data = raw.Data(record);
+  std::vector<RawBgl::Entry> entries(1000 * scale,
+                                     {0, 1, data, static_cast<uint32_t>(record.size())});
+  raw.Section(39, entries);
+  raw.Section(3, {});
+  return raw.Build();
+}
+
+// 60000 x scale airports, stored in the reverse order of the name list.
+std::vector<uint8_t> AirportsReversed(uint32_t scale) {
+  const uint32_t n = 60000 * scale;
+  std::vector<std::string> idents;
+  for (uint32_t i = 0; i < n; ++i) idents.push_back(Ident('A', i));
+  Blob airports;
+  for (uint32_t i = n; i-- > 0;)
+    airports.Append(morvane::kit::AirportRecord(PlainAirport(idents[i])));
+  return BglFile().Section(39, NameListSubsections(idents)).Section(3, {{0, n, airports}}).Build();
+}
+
+// 60000 x scale airports, each in its own subsection, whose identifiers the
+// name list (of as many other identifiers) lacks.
+std::vector<uint8_t> AirportsUnnamed(uint32_t scale) {
+  const uint32_t n = 60000 * scale;
+  std::vector<std::string> named;
+  std::vector<morvane::kit::Subsection> airports;
+  for (uint32_t i = 0; i < n; ++i) {
+    named.push_back(Ident('N', i));
+    airports.push_back({0, 1, morvane::kit::AirportRecord(PlainAirport(Ident('U', i)))});
+  }
+  return BglFile().Section(39, NameListSubsections(named)).Section(3, airports).Build();
+}
+
+// One airport of 30000 x scale runways, each naming its own ILS; the ILS
+// records are stored in the reverse order.
+std::vector<uint8_t> IlsReversed(uint32_t scale) {
+  const uint32_t n = 30000 * scale;
+  morvane::kit::AirportSpec airport = PlainAirport("KMVN");
+  Blob stations;
+  for (uint32_t i = 0; i < n; ++i) {
+    morvane::kit::RunwaySpec runway;
+    runway.primaryIls = Ident('I', i);
+    airport.subrecords.Append(morvane::kit::RunwayRecord(runway));
+    morvane::kit::StationSpec ils;
+    ils.type = 4;
+    ils.ident = Ident('I', n - 1 - i);
+    ils.airport = "KMVN";
+    stations.Append(morvane::kit::StationRecord(ils));
+  }
+  return BglFile()
+      .Section(39, {{0, 1, NameList({"KMVN"})}})
+      .Section(19, {{0, n, stations}})
+      .Section(3, {{0, 1, morvane::kit::AirportRecord(airport)}})
+      .Build();
+}
+
+// A boundary section and a geopol section of 12288 x scale groups each, every
+// group listing all 12288 x scale blocks of its section.
+std::vector<uint8_t> GroupsSame(uint32_t scale) {
+  const uint32_t n = 12288 * scale;
+  RawBgl raw(2);
+  std::vector<RawBgl::Block> boundaries, geopols;
+  for (uint32_t i = 0; i < n; ++i) {
+    Blob points;
+    points.U16(1).U16(1).U32(RawLat(45.0)).U32(RawLon(7.5));
+    Blob body;
+    body.U8(4).U8(0x11).Zeros(8).U32(0).Zeros(8).U32(1000).Append(
+        morvane::kit::Record(0x21, points));
+    Blob boundary = morvane::kit::Record(0x20, body);
+    boundaries.push_back({raw.Data(boundary), static_cast<uint32_t>(boundary.size())});
+    Blob geopol;
+    geopol.U16(0x23).U32(40).U16(0x4002).Zeros(16);
+    geopol.U32(RawLon(7.5)).U32(RawLat(45.0)).U32(RawLon(8.0)).U32(RawLat(45.5));
+    geopols.push_back({raw.Data(geopol), static_cast<uint32_t>(geopol.size())});
+  }
+  std::vector<RawBgl::Group> groups(n, {0, n});
+  raw.BlockSection(32, groups, boundaries);
+  raw.BlockSection(35, groups, geopols);
+  return raw.Build();
+}
+
+// One airport whose name is 64 MB x scale long.
+std::vector<uint8_t> LongName(uint32_t scale) {
+  const std::string name(static_cast<size_t>(64u << 20) * scale, 'n');
+  return BglFile()
+      .Section(39, {{0, 1, NameList({"KMVN"}, name)}})
+      .Section(3, {{0, 1, morvane::kit::AirportRecord(PlainAirport("KMVN"))}})
+      .Build();
+}
+
+struct Case {
+  const char* name;
+  std::vector<uint8_t> (*build)(uint32_t scale);
+  const char* what;
+};
+
+const Case kCases[] = {
+    {"exclusions-shared", ExclusionsShared, "exclusion subsections that share their rectangles"},
+    {"models-shared", ModelsShared, "model entries that name the same bytes"},
+    {"namelist-shared", NameListShared, "name-list subsections that point at one record"},
+    {"airports-reversed", AirportsReversed, "airports in the reverse order of the name list"},
+    {"airports-unnamed", AirportsUnnamed, "airports whose identifier the name list lacks"},
+    {"ils-reversed", IlsReversed, "runways naming their ILS in the reverse order of the list"},
+    {"groups-same", GroupsSame, "boundary and geopol groups that all list the same blocks"},
+    {"long-name", LongName, "an airport name of 64 MB and more"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
+    for (const Case& c : kCases) std::printf("%s\t%s\n", c.name, c.what);
+    return 0;
+  }
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: morvane_hostile <case> <scale> <output.bgl> | list\n");
+    return 1;
+  }
+  const uint32_t scale = static_cast<uint32_t>(std::atoi(argv[2]));
+  for (const Case& c : kCases) {
+    if (std::strcmp(c.name, argv[1]) != 0) continue;
+    morvane::kit::WriteFile(argv[3], c.build(scale < 1 ? 1 : scale));
+    return 0;
+  }
+  std::fprintf(stderr, "morvane_hostile: no case %s\n", argv[1]);
+  return 1;
+}

@@ -1,0 +1,92 @@
+#include "library/file_job.h"
+
+#include <functional>
+#include <string_view>
+
+#include "driver/console.h"
+#include "driver/driver.h"
+#include "library/document_census.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr std::string_view kNotThisKind =
+    "Error: BGL is not of a type that can be disassembled by this program";
+
+// Thrown through the decompile by the document's tap when the run is to
+// stop; the unwinding removes what the file had written.
+struct FileAbandoned {};
+
+bool IsProgressLine(std::string_view line) {
+  for (std::string_view start :
+       {"Program Morvane  version", "Analyzing file ", "File contains", "Disassembling"}) {
+    if (line.substr(0, start.size()) == start) return true;
+  }
+  return false;
+}
+
+// The console lines that are not progress lines: standard output's, then
+// standard error's.
+void CountProblems(const CConsole& console, FileResult& result) {
+  for (const std::string* text : {&console.CapturedOut(), &console.CapturedErr()}) {
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+      size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (IsProgressLine(line)) continue;
+      if (result.problems++ == 0) result.firstProblem = line;
+    }
+  }
+}
+
+// The single-file run, with a tap on its document.
+int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> tap,
+                     CConsole& console) {
+  DecompileOptions options;
+  options.inputName = job.inputName;
+  options.outputName = job.outputName;
+  options.force = job.force;
+  options.svg = job.svg;
+  options.noFiles = job.noFiles;
+  options.documentTap = std::move(tap);
+  return DecompileFile(options, console);
+}
+
+}  // namespace
+
+bool RunFileJob(const FileJob& job, FileResult& result) {
+  CConsole console = CConsole::InMemory();
+  CDocumentCensus census(result);
+  bool abandoned = false;
+  auto tap = [&](std::string_view piece) {
+    if (abandoned) return;
+    if (job.stop && job.stop->load(std::memory_order_relaxed)) {
+      abandoned = true;
+      throw FileAbandoned{};
+    }
+    if (job.census) census.Feed(piece);
+  };
+  try {
+    result.exitCode = DecompileWithTap(job, tap, console);
+  } catch (const FileAbandoned&) {
+    return false;
+  }
+  census.Finish();
+  CountProblems(console, result);
+  if (result.exitCode == 1) {
+    // No document: nothing of it counts.
+    result.counts = {};
+    result.airports.clear();
+    result.status =
+        result.firstProblem == kNotThisKind ? FileStatus::kOtherKind : FileStatus::kFailed;
+  } else {
+    result.status =
+        result.exitCode == 0 && result.problems == 0 ? FileStatus::kOk : FileStatus::kPartial;
+    if (result.status == FileStatus::kPartial) result.exitCode = 2;
+  }
+  return true;
+}
+
+}  // namespace morvane

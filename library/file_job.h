@@ -1,0 +1,31 @@
+// One scenery file of a library run: decompiled exactly as a single run
+// with the same input and output names, its console kept in memory, its
+// document followed for the library's tables.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "library/library_index.h"
+
+namespace morvane {
+
+struct FileJob {
+  std::string inputName;   // as a single run would be given it
+  std::string outputName;  // the document's name
+  bool force = false;
+  bool svg = false;      // pictures of the airports beside the document
+  bool noFiles = false;  // decompile in memory and write no file
+  // Follow the document for its counts and airports (the tables need
+  // them; the report alone does not).
+  bool census = true;
+  // Once set, the file is abandoned at the next block of its document:
+  // nothing of it is put in place.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+// Fills the exit code, status, counts, problems and airports of `result`.
+// False when the file was abandoned; `result` then means nothing.
+bool RunFileJob(const FileJob& job, FileResult& result);
+
+}  // namespace morvane

@@ -1,0 +1,63 @@
+#include "library/library_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "library/library_run.h"
+
+namespace morvane {
+
+namespace {
+
+// True when `name` is a folder (or a link to one).
+bool IsFolder(const std::string& name) {
+  struct stat st {};
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> DistinctFiles(const std::vector<std::string>& names) {
+  std::vector<std::string> distinct;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    distinct.push_back(name);
+  }
+  return distinct;
+}
+
+bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode) {
+  LibraryOptions options;
+  options.force = line.force;
+  options.quiet = line.quiet;
+  options.svg = line.svg;
+  options.list = line.list;
+  options.jobs = line.jobs;
+  const std::vector<std::string>& names = line.names;
+  if (names.empty()) return false;
+  if (IsFolder(names[0]) && names.size() <= 2) {
+    options.folder = names[0];
+    if (names.size() == 2) options.outFolder = names[1];
+  } else if (names.size() >= 2) {
+    for (const std::string& n : names) {
+      if (!IsSceneryFile(n)) return false;
+    }
+    options.files = DistinctFiles(names);
+    // One file named twice is a single run whose output names its input.
+    if (options.files.size() < 2) return false;
+  } else {
+    return false;
+  }
+  options.progress = !options.quiet && isatty(STDERR_FILENO);
+  exitCode = RunLibrary(options, console);
+  return true;
+}
+
+}  // namespace morvane

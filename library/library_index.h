@@ -1,0 +1,51 @@
+// What a library run keeps of each scenery file, and the two tables it
+// writes from that: the index of files and the table of airports.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+enum class FileStatus {
+  kOk,         // decompiled cleanly (exit code 0)
+  kPartial,    // decompiled with problems (exit code 2)
+  kFailed,     // not decompiled (exit code 1)
+  kOtherKind,  // not a scenery file of the kind this program reads
+};
+std::string_view StatusName(FileStatus status);
+
+// The elements the index counts, at any depth of the document, in the
+// order of its columns.
+inline constexpr std::array<std::string_view, 10> kCountedElements = {
+    "Airport",       "Vor",      "Ndb",    "Marker",
+    "Waypoint",      "Boundary", "Geopol", "ExclusionRectangle",
+    "SceneryObject", "ModelData"};
+
+// One Airport element, its values as the table writes them: positions in
+// decimal degrees, the altitude in metres.
+struct AirportRow {
+  std::string ident, region, country, state, city, name, lat, lon, alt;
+  uint64_t runways = 0;
+};
+
+struct FileResult {
+  std::string file;      // the file's name in the tables: its relative path
+  std::string document;  // the document's name in the index; empty when none was written
+  int exitCode = 1;
+  FileStatus status = FileStatus::kFailed;
+  std::array<uint64_t, kCountedElements.size()> counts{};
+  uint64_t problems = 0;     // console lines other than progress lines
+  std::string firstProblem;  // the first of them
+  std::vector<AirportRow> airports;
+};
+
+std::string IndexHeader();
+std::string IndexRow(const FileResult& result);
+std::string AirportHeader();
+std::string AirportTableRow(const AirportRow& row, std::string_view file);
+
+}  // namespace morvane

@@ -1,0 +1,39 @@
+// Finding the scenery files of a folder tree, and the names a library run
+// gives each of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+struct SceneryFile {
+  std::string relative;  // path below the folder, components joined by '/'
+  uint64_t size = 0;     // bytes, as the file system reported them in the walk
+};
+
+struct SceneryListing {
+  std::vector<SceneryFile> files;  // in path order
+  // Set when the folder itself cannot be read: the line to print.
+  std::string error;
+  // One line for each folder below it that could not be read.
+  std::vector<std::string> unreadFolders;
+};
+
+// True for names that end in ".bgl", in any mix of upper and lower case.
+bool HasSceneryExtension(std::string_view name);
+
+// Every regular file (or link to one) below `folder` whose name has the
+// scenery extension, found recursively. Links to folders are not followed,
+// so a link loop is no loop; other files are passed over. The files come
+// sorted component by component, so "a/z.bgl" comes before "a.bgl/x.bgl"
+// and after "a/b/c.bgl".
+SceneryListing FindSceneryFiles(const std::string& folder);
+
+// `folder` and `relative` joined by one '/' (none added when the folder
+// already ends in one).
+std::string JoinPath(std::string_view folder, std::string_view relative);
+
+}  // namespace morvane

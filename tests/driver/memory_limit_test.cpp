@@ -1,0 +1,116 @@
+// A run that runs out of memory: a forked child decompiles under a limit of
+// its address space that the input fits in but the decoding does not. The
+// failed allocation must end the run with the memory message on standard
+// error and exit code 1, and leave no file behind, finished or not.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+#include "driver/driver.h"
+#include "kit/bgl_builder.h"
+#include "kit/run_kit.h"
+
+namespace morvane {
+namespace {
+
+using kit::Blob;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A name list of 65535 identifiers that all name the first string of each
+// list (a record of 1.3 MB whose entries take about 10 MB once read), and
+// an airport section for it to be read for.
+std::vector<uint8_t> LargeNameList() {
+  constexpr uint32_t kEntries = 0xFFFF;
+  Blob record;
+  record.Zeros(6);
+  for (int list = 0; list < 5; ++list) record.U16(1);
+  record.U16(kEntries);
+  const uint32_t lists = 42;
+  for (uint32_t list = 0; list < 5; ++list) record.U32(lists + 6 * list);
+  record.U32(lists + 6 * 5);
+  for (int list = 0; list < 5; ++list) record.U32(0).Str("x");
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    record.Zeros(8).U32(kit::IdentField("K" + std::to_string(i % 10000))).Zeros(8);
+  }
+  return kit::BglFile().Section(39, {{0, 1, record}}).Section(3, {}).Build();
+}
+
+// The address space the process has mapped, in bytes.
+rlim_t MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      rlim_t kb = 0;
+      status >> kb;
+      return kb * 1024;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer reserves the address space and ends the process itself";
+  }
+  const std::string dir = kit::ScratchDir("memory-limit");
+  const std::string input = dir + "/names.bgl";
+  kit::WriteFile(input, LargeNameList());
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    CConsole console = CConsole::InMemory();
+    const std::string output = dir + "/names.xml";
+    const char* argv[] = {"Morvane", input.c_str(), output.c_str()};
+    // Room for the input and the output block, not for the entries.
+    const rlim_t limit = MappedBytes() + (6 << 20);
+    struct rlimit rl = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(99);
+    int code = RunMorvane(3, argv, console);
+    // Standard output, a zero byte, standard error.
+    std::string lines = console.CapturedOut();
+    lines.push_back('\0');
+    lines += console.CapturedErr();
+    if (write(pipeEnds[1], lines.data(), lines.size()) < 0) _exit(98);
+    _exit(code);
+  }
+  close(pipeEnds[1]);
+  std::string lines;
+  char buf[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;) lines.append(buf, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const size_t zero = lines.find('\0');
+  ASSERT_NE(zero, std::string::npos);
+  // The input was read and its decoding had begun when memory ran out.
+  EXPECT_NE(lines.substr(0, zero).find("Analyzing file " + input + "\n"), std::string::npos);
+  EXPECT_EQ(lines.substr(zero + 1), "Error: insufficient memory to hold input file\n");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"names.bgl"});
+}
+
+}  // namespace
+}  // namespace morvane

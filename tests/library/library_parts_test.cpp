@@ -1,0 +1,330 @@
+// The pieces of a library run: CSV fields, the coordinates of the airport
+// table, following a document for its counts and airports, finding the
+// scenery files of a tree, the report, and the safe writing of a table.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/run_kit.h"
+#include "library/csv.h"
+#include "library/document_census.h"
+#include "library/library_index.h"
+#include "library/library_run.h"
+#include "library/scenery_files.h"
+#include "library/table_file.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Csv, QuotesOnlyFieldsThatNeedIt) {
+  struct Case {
+    const char* field;
+    const char* written;
+  } cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"Smith's Field", "Smith's Field"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    std::string row;
+    AppendCsvField(row, c.field);
+    EXPECT_EQ(row, c.written) << c.field;
+  }
+  EXPECT_EQ(CsvRow({"a", "", "b,c"}), "a,,\"b,c\"\r\n");
+}
+
+TEST(AirportTable, CoordinatesInDecimalDegrees) {
+  struct Case {
+    const char* text;
+    const char* degrees;  // nullptr: not a coordinate
+  } cases[] = {
+      {"N47 30.00000", "47.500000"},
+      {"S33 56.40000", "-33.940000"},
+      {"E007 15.00000", "7.250000"},
+      {"W122 15.00000", "-122.250000"},
+      {"W180 0.00000", "-180.000000"},
+      {"N00 0.00000", "0.000000"},
+      {"S00 0.00000", "0.000000"},
+      {"S00 0.00001", "0.000000"},
+      {"N47 60.00000", "48.000000"},
+      {"N47 0.00001", "47.000000"},
+      {"N47 0.00004", "47.000001"},
+      {"", nullptr},
+      {"X47 30.00000", nullptr},
+      {"N47", nullptr},
+      {"N 30.0", nullptr},
+      {"N47 30.0x", nullptr},
+      {"N47 -3.0", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> got = CoordinateDegrees(c.text);
+    if (c.degrees) {
+      ASSERT_TRUE(got) << c.text;
+      EXPECT_EQ(*got, c.degrees) << c.text;
+    } else {
+      EXPECT_FALSE(got) << c.text;
+    }
+  }
+}
+
+// A document in this program's form: an airport with two runways (one with
+// an Ils child) and an NDB and waypoint of its own, then top-level
+// elements of each counted kind.
+const std::string kDocument =
+    "<?xml version=\"1.0\"?>\r\n\r\n"
+    "<!-- lib/a.bgl disassembled by Morvane Tue Dec 22 10:00:00 2026 -->\r\n\r\n"
+    "<FSData version=\"9.0\"\r\n"
+    "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\r\n"
+    "xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\r\n\r\n"
+    "<Airport ident=\"KAB1\"\r\n"
+    "  region=\"K7\"\r\n  country=\"Chile\"\r\n"
+    "  state=\"\"\r\n  city=\"A &amp; B\"\r\n"
+    "  name=\"&quot;Big&quot; Field, North\"\r\n"
+    "  lat=\"S33 30.00000\"\r\n  lon=\"W070 15.00000\"\r\n"
+    "  alt=\"-1.50M\"\r\n  magvar=\"0.00\">\r\n\r\n"
+    "  <Tower\r\n    lat=\"S33 30.00000\"\r\n    lon=\"W070 15.00000\"\r\n    "
+    "alt=\"0.00M\"/>\r\n\r\n"
+    "  <Runway\r\n    lat=\"S33 30.00000\">\r\n"
+    "    <Ils\r\n      ident=\"IAB\"/>\r\n"
+    "  </Runway>\r\n\r\n"
+    "  <Runway\r\n    lat=\"S33 30.00000\"/>\r\n\r\n"
+    "  <Ndb\r\n    ident=\"AB\"/>\r\n\r\n"
+    "  <Waypoint\r\n    waypointIdent=\"W1\">\r\n  </Waypoint>\r\n\r\n"
+    "</Airport>\r\n\r\n"
+    "<Vor\r\n  ident=\"V1\">\r\n</Vor>\r\n\r\n"
+    "<Ndb\r\n  ident=\"N1\"/>\r\n\r\n"
+    "<Marker\r\n  ident=\"M1\"/>\r\n\r\n"
+    "<Waypoint\r\n  waypointIdent=\"W2\">\r\n</Waypoint>\r\n\r\n"
+    "<Boundary\r\n  name=\"B\">\r\n</Boundary>\r\n\r\n"
+    "<Geopol\r\n  type=\"COASTLINE\">\r\n</Geopol>\r\n\r\n"
+    "<Geopol\r\n  type=\"BOUNDARY\">\r\n</Geopol>\r\n\r\n"
+    "<ExclusionRectangle\r\n  latitudeMinimum=\"N01 0.00000\"/>\r\n\r\n"
+    "<SceneryObject\r\n  lat=\"N01 0.00000\">\r\n  <Trigger>\r\n"
+    "    <SceneryObject\r\n      lat=\"N01 0.00000\"/>\r\n  </Trigger>\r\n</SceneryObject>\r\n\r\n"
+    "<ModelData\r\n  sourceFile=\"a_00.mdl\"/>\r\n\r\n"
+    "<Airport ident=\"KAB2\"\r\n  name=\"Two\"\r\n  lat=\"N47 30.00000\"\r\n"
+    "  lon=\"E007 15.00000\"\r\n  alt=\"132.00M\"\r\n  magvar=\"0.00\">\r\n\r\n"
+    "</Airport>\r\n\r\n"
+    "\r\n</FSData>\r\n";
+
+TEST(DocumentCensus, CountsElementsAtAnyDepthAndReadsAirports) {
+  for (size_t piece : {kDocument.size(), size_t{1}, size_t{7}, size_t{64}}) {
+    FileResult result;
+    CDocumentCensus census(result);
+    for (size_t at = 0; at < kDocument.size(); at += piece) {
+      census.Feed(std::string_view(kDocument).substr(at, piece));
+    }
+    EXPECT_TRUE(census.Finish());
+    // Airport, Vor, Ndb, Marker, Waypoint, Boundary, Geopol,
+    // ExclusionRectangle, SceneryObject, ModelData.
+    std::array<uint64_t, 10> counts = {2, 1, 2, 1, 2, 1, 2, 1, 2, 1};
+    EXPECT_EQ(result.counts, counts) << piece;
+    ASSERT_EQ(result.airports.size(), 2u) << piece;
+    const AirportRow& a = result.airports[0];
+    EXPECT_EQ(a.ident, "KAB1");
+    EXPECT_EQ(a.region, "K7");
+    EXPECT_EQ(a.country, "Chile");
+    EXPECT_EQ(a.state, "");
+    EXPECT_EQ(a.city, "A & B");
+    EXPECT_EQ(a.name, "\"Big\" Field, North");
+    EXPECT_EQ(a.lat, "-33.500000");
+    EXPECT_EQ(a.lon, "-70.250000");
+    EXPECT_EQ(a.alt, "-1.50");
+    EXPECT_EQ(a.runways, 2u);
+    const AirportRow& b = result.airports[1];
+    EXPECT_EQ(b.ident, "KAB2");
+    EXPECT_EQ(b.region, "");
+    EXPECT_EQ(b.lat, "47.500000");
+    EXPECT_EQ(b.lon, "7.250000");
+    EXPECT_EQ(b.alt, "132.00");
+    EXPECT_EQ(b.runways, 0u);
+  }
+}
+
+TEST(IndexTables, HeaderAndRows) {
+  EXPECT_EQ(IndexHeader(),
+            "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
+            "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n");
+  EXPECT_EQ(AirportHeader(), "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n");
+  FileResult r;
+  r.file = "a,b/c.bgl";
+  r.document = "a,b/c.xml";
+  r.exitCode = 2;
+  r.status = FileStatus::kPartial;
+  r.counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  r.problems = 3;
+  r.firstProblem = "Error: \"x\" at 0x10";
+  EXPECT_EQ(IndexRow(r),
+            "\"a,b/c.bgl\",partial,2,\"a,b/c.xml\",1,2,3,4,5,6,7,8,9,10,3,"
+            "\"Error: \"\"x\"\" at 0x10\"\r\n");
+  AirportRow a{"KAB1",       "K7",         "Chile", "", "Santiago", "O'Hare \"North\"",
+               "-33.500000", "-70.250000", "1.50",  3};
+  EXPECT_EQ(AirportTableRow(a, "x.bgl"),
+            "KAB1,K7,Chile,,Santiago,\"O'Hare \"\"North\"\"\",-33.500000,-70.250000,1.50,3,"
+            "x.bgl\r\n");
+}
+
+TEST(SceneryFiles, ExtensionInAnyCase) {
+  struct Case {
+    const char* name;
+    bool scenery;
+  } cases[] = {{"a.bgl", true},   {"A.BGL", true}, {"b.Bgl", true},      {".bgl", true},
+               {"a.bg", false},   {"abgl", false}, {"a.bgl.xml", false}, {"bgl", false},
+               {"a.bglx", false}, {"a_bgl", false}};
+  for (const Case& c : cases) EXPECT_EQ(HasSceneryExtension(c.name), c.scenery) << c.name;
+  EXPECT_EQ(JoinPath("lib", "a/b.bgl"), "lib/a/b.bgl");
+  EXPECT_EQ(JoinPath("lib/", "a.bgl"), "lib/a.bgl");
+  EXPECT_EQ(JoinPath("/", "a.bgl"), "/a.bgl");
+}
+
+TEST(SceneryFiles, WalksTheTreeInPathOrderWithoutFollowingFolderLinks) {
+  std::string dir = kit::ScratchDir("walk");
+  for (const char* sub : {"a", "a/b", "a.bgl", "z", "empty"})
+    fs::create_directories(dir + "/" + sub);
+  std::vector<uint8_t> some = {1, 2, 3};
+  for (const char* f : {"top.bgl", "a/z.bgl", "a/b/c.BGL", "a.bgl/x.bgl", "z/Up.Bgl",
+                        "a/readme.txt", "a/b/c.xml", "z/bgl"}) {
+    kit::WriteFile(dir + "/" + f, some);
+  }
+  fs::create_directory_symlink("..", dir + "/a/b/loop");            // back up the tree
+  fs::create_directory_symlink(dir + "/a", dir + "/z/a-link.bgl");  // a folder named like a file
+  fs::create_symlink("../top.bgl", dir + "/z/alias.bgl");           // a file through a link
+  fs::create_symlink("missing.bgl", dir + "/z/dangling.bgl");
+  ASSERT_EQ(mkfifo((dir + "/z/pipe.bgl").c_str(), 0600), 0);
+
+  SceneryListing listing = FindSceneryFiles(dir);
+  EXPECT_EQ(listing.error, "");
+  EXPECT_TRUE(listing.unreadFolders.empty());
+  std::vector<std::string> names;
+  for (const SceneryFile& f : listing.files) names.push_back(f.relative);
+  std::vector<std::string> expected = {"a/b/c.BGL", "a/z.bgl",  "a.bgl/x.bgl",
+                                       "top.bgl",   "z/Up.Bgl", "z/alias.bgl"};
+  EXPECT_EQ(names, expected);
+  for (const SceneryFile& f : listing.files) EXPECT_EQ(f.size, 3u) << f.relative;
+
+  SceneryListing missing = FindSceneryFiles(dir + "/none");
+  EXPECT_EQ(missing.error,
+            "Error: unable to read folder " + dir + "/none: No such file or directory");
+}
+
+TEST(Report, CountsThenEachFileThatWasNotClean) {
+  std::vector<FileResult> results(5);
+  const char* names[] = {"a.bgl", "b/c.bgl", "d.bgl", "e.bgl", "f.bgl"};
+  FileStatus statuses[] = {FileStatus::kOk, FileStatus::kPartial, FileStatus::kFailed,
+                           FileStatus::kOtherKind, FileStatus::kPartial};
+  for (size_t i = 0; i < results.size(); ++i) {
+    results[i].file = names[i];
+    results[i].status = statuses[i];
+  }
+  results[1].problems = 3;
+  results[1].firstProblem = "Error: unexpected ID for airport record";
+  results[2].problems = 1;
+  results[2].firstProblem = "Error: unable to open output file d.xml: not a regular file";
+  results[3].problems = 1;
+  results[3].firstProblem = "Error: BGL is not of a type that can be disassembled by this program";
+  results[4].problems = 1;
+  results[4].firstProblem = "Warning: x";
+
+  std::vector<std::string> all = ReportLines(results, {true, true, true, true, true}, false);
+  std::vector<std::string> expected = {
+      "5 scenery files: 1 clean, 2 with problems, 1 not decompiled, 1 not of this kind",
+      "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
+      "failed d.bgl: Error: unable to open output file d.xml: not a regular file",
+      "other-kind e.bgl: Error: BGL is not of a type that can be disassembled by this program",
+      "partial f.bgl: Warning: x",
+  };
+  EXPECT_EQ(all, expected);
+
+  std::vector<std::string> interrupted =
+      ReportLines(results, {true, true, false, false, false}, true);
+  std::vector<std::string> expectedInterrupted = {
+      "5 scenery files: 1 clean, 1 with problems, 0 not decompiled, 0 not of this kind, 3 not "
+      "done (interrupted)",
+      "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
+  };
+  EXPECT_EQ(interrupted, expectedInterrupted);
+}
+
+// The names in a folder, to see that no temporary file stayed.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(TableFile, ReplacesOnlyItsOwnTables) {
+  const std::string header = "ident,name\r\n";
+  const std::string table = header + "KAB1,One\r\n";
+  const std::vector<uint8_t> scenery = {0x01, 0x02, 0x92, 0x19, 0x38, 0, 0, 0};
+  const std::string theirs = "ident;name\r\nmine\r\n";
+  struct Case {
+    const char* name;
+    int before;  // 0 none, 1 an older table, 2 someone else's, 3 a scenery file,
+                 // 4 a folder, 5 a link to nowhere, 6 a table of ours cut short
+    bool force;
+    const char* reason;  // nullptr: written
+  } cases[] = {
+      {"new", 0, false, nullptr},
+      {"older", 1, false, nullptr},
+      {"theirs", 2, false, "it was not written by Morvane (--force replaces it)"},
+      {"theirs-forced", 2, true, nullptr},
+      {"scenery", 3, false, "it is a scenery file"},
+      {"scenery-forced", 3, true, "it is a scenery file"},
+      {"folder", 4, true, "not a regular file"},
+      {"dangling", 5, false, nullptr},
+      {"short", 6, false, "it was not written by Morvane (--force replaces it)"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = kit::ScratchDir(std::string("table-") + c.name);
+    std::string path = dir + "/t.csv";
+    std::string before;
+    switch (c.before) {
+      case 1:
+        before = header + "OLD,Old\r\n";
+        break;
+      case 2:
+        before = theirs;
+        break;
+      case 3:
+        before.assign(scenery.begin(), scenery.end());
+        break;
+      case 6:
+        before = "ident,na";
+        break;
+    }
+    if (!before.empty()) kit::WriteFile(path, std::vector<uint8_t>(before.begin(), before.end()));
+    if (c.before == 4) fs::create_directory(path);
+    if (c.before == 5) fs::create_symlink("nowhere.csv", path);
+
+    std::string error = WriteTableFile(path, header, table, c.force);
+    if (c.reason) {
+      EXPECT_EQ(error, "Error: unable to open output file " + path + ": " + c.reason) << c.name;
+      if (c.before != 4) {
+        EXPECT_EQ(kit::ReadFile(path), before) << c.name;
+      }
+    } else {
+      EXPECT_EQ(error, "") << c.name;
+      EXPECT_EQ(kit::ReadFile(path), table) << c.name;
+      EXPECT_FALSE(fs::is_symlink(path)) << c.name;
+    }
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"t.csv"}) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,441 @@
+// Library runs of the program on a generated tree: nested folders, upper-
+// and lower-case extensions, a damaged file, a file of another kind, a text
+// file and a link loop. The layout of the output, the documents and model
+// files against single runs, both tables, the report and the exit code.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/airport_kit.h"
+#include "kit/bgl_builder.h"
+#include "kit/navaid_records.h"
+#include "kit/run_kit.h"
+#include "kit/runway_kit.h"
+#include "kit/sample.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using kit::BglFile;
+using kit::Blob;
+
+std::vector<uint8_t> FieldFile() {
+  BglFile file;
+  file.Section(39, {{0, 1,
+                     kit::NameListRecord({{"KAB1", "K7", "Chile", "Region, \"Metro\"", "Santiago",
+                                           "Smith's \"Big\" Field, North"}})}});
+  kit::AirportSpec a;
+  a.ident = "KAB1";
+  a.rawLat = kit::RawLat(-33.5);
+  a.rawLon = kit::RawLon(-70.25);
+  a.altitudeMm = 1500;
+  a.subrecords = kit::RunwayRecord({});
+  file.Section(3, {{0, 1, kit::AirportRecord(a)}});
+  kit::StationSpec vor;
+  vor.ident = "ABV";
+  file.Section(19, {{0, 1, kit::StationRecord(vor)}});
+  kit::AddSampleModels(file);
+  return file.Build();
+}
+
+std::vector<uint8_t> TwoFile() {
+  BglFile file;
+  file.Section(
+      39, {{0, 1, kit::NameListRecord({{"KAB2", "K1", "France", "", "Lyon", "Plain Strip"}})}});
+  kit::AirportSpec a;
+  a.ident = "KAB2";
+  a.rawLat = kit::RawLat(45.75);
+  a.rawLon = kit::RawLon(4.85);
+  a.altitudeMm = -2000;
+  kit::RunwaySpec second;
+  second.number = 34;
+  a.subrecords = kit::RunwayRecord({}).Append(kit::RunwayRecord(second));
+  file.Section(3, {{0, 1, kit::AirportRecord(a)}});
+  kit::MarkerSpec marker;
+  marker.ident = "AM";
+  marker.region = "K1";
+  file.Section(24, {{0, 1, kit::MarkerRecord(marker)}});
+  return file.Build();
+}
+
+// An airport section whose record is of another kind.
+std::vector<uint8_t> DamagedFile() {
+  BglFile file;
+  file.Section(39, {{0, 1, kit::NameListRecord({{"KAB3"}})}});
+  file.Section(3, {{0, 1, kit::Record(0x05, Blob().Zeros(46))}});
+  return file.Build();
+}
+
+std::vector<uint8_t> Text(std::string_view s) { return {s.begin(), s.end()}; }
+
+// The tree below `root`/lib.
+std::string MakeLibrary(const std::string& root) {
+  std::string lib = root + "/lib";
+  fs::create_directories(lib + "/nested/deeper");
+  kit::WriteFile(lib + "/field.bgl", FieldFile());
+  kit::WriteFile(lib + "/nested/deeper/Two.BGL", TwoFile());
+  kit::WriteFile(lib + "/nested/damaged.bgl", DamagedFile());
+  kit::WriteFile(lib + "/nested/other.bgl", Text("This is not a scenery file.\n"));
+  kit::WriteFile(lib + "/readme.txt", Text("Scenery of the region.\n"));
+  fs::create_directory_symlink("..", lib + "/nested/deeper/up");
+  return lib;
+}
+
+const std::string kIndex =
+    "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
+    "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n"
+    "field.bgl,ok,0,field.xml,1,1,0,0,0,0,0,0,0,2,0,\r\n"
+    "nested/damaged.bgl,partial,2,nested/damaged.xml,0,0,0,0,0,0,0,0,0,0,1,"
+    "Error: unexpected ID for airport record\r\n"
+    "nested/deeper/Two.BGL,ok,0,nested/deeper/Two.xml,1,0,0,1,0,0,0,0,0,0,0,\r\n"
+    "nested/other.bgl,other-kind,1,,0,0,0,0,0,0,0,0,0,0,1,"
+    "Error: BGL is not of a type that can be disassembled by this program\r\n";
+
+const std::string kAirports =
+    "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n"
+    "KAB1,K7,Chile,\"Region, \"\"Metro\"\"\",Santiago,\"Smith's \"\"Big\"\" Field, North\","
+    "-33.500000,-70.250000,1.50,1,field.bgl\r\n"
+    "KAB2,K1,France,,Lyon,Plain Strip,45.750000,4.850000,-2.00,2,nested/deeper/Two.BGL\r\n";
+
+const std::string kReport =
+    "4 scenery files: 2 clean, 1 with problems, 0 not decompiled, 1 not of this kind\n"
+    "partial nested/damaged.bgl: Error: unexpected ID for airport record\n"
+    "other-kind nested/other.bgl: Error: BGL is not of a type that can be disassembled by this "
+    "program\n";
+
+const std::string kBanner = "Program Morvane  version 2006-12-30\n";
+
+// Every file, link and folder below `dir`: its relative name and, for a
+// file, its bytes with the time stamp of a document's comment masked.
+using Tree = std::map<std::string, std::string>;
+
+std::string MaskTime(std::string text) {
+  const std::string mark = " disassembled by Morvane ";
+  size_t at = text.find(mark);
+  if (at != std::string::npos && at < 4096) text.replace(at + mark.size(), 24, 24, '#');
+  return text;
+}
+
+Tree Snapshot(const std::string& dir) {
+  Tree tree;
+  if (!fs::exists(dir)) return tree;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it) {
+    std::string name = fs::relative(it->path(), dir).generic_string();
+    if (it->is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      tree[name] = "/";
+    } else {
+      tree[name] = MaskTime(kit::ReadFile(it->path().string()));
+    }
+  }
+  return tree;
+}
+
+std::vector<std::string> Names(const Tree& tree) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : tree) names.push_back(name);
+  return names;
+}
+
+TEST(LibraryRun, FolderIntoOutputFolder) {
+  std::string root = kit::ScratchDir("library-out");
+  std::string lib = MakeLibrary(root);
+  Tree input = Snapshot(lib);
+
+  kit::KitRun r = kit::RunProgram({"-j", "3", lib, root + "/out"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, kBanner + kReport);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Snapshot(lib), input);
+
+  Tree out = Snapshot(root + "/out");
+  std::vector<std::string> layout = {"field.xml",
+                                     "field_00.mdl",
+                                     "field_01.mdl",
+                                     "morvane-airports.csv",
+                                     "morvane-index.csv",
+                                     "nested",
+                                     "nested/damaged.xml",
+                                     "nested/deeper",
+                                     "nested/deeper/Two.xml"};
+  EXPECT_EQ(Names(out), layout);
+  EXPECT_EQ(out["morvane-index.csv"], kIndex);
+  EXPECT_EQ(out["morvane-airports.csv"], kAirports);
+  for (const auto& [name, content] : out) {
+    if (name.ends_with(".xml")) {
+      EXPECT_EQ(kit::XmlProblem(content), "") << name;
+    }
+  }
+
+  // Each file as a single run with the same names writes it.
+  fs::rename(root + "/out", root + "/library");
+  fs::create_directories(root + "/out/nested/deeper");
+  struct Single {
+    const char* input;
+    const char* output;
+    int exitCode;
+  } singles[] = {{"field.bgl", "field.xml", 0},
+                 {"nested/damaged.bgl", "nested/damaged.xml", 2},
+                 {"nested/deeper/Two.BGL", "nested/deeper/Two.xml", 0},
+                 {"nested/other.bgl", "nested/other.xml", 1}};
+  for (const Single& s : singles) {
+    kit::KitRun single = kit::RunProgram({lib + "/" + s.input, root + "/out/" + s.output});
+    if (s.exitCode == 2) {
+      // The same problem on its console (its exit code is the driver's
+      // tests' business).
+      EXPECT_NE(single.out.find("Error: unexpected ID for airport record\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(single.exitCode, s.exitCode) << s.input;
+    }
+  }
+  Tree singleOut = Snapshot(root + "/out");
+  Tree libraryOut = Snapshot(root + "/library");
+  libraryOut.erase("morvane-index.csv");
+  libraryOut.erase("morvane-airports.csv");
+  EXPECT_EQ(singleOut, libraryOut);
+}
+
+TEST(LibraryRun, OneJobAndEightJobsWriteTheSameFiles) {
+  std::string root = kit::ScratchDir("library-jobs");
+  std::string lib = MakeLibrary(root);
+  // More files than jobs, so that the threads take turns.
+  fs::create_directories(lib + "/many");
+  for (int i = 0; i < 12; ++i) {
+    kit::WriteFile(lib + "/many/s" + std::to_string(i) + ".bgl", kit::BuildSample());
+  }
+  Tree runs[2];
+  const char* jobs[2] = {"1", "8"};
+  for (int k = 0; k < 2; ++k) {
+    fs::remove_all(root + "/out");
+    kit::KitRun r = kit::RunProgram({"--jobs", jobs[k], lib, root + "/out"});
+    EXPECT_EQ(r.exitCode, 2) << jobs[k];
+    runs[k] = Snapshot(root + "/out");
+  }
+  EXPECT_EQ(runs[0].size(), 9u + 1 + 12 * 3);
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST(LibraryRun, ListWritesNoFile) {
+  std::string root = kit::ScratchDir("library-list");
+  std::string lib = MakeLibrary(root);
+  Tree before = Snapshot(root);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--list", lib}, {"--list", "-j", "2", lib, root + "/out"}}) {
+    kit::KitRun r = kit::RunProgram(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, kAirports);
+    EXPECT_EQ(r.err, kReport);
+    EXPECT_EQ(Snapshot(root), before);
+  }
+}
+
+TEST(LibraryRun, DocumentsBesideTheirInputs) {
+  std::string root = kit::ScratchDir("library-beside");
+  std::string lib = MakeLibrary(root);
+  Tree input = Snapshot(lib);
+  // The folder's name with a '/' at its end: the names are still joined
+  // by one.
+  kit::KitRun r = kit::RunProgram({"-j", "2", lib + "/"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, kBanner + kReport);
+  Tree after = Snapshot(lib);
+  for (const auto& [name, content] : input) EXPECT_EQ(after[name], content) << name;
+  std::vector<std::string> added;
+  for (const auto& [name, content] : after) {
+    if (!input.count(name)) added.push_back(name);
+  }
+  std::vector<std::string> expected = {
+      "field.xml",         "field_00.mdl",       "field_01.mdl",         "morvane-airports.csv",
+      "morvane-index.csv", "nested/damaged.xml", "nested/deeper/Two.xml"};
+  EXPECT_EQ(added, expected);
+  EXPECT_EQ(after["morvane-index.csv"], kIndex);
+  EXPECT_EQ(after["morvane-airports.csv"], kAirports);
+  EXPECT_NE(after["field.xml"].find("<!-- " + lib + "/field.bgl disassembled by Morvane"),
+            std::string::npos);
+}
+
+TEST(LibraryRun, SeveralFilesEachBesideItself) {
+  std::string root = kit::ScratchDir("library-files");
+  std::string lib = MakeLibrary(root);
+  kit::KitRun r = kit::RunProgram(
+      {lib + "/nested/deeper/Two.BGL", lib + "/nested/damaged.bgl", lib + "/field.bgl"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, kBanner +
+                       "3 scenery files: 2 clean, 1 with problems, 0 not decompiled, 0 not of "
+                       "this kind\n"
+                       "partial " +
+                       lib +
+                       "/nested/damaged.bgl: Error: unexpected ID for airport "
+                       "record\n");
+  EXPECT_TRUE(kit::FileExists(lib + "/nested/deeper/Two.xml"));
+  EXPECT_TRUE(kit::FileExists(lib + "/field_01.mdl"));
+  EXPECT_FALSE(kit::FileExists(lib + "/morvane-index.csv"));
+
+  kit::KitRun clean =
+      kit::RunProgram({"--list", lib + "/field.bgl", lib + "/nested/deeper/Two.BGL"});
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(clean.out,
+            "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n"
+            "KAB1,K7,Chile,\"Region, \"\"Metro\"\"\",Santiago,\"Smith's \"\"Big\"\" Field, "
+            "North\",-33.500000,-70.250000,1.50,1," +
+                lib +
+                "/field.bgl\r\n"
+                "KAB2,K1,France,,Lyon,Plain Strip,45.750000,4.850000,-2.00,2," +
+                lib + "/nested/deeper/Two.BGL\r\n");
+  EXPECT_EQ(clean.err,
+            "2 scenery files: 2 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n");
+}
+
+// Two names that are both scenery files are two inputs, never an input and
+// its output: neither is written over, with or without --force. One file
+// named twice is one input named as its output, and refused.
+TEST(LibraryRun, TwoSceneryFilesAreTwoInputs) {
+  std::string root = kit::ScratchDir("library-two");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
+    fs::remove_all(root + "/d");
+    fs::create_directories(root + "/d");
+    kit::WriteFile(root + "/d/a.bgl", FieldFile());
+    kit::WriteFile(root + "/d/b.bgl", TwoFile());
+    Tree before = Snapshot(root + "/d");
+    std::vector<std::string> args = options;
+    args.push_back(root + "/d/a.bgl");
+    args.push_back(root + "/d/b.bgl");
+    kit::KitRun r = kit::RunProgram(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    Tree after = Snapshot(root + "/d");
+    EXPECT_EQ(after["a.bgl"], before["a.bgl"]);
+    EXPECT_EQ(after["b.bgl"], before["b.bgl"]);
+    std::vector<std::string> names = {"a.bgl", "a.xml", "a_00.mdl", "a_01.mdl", "b.bgl", "b.xml"};
+    EXPECT_EQ(Names(after), names);
+
+    args.back() = root + "/d/./a.bgl";
+    kit::KitRun same = kit::RunProgram(args);
+    EXPECT_EQ(same.exitCode, 1);
+    EXPECT_EQ(same.err,
+              "Error: unable to open output file " + root + "/d/./a.bgl: it is the input file\n");
+    EXPECT_EQ(Snapshot(root + "/d"), after);
+  }
+}
+
+TEST(LibraryRun, NothingToDecompile) {
+  std::string root = kit::ScratchDir("library-nothing");
+  fs::create_directories(root + "/empty/sub");
+  kit::WriteFile(root + "/empty/sub/readme.txt", Text("nothing\n"));
+  kit::KitRun empty = kit::RunProgram({root + "/empty"});
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "Error: no scenery file found in " + root + "/empty\n");
+
+  kit::WriteFile(root + "/empty/sub/x.bgl", Text("text\n"));
+  kit::KitRun other = kit::RunProgram({root + "/empty", root + "/out"});
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_EQ(other.out, kBanner +
+                           "1 scenery files: 0 clean, 0 with problems, 0 not decompiled, 1 not of "
+                           "this kind\n"
+                           "other-kind sub/x.bgl: Error: BGL is not of a type that can be "
+                           "disassembled by this program\n");
+}
+
+TEST(LibraryRun, KeepsATableItDidNotWrite) {
+  std::string root = kit::ScratchDir("library-keep");
+  std::string lib = MakeLibrary(root);
+  fs::create_directories(root + "/out");
+  const std::string mine = "file;note\nfield.bgl;my notes\n";
+  kit::WriteFile(root + "/out/morvane-index.csv", Text(mine));
+  kit::KitRun kept = kit::RunProgram({lib, root + "/out"});
+  EXPECT_EQ(kept.exitCode, 2);
+  EXPECT_EQ(kept.out, kBanner + kReport + "Error: unable to open output file " + root +
+                          "/out/morvane-index.csv: it was not written by Morvane (--force "
+                          "replaces it)\n");
+  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), mine);
+  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-airports.csv"), kAirports);
+
+  kit::KitRun forced = kit::RunProgram({"-f", lib, root + "/out"});
+  EXPECT_EQ(forced.exitCode, 2);
+  EXPECT_EQ(forced.out, kBanner + kReport);
+  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), kIndex);
+}
+
+// A file whose document is long: many markers.
+std::vector<uint8_t> ManyMarkersFile(uint32_t count) {
+  Blob markers;
+  kit::MarkerSpec m;
+  m.ident = "MK";
+  m.region = "K1";
+  for (uint32_t i = 0; i < count; ++i) markers.Append(kit::MarkerRecord(m));
+  BglFile file;
+  file.Section(24, {{0, count, markers}});
+  return file.Build();
+}
+
+TEST(LibraryRun, InterruptedRunKeepsFinishedFilesOnly) {
+  std::string root = kit::ScratchDir("library-interrupt");
+  std::string lib = root + "/lib";
+  fs::create_directories(lib);
+  const int kFiles = 24;
+  std::vector<uint8_t> bytes = ManyMarkersFile(150000);
+  char name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "/m%02d.bgl", i);
+    kit::WriteFile(lib + name, bytes);
+  }
+  std::string out = root + "/out";
+  std::string program = kit::ProgramPath();
+  std::string report = root + "/report.txt";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    freopen(report.c_str(), "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execl(program.c_str(), program.c_str(), "-j", "2", lib.c_str(), out.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Once the first document is in place, Ctrl-C.
+  auto start = std::chrono::steady_clock::now();
+  while (!fs::exists(out + "/m00.xml") &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  std::string text = kit::ReadFile(report);
+  std::smatch m;
+  std::regex first("(?:^|\\n)" + std::to_string(kFiles) +
+                   " scenery files: ([0-9]+) clean, 0 with problems, 0 not decompiled, 0 not of "
+                   "this kind, ([0-9]+) not done \\(interrupted\\)\n");
+  ASSERT_TRUE(std::regex_search(text, m, first)) << text;
+  int clean = std::stoi(m[1]), notDone = std::stoi(m[2]);
+  EXPECT_EQ(clean + notDone, kFiles);
+  EXPECT_GE(clean, 1);
+  EXPECT_GE(notDone, 1);
+  // The finished documents are whole; nothing else is left, no temporary
+  // and no table.
+  Tree written = Snapshot(out);
+  EXPECT_EQ(static_cast<int>(written.size()), clean) << text;
+  for (const auto& [file, content] : written) {
+    EXPECT_TRUE(std::regex_match(file, std::regex("m[0-9][0-9]\\.xml"))) << file;
+    EXPECT_TRUE(content.ends_with("\r\n</FSData>\r\n")) << file;
+  }
+}
+
+}  // namespace
+}  // namespace morvane
