@@ -51,7 +51,13 @@ test-release: deps
 	cmake --build $(RELEASE_BUILD) -j$(JOBS)
 	./scripts/check-install.sh $(RELEASE_BUILD)
 
-test: test-plain test-sanitize test-release
+test: include-graph test-plain test-sanitize test-release
+
+# The folders of the library include each other as a tree; this prints the
+# graph and fails on a circle.
+.PHONY: include-graph
+include-graph:
+	./scripts/include-graph.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

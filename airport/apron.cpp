@@ -4,34 +4,19 @@
 // record with the surface. Consecutive aprons share one Aprons element: the
 // outline opens it, and an apron closes it unless the next sub-record is
 // another outline.
+#include <fmt/compile.h>
+
 #include <optional>
 
+#include "airport/airport_records.h"
 #include "airport/airport_section.h"
+#include "bytes/damage.h"
 #include "decode/coords.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 
 namespace morvane {
 
 namespace {
-
-struct ApronOutlineRecord {
-  static constexpr uint16_t kId = 0x37;
-  static constexpr size_t kVertexCount = 7;  // u16, unaligned
-  static constexpr size_t kVertices = 9;
-};
-
-struct ApronRecord {
-  static constexpr size_t kSurface = 6;  // u8
-  static constexpr size_t kFlags = 7;    // u8: bit 0 draw surface, bit 1 draw detail
-  static constexpr size_t kLength = 8;
-};
-
-struct ApronEdgeLightsRecord {
-  static constexpr size_t kVertexCount = 8;  // u16
-  static constexpr size_t kEdgeCount = 10;   // u16
-  static constexpr size_t kVertices = 24;    // the vertices, then the edges
-};
 
 struct ApronVertex {
   static constexpr size_t kLon = 0;  // u32, raw
@@ -49,9 +34,8 @@ constexpr uint8_t kDrawSurface = 0x01;
 constexpr uint8_t kDrawDetail = 0x02;
 
 void WriteVertex(CXmlOutput& xmlOut, ByteView vertex) {
-  xmlOut.Format("      <Vertex lat=\"%s\" lon=\"%s\"/>\n",
-                LatToString(vertex.U32(ApronVertex::kLat)),
-                LonToString(vertex.U32(ApronVertex::kLon)));
+  xmlOut.Row(FMT_COMPILE("      <Vertex lat=\"{}\" lon=\"{}\"/>\r\n"),
+             LatAt(vertex.U32(ApronVertex::kLat)), LonAt(vertex.U32(ApronVertex::kLon)));
 }
 
 // The outline's vertex list; nullopt when it would run past the outline.
@@ -65,52 +49,47 @@ std::optional<ByteView> OutlineVertices(ByteView outline) {
 // A vertex list cut short is reported here, once, when the outline is met;
 // the aprons that take their vertices from it are written without any.
 void CAirportSection::BeginAprons(ByteView sub) {
-  if (!HasLayout(sub, ApronOutlineRecord::kVertices, "apron outline record")) return;
   if (!OutlineVertices(sub)) {
     ReportCutShort(console, "apron outline vertex list", sub.FileOffset(), "sub-record");
   }
   m_pApronOutline = sub;
   if (m_bApronsClosed) {
-    xmlOut.WriteString("  <Aprons>\n");
+    xmlOut.Write("  <Aprons>\r\n");
     m_bApronsClosed = false;
   }
 }
 
 void CAirportSection::WriteApron(ByteView sub) {
-  if (HasLayout(sub, ApronRecord::kLength, "apron record")) {
-    // An apron without an outline before it still needs its frame.
-    if (m_bApronsClosed) {
-      xmlOut.WriteString("  <Aprons>\n");
-      m_bApronsClosed = false;
-    }
-    uint8_t flags = sub.U8(ApronRecord::kFlags);
-    xmlOut.Format("    <Apron surface=\"%s\"\n", SurfaceName(sub.U8(ApronRecord::kSurface)));
-    xmlOut.WriteString((flags & kDrawSurface) ? "      drawSurface=\"TRUE\"\n"
-                                              : "      drawSurface=\"FALSE\"\n");
-    xmlOut.WriteString((flags & kDrawDetail) ? "      drawDetail=\"TRUE\">\n"
-                                             : "      drawDetail=\"FALSE\">\n");
-    std::optional<ByteView> vertices;
-    if (m_pApronOutline) vertices = OutlineVertices(*m_pApronOutline);
-    if (vertices) {
-      for (size_t at = 0; at < vertices->size(); at += ApronVertex::kLength) {
-        WriteVertex(xmlOut, *vertices->Sub(at, ApronVertex::kLength));
-      }
-    }
-    xmlOut.WriteString("    </Apron>\n");
+  // An apron without an outline before it still needs its frame.
+  if (m_bApronsClosed) {
+    xmlOut.Write("  <Aprons>\r\n");
+    m_bApronsClosed = false;
   }
+  uint8_t flags = sub.U8(ApronRecord::kFlags);
+  xmlOut.Row(FMT_COMPILE("    <Apron surface=\"{}\"\r\n"),
+             SurfaceName(sub.U8(ApronRecord::kSurface)));
+  xmlOut.Row(FMT_COMPILE("      drawSurface=\"{}\"\r\n"), TrueFalse(flags & kDrawSurface));
+  xmlOut.Row(FMT_COMPILE("      drawDetail=\"{}\">\r\n"), TrueFalse(flags & kDrawDetail));
+  std::optional<ByteView> vertices;
+  if (m_pApronOutline) vertices = OutlineVertices(*m_pApronOutline);
+  if (vertices) {
+    for (size_t at = 0; at < vertices->size(); at += ApronVertex::kLength) {
+      WriteVertex(xmlOut, *vertices->Sub(at, ApronVertex::kLength));
+    }
+  }
+  xmlOut.Write("    </Apron>\r\n");
 
-  if (m_bApronsClosed) return;
+  // The Aprons element stays open for the apron of an outline that follows.
   size_t next = sub.FileOffset() - m_airportBody.FileOffset() + sub.size();
   bool outlineFollows = m_airportBody.Has(next, RecordHeader::kLength) &&
                         m_airportBody.U16(next + RecordHeader::kId) == ApronOutlineRecord::kId;
   if (!outlineFollows) {
-    xmlOut.WriteString("  </Aprons>\n\n");
+    xmlOut.Write("  </Aprons>\r\n\r\n");
     m_bApronsClosed = true;
   }
 }
 
 void CAirportSection::WriteApronEdgeLights(ByteView sub) {
-  if (!HasLayout(sub, ApronEdgeLightsRecord::kVertices, "apron edge lights record")) return;
   uint16_t vertexCount = sub.U16(ApronEdgeLightsRecord::kVertexCount);
   uint16_t edgeCount = sub.U16(ApronEdgeLightsRecord::kEdgeCount);
   std::optional<ByteView> vertices =
@@ -131,7 +110,7 @@ void CAirportSection::WriteApronEdgeLights(ByteView sub) {
     return;
   }
 
-  xmlOut.WriteString("  <ApronEdgeLights>\n");
+  xmlOut.Write("  <ApronEdgeLights>\r\n");
   bool runOpen = false;
   uint16_t previousEnd = 0;
   for (size_t at = 0; at < edges->size(); at += ApronEdge::kLength) {
@@ -143,18 +122,18 @@ void CAirportSection::WriteApronEdgeLights(ByteView sub) {
       break;
     }
     if (!runOpen) {
-      xmlOut.WriteString("    <EdgeLights>\n");
+      xmlOut.Write("    <EdgeLights>\r\n");
       WriteVertex(xmlOut, vertex(start));
       runOpen = true;
     } else if (start != previousEnd) {
-      xmlOut.WriteString("    </EdgeLights>\n    <EdgeLights>\n");
+      xmlOut.Write("    </EdgeLights>\r\n    <EdgeLights>\r\n");
       WriteVertex(xmlOut, vertex(start));
     }
     WriteVertex(xmlOut, vertex(end));
     previousEnd = end;
   }
-  xmlOut.WriteString(runOpen ? "    </EdgeLights>\n  </ApronEdgeLights>\n"
-                             : "  </ApronEdgeLights>\n");
+  xmlOut.Write(runOpen ? Literal("    </EdgeLights>\r\n  </ApronEdgeLights>\r\n")
+                       : Literal("  </ApronEdgeLights>\r\n"));
 }
 
 }  // namespace morvane

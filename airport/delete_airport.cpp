@@ -1,23 +1,18 @@
 // Airport deletions.
+#include <fmt/compile.h>
+
 #include <iterator>
 
+#include "airport/airport_records.h"
 #include "airport/airport_section.h"
+#include "bytes/damage.h"
+#include "decode/fixed.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 
 namespace morvane {
 
 namespace {
-
-struct DeleteAirportRecord {
-  static constexpr size_t kDeleteAllFlags = 6;   // u8, one bit per kind of object
-  static constexpr size_t kRunwayCount = 8;      // u8
-  static constexpr size_t kStartCount = 9;       // u8
-  static constexpr size_t kFrequencyCount = 10;  // u8
-  static constexpr size_t kLength = 12;          // the deletions follow, 4 bytes each
-  static constexpr size_t kEntryLength = 4;
-};
 
 struct RunwayDeletion {
   static constexpr size_t kSurface = 0;     // u8, SurfaceName
@@ -36,34 +31,36 @@ struct FrequencyDeletion {
 };
 
 // The delete-all lines, by bit of the flags byte from bit 0.
-constexpr std::string_view kDeleteAllLines[] = {
-    "    deleteAllApproaches=\"TRUE\"\n", "    deleteAllApronLights=\"TRUE\"\n",
-    "    deleteAllAprons=\"TRUE\"\n",     "    deleteAllFrequencies=\"TRUE\"\n",
-    "    deleteAllHelipads=\"TRUE\"\n",   "    deleteAllRunways=\"TRUE\"\n",
-    "    deleteAllStarts=\"TRUE\"\n",     "    deleteAllTaxiways=\"TRUE\"\n",
+constexpr Literal kDeleteAllLines[] = {
+    "    deleteAllApproaches=\"TRUE\"\r\n", "    deleteAllApronLights=\"TRUE\"\r\n",
+    "    deleteAllAprons=\"TRUE\"\r\n",     "    deleteAllFrequencies=\"TRUE\"\r\n",
+    "    deleteAllHelipads=\"TRUE\"\r\n",   "    deleteAllRunways=\"TRUE\"\r\n",
+    "    deleteAllStarts=\"TRUE\"\r\n",     "    deleteAllTaxiways=\"TRUE\"\r\n",
 };
 
 void WriteRunwayDeletion(CXmlOutput& xmlOut, ByteView e) {
-  xmlOut.WriteString("    <DeleteRunway\n");
-  xmlOut.Format("      number=\"%d\"\n", e.U8(RunwayDeletion::kNumber));
-  xmlOut.Format("      designator=\"%s\"\n",
-                DesignatorName(e.U8(RunwayDeletion::kDesignator) & 0x0F));
-  xmlOut.Format("      surface=\"%s\"/>\n", SurfaceName(e.U8(RunwayDeletion::kSurface)));
+  xmlOut.Write("    <DeleteRunway\r\n");
+  xmlOut.Row(FMT_COMPILE("      number=\"{}\"\r\n"), e.U8(RunwayDeletion::kNumber));
+  xmlOut.Row(FMT_COMPILE("      designator=\"{}\"\r\n"),
+             DesignatorName(e.U8(RunwayDeletion::kDesignator) & 0x0F));
+  xmlOut.Row(FMT_COMPILE("      surface=\"{}\"/>\r\n"),
+             SurfaceName(e.U8(RunwayDeletion::kSurface)));
 }
 
 void WriteStartDeletion(CXmlOutput& xmlOut, ByteView e) {
-  xmlOut.WriteString("    <DeleteStart\n");
-  xmlOut.Format("      type=\"%s\"\n", StartTypeName(e.U8(StartDeletion::kType)));
-  xmlOut.Format("      number=\"%d\"\n", e.U8(StartDeletion::kNumber));
-  xmlOut.Format("      designator=\"%s\"/>\n", DesignatorName(e.U8(StartDeletion::kDesignator)));
+  xmlOut.Write("    <DeleteStart\r\n");
+  xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), StartTypeName(e.U8(StartDeletion::kType)));
+  xmlOut.Row(FMT_COMPILE("      number=\"{}\"\r\n"), e.U8(StartDeletion::kNumber));
+  xmlOut.Row(FMT_COMPILE("      designator=\"{}\"/>\r\n"),
+             DesignatorName(e.U8(StartDeletion::kDesignator)));
 }
 
 void WriteFrequencyDeletion(CXmlOutput& xmlOut, ByteView e) {
   uint32_t value = e.U32(FrequencyDeletion::kValue);
-  xmlOut.WriteString("    <DeleteFrequency\n");
-  xmlOut.Format("      type=\"%s\"\n", ComTypeName(value >> 28));
-  xmlOut.Format("      frequency=\"%.3f\"/>\n",
-                static_cast<double>(value & 0x0FFFFFFF) * kMegahertzPerHertz);
+  xmlOut.Write("    <DeleteFrequency\r\n");
+  xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), ComTypeName(value >> 28));
+  xmlOut.Row(FMT_COMPILE("      frequency=\"{}\"/>\r\n"),
+             Fixed<3>(static_cast<double>(value & 0x0FFFFFFF) * kMegahertzPerHertz));
 }
 
 // The three groups of single deletions, in stored order.
@@ -81,13 +78,12 @@ constexpr DeletionGroup kDeletionGroups[] = {
 }  // namespace
 
 void CAirportSection::WriteDeleteAirport(ByteView sub) {
-  if (!HasLayout(sub, DeleteAirportRecord::kLength, "airport deletion record")) return;
-  xmlOut.WriteString("  <DeleteAirport\n");
+  xmlOut.Write("  <DeleteAirport\r\n");
   uint8_t flags = sub.U8(DeleteAirportRecord::kDeleteAllFlags);
   for (size_t bit = 0; bit < std::size(kDeleteAllLines); ++bit) {
-    if (flags & (1u << bit)) xmlOut.WriteString(kDeleteAllLines[bit]);
+    if (flags & (1u << bit)) xmlOut.Write(kDeleteAllLines[bit]);
   }
-  xmlOut.WriteString("    >\n");
+  xmlOut.Write("    >\r\n");
 
   // Each group is read only while the record has bytes left; a group whose
   // entries would run past the record is reported and ends the deletions.
@@ -105,7 +101,7 @@ void CAirportSection::WriteDeleteAirport(ByteView sub) {
     }
     pos += entries->size();
   }
-  xmlOut.WriteString("  </DeleteAirport>\n\n");
+  xmlOut.Write("  </DeleteAirport>\r\n\r\n");
 }
 
 }  // namespace morvane

@@ -1,40 +1,25 @@
 // Runways with their markings, lights, pads, VASIs, approach lights and ILS.
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "airport/airport_records.h"
 #include "airport/airport_section.h"
+#include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 #include "navaids/vor_section.h"
 
 namespace morvane {
 
 namespace {
-
-struct RunwayRecord {
-  static constexpr size_t kSurface = 6;           // u16
-  static constexpr size_t kNumber = 8;            // u8
-  static constexpr size_t kDesignator = 9;        // u8
-  static constexpr size_t kPrimaryIls = 12;       // u32, whole-number identifier, 0: none
-  static constexpr size_t kSecondaryIls = 16;     // u32, same form
-  static constexpr size_t kLon = 20;              // u32, raw
-  static constexpr size_t kLat = 24;              // u32, raw
-  static constexpr size_t kAltitude = 28;         // i32, millimetres
-  static constexpr size_t kRunwayLength = 32;     // float, metres
-  static constexpr size_t kWidth = 36;            // float, metres
-  static constexpr size_t kHeading = 40;          // float, degrees
-  static constexpr size_t kPatternAltitude = 44;  // float, metres
-  static constexpr size_t kMarkings = 48;         // u8
-  static constexpr size_t kMoreMarkings = 49;     // u8, bits 0-4
-  static constexpr size_t kLights = 50;           // u8
-  static constexpr size_t kTrafficPattern = 51;   // u8, bits 0-5
-  static constexpr size_t kLength = 52;           // sub-records follow
-};
 
 struct RunwayPadRecord {
   static constexpr size_t kSurface = 6;    // u16
@@ -66,46 +51,46 @@ struct ApproachLightsRecord {
 struct FlagLine {
   size_t at;
   uint8_t bit;
-  std::string_view set;
-  std::string_view clear;  // empty: nothing is written
+  Literal set;
+  Literal clear;  // empty: nothing is written
 };
 
 constexpr FlagLine kTrafficPatternLines[] = {
-    {RunwayRecord::kTrafficPattern, 0x01, "    primaryTakeoff=\"NO\"\n",
-     "    primaryTakeoff=\"YES\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x02, "    primaryLanding=\"NO\"\n",
-     "    primaryLanding=\"YES\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x04, "    primaryPattern=\"RIGHT\"\n",
-     "    primaryPattern=\"LEFT\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x08, "    secondaryTakeoff=\"NO\"\n",
-     "    secondaryTakeoff=\"YES\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x10, "    secondaryLanding=\"NO\"\n",
-     "    secondaryLanding=\"YES\"\n"},
-    {RunwayRecord::kTrafficPattern, 0x20, "    secondaryPattern=\"RIGHT\"\n",
-     "    secondaryPattern=\"LEFT\"\n"},
+    {RunwayRecord::kTrafficPattern, 0x01, "    primaryTakeoff=\"NO\"\r\n",
+     "    primaryTakeoff=\"YES\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x02, "    primaryLanding=\"NO\"\r\n",
+     "    primaryLanding=\"YES\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x04, "    primaryPattern=\"RIGHT\"\r\n",
+     "    primaryPattern=\"LEFT\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x08, "    secondaryTakeoff=\"NO\"\r\n",
+     "    secondaryTakeoff=\"YES\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x10, "    secondaryLanding=\"NO\"\r\n",
+     "    secondaryLanding=\"YES\"\r\n"},
+    {RunwayRecord::kTrafficPattern, 0x20, "    secondaryPattern=\"RIGHT\"\r\n",
+     "    secondaryPattern=\"LEFT\"\r\n"},
 };
 
 constexpr FlagLine kMarkingLines[] = {
-    {RunwayRecord::kMarkings, 0x01, "      edges=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x02, "      threshold=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x04, "      fixedDistance=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x08, "      touchdown=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x10, "      dashes=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x20, "      ident=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x40, "      precision=\"TRUE\"\n", ""},
-    {RunwayRecord::kMarkings, 0x80, "      edgePavement=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x01, "      singleEnd=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x02, "      primaryClosed=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x04, "      secondaryClosed=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x08, "      primaryStol=\"TRUE\"\n", ""},
-    {RunwayRecord::kMoreMarkings, 0x10, "      secondaryStol=\"TRUE\"\n", ""},
+    {RunwayRecord::kMarkings, 0x01, "      edges=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x02, "      threshold=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x04, "      fixedDistance=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x08, "      touchdown=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x10, "      dashes=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x20, "      ident=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x40, "      precision=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMarkings, 0x80, "      edgePavement=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x01, "      singleEnd=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x02, "      primaryClosed=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x04, "      secondaryClosed=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x08, "      primaryStol=\"TRUE\"\r\n", ""},
+    {RunwayRecord::kMoreMarkings, 0x10, "      secondaryStol=\"TRUE\"\r\n", ""},
 };
 
 template <size_t N>
 void WriteFlagLines(CXmlOutput& xmlOut, ByteView r, const FlagLine (&lines)[N]) {
   for (const FlagLine& line : lines) {
-    std::string_view text = (r.U8(line.at) & line.bit) ? line.set : line.clear;
-    if (!text.empty()) xmlOut.WriteString(text);
+    Literal text = (r.U8(line.at) & line.bit) ? line.set : line.clear;
+    if (!text.view().empty()) xmlOut.Write(text);
   }
 }
 
@@ -116,168 +101,150 @@ constexpr int kCenterShift = 2;
 constexpr uint8_t kIntensityMask = 0x03;
 constexpr uint8_t kCenterRed = 0x10;
 
-constexpr std::string_view VasiTypeNames[] = {"",       "VASI21", "VASI31", "VASI22", "VASI32",
-                                              "VASI23", "VASI33", "PAPI2",  "PAPI2",  "TRICOLOR",
-                                              "PVASI",  "TVASI",  "BALL",   "APAP"};
-
-// Types without a keyword are written as their number.
-std::string VasiTypeName(uint16_t code) {
-  if (code > 0 && code < std::size(VasiTypeNames)) return std::string(VasiTypeNames[code]);
-  return std::to_string(code);
-}
+// Type 0 has no keyword and is written as its number, like the types past
+// the end of the table.
+constexpr std::string_view kVasiTypeNames[] = {"0",      "VASI21", "VASI31", "VASI22", "VASI32",
+                                               "VASI23", "VASI33", "PAPI2",  "PAPI2",  "TRICOLOR",
+                                               "PVASI",  "TVASI",  "BALL",   "APAP"};
 
 constexpr std::string_view ApproachLightSystemNames[] = {
     "NONE", "ODALS",   "MALSF",    "MALSR", "SSALF", "SSALR", "ALSF1", "ALSF2",
     "RAIL", "CALVERT", "CALVERT2", "MALS",  "SALS",  "NONE",  "SSALS", ""};
 
-void WriteRunwayPad(CXmlOutput& xmlOut, ByteView sub, std::string_view open) {
+// The opening line of each runway sub-record's element, by id from
+// kFirstRunwaySubrecordId on.
+constexpr uint16_t kFirstRunwaySubrecordId = 0x05;
+constexpr Literal kRunwaySubrecordOpenLines[] = {
+    "    <OffsetThreshold end=\"PRIMARY\"\r\n",
+    "    <OffsetThreshold end=\"SECONDARY\"\r\n",
+    "    <BlastPad end=\"PRIMARY\"\r\n",
+    "    <BlastPad end=\"SECONDARY\"\r\n",
+    "    <Overrun end=\"PRIMARY\"\r\n",
+    "    <Overrun end=\"SECONDARY\"\r\n",
+    "    <Vasi end=\"PRIMARY\" side=\"LEFT\"\r\n",
+    "    <Vasi end=\"PRIMARY\" side=\"RIGHT\"\r\n",
+    "    <Vasi end=\"SECONDARY\" side=\"LEFT\"\r\n",
+    "    <Vasi end=\"SECONDARY\" side=\"RIGHT\"\r\n",
+    "    <ApproachLights end=\"PRIMARY\"\r\n",
+    "    <ApproachLights end=\"SECONDARY\"\r\n",
+};
+
+// The opening line of a sub-record whose id has a row in kRunwaySubrecords.
+Literal OpenLine(ByteView sub) {
+  return kRunwaySubrecordOpenLines[sub.U16(RecordHeader::kId) - kFirstRunwaySubrecordId];
+}
+
+void WriteRunwayPad(CXmlOutput& xmlOut, ByteView sub) {
   using R = RunwayPadRecord;
-  xmlOut.WriteString(open);
-  xmlOut.Format("      length=\"%.2fM\"\n      width=\"%.2fM\"\n", sub.F32(R::kPadLength),
-                sub.F32(R::kWidth));
-  xmlOut.Format("      surface=\"%s\"/>\n", SurfaceName(sub.U16(R::kSurface)));
+  xmlOut.Write(OpenLine(sub));
+  xmlOut.Row(FMT_COMPILE("      length=\"{}M\"\r\n      width=\"{}M\"\r\n"),
+             Fixed<2>(sub.F32(R::kPadLength)), Fixed<2>(sub.F32(R::kWidth)));
+  xmlOut.Row(FMT_COMPILE("      surface=\"{}\"/>\r\n"), SurfaceName(sub.U16(R::kSurface)));
 }
 
-void WriteVasi(CXmlOutput& xmlOut, ByteView sub, std::string_view open) {
+void WriteVasi(CXmlOutput& xmlOut, ByteView sub) {
   using R = VasiRecord;
-  xmlOut.WriteString(open);
-  xmlOut.Format("      type=\"%s\"\n", VasiTypeName(sub.U16(R::kType)));
-  xmlOut.Format("      biasX=\"%.2fM\"\n      biasZ=\"%.2fM\"\n", sub.F32(R::kBiasX),
-                sub.F32(R::kBiasZ));
-  xmlOut.Format("      spacing=\"%.2fM\"\n      pitch=\"%.2f\"/>\n", sub.F32(R::kSpacing),
-                sub.F32(R::kPitch));
+  xmlOut.Write(OpenLine(sub));
+  xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), NameOr(kVasiTypeNames, sub.U16(R::kType)));
+  xmlOut.Row(FMT_COMPILE("      biasX=\"{}M\"\r\n      biasZ=\"{}M\"\r\n"),
+             Fixed<2>(sub.F32(R::kBiasX)), Fixed<2>(sub.F32(R::kBiasZ)));
+  xmlOut.Row(FMT_COMPILE("      spacing=\"{}M\"\r\n      pitch=\"{}\"/>\r\n"),
+             Fixed<2>(sub.F32(R::kSpacing)), Fixed<2>(sub.F32(R::kPitch)));
 }
 
-void WriteApproachLights(CXmlOutput& xmlOut, ByteView sub, std::string_view open) {
+void WriteApproachLights(CXmlOutput& xmlOut, ByteView sub) {
   using R = ApproachLightsRecord;
   uint8_t flags = sub.U8(R::kFlags);
-  xmlOut.WriteString(open);
-  xmlOut.Format("      system=\"%s\"\n", ApproachLightSystemNames[flags & R::kSystemMask]);
-  xmlOut.Format("      strobes=\"%d\"\n", static_cast<int>(sub.U8(R::kStrobes)));
-  xmlOut.WriteString((flags & R::kEndLights) ? "      endLights=\"TRUE\"\n"
-                                             : "      endLights=\"FALSE\"\n");
-  xmlOut.WriteString((flags & R::kReil) ? "      reil=\"TRUE\"\n" : "      reil=\"FALSE\"\n");
-  xmlOut.WriteString((flags & R::kTouchdown) ? "      touchdown=\"TRUE\"/>\n"
-                                             : "      touchdown=\"FALSE\"/>\n");
+  xmlOut.Write(OpenLine(sub));
+  xmlOut.Row(FMT_COMPILE("      system=\"{}\"\r\n"),
+             ApproachLightSystemNames[flags & R::kSystemMask]);
+  xmlOut.Row(FMT_COMPILE("      strobes=\"{}\"\r\n"), static_cast<int>(sub.U8(R::kStrobes)));
+  xmlOut.Row(FMT_COMPILE("      endLights=\"{}\"\r\n"), TrueFalse(flags & R::kEndLights));
+  xmlOut.Row(FMT_COMPILE("      reil=\"{}\"\r\n"), TrueFalse(flags & R::kReil));
+  xmlOut.Row(FMT_COMPILE("      touchdown=\"{}\"/>\r\n"), TrueFalse(flags & R::kTouchdown));
 }
 
-// How each kind of runway sub-record is written, and the least size its
-// layout needs.
-struct RunwaySubrecordWriter {
-  void (*write)(CXmlOutput&, ByteView, std::string_view open);
-  size_t length;
-  std::string_view what;
-};
-
-constexpr RunwaySubrecordWriter kPadWriter{WriteRunwayPad, RunwayPadRecord::kLength,
-                                           "runway pad sub-record"};
-constexpr RunwaySubrecordWriter kVasiWriter{WriteVasi, VasiRecord::kLength, "VASI sub-record"};
-constexpr RunwaySubrecordWriter kApproachLightsWriter{
-    WriteApproachLights, ApproachLightsRecord::kLength, "approach lights sub-record"};
-
-// The runway sub-records by id, with the opening line of their element.
-struct RunwaySubrecordKind {
-  uint16_t id;
-  std::string_view open;
-  const RunwaySubrecordWriter* writer;
-};
-
+// The runway sub-records by id, with the least size of each layout.
+using RunwaySubrecordKind = SubrecordKind<void (*)(CXmlOutput&, ByteView)>;
 constexpr RunwaySubrecordKind kRunwaySubrecords[] = {
-    {0x05, "    <OffsetThreshold end=\"PRIMARY\"\n", &kPadWriter},
-    {0x06, "    <OffsetThreshold end=\"SECONDARY\"\n", &kPadWriter},
-    {0x07, "    <BlastPad end=\"PRIMARY\"\n", &kPadWriter},
-    {0x08, "    <BlastPad end=\"SECONDARY\"\n", &kPadWriter},
-    {0x09, "    <Overrun end=\"PRIMARY\"\n", &kPadWriter},
-    {0x0A, "    <Overrun end=\"SECONDARY\"\n", &kPadWriter},
-    {0x0B, "    <Vasi end=\"PRIMARY\" side=\"LEFT\"\n", &kVasiWriter},
-    {0x0C, "    <Vasi end=\"PRIMARY\" side=\"RIGHT\"\n", &kVasiWriter},
-    {0x0D, "    <Vasi end=\"SECONDARY\" side=\"LEFT\"\n", &kVasiWriter},
-    {0x0E, "    <Vasi end=\"SECONDARY\" side=\"RIGHT\"\n", &kVasiWriter},
-    {0x0F, "    <ApproachLights end=\"PRIMARY\"\n", &kApproachLightsWriter},
-    {0x10, "    <ApproachLights end=\"SECONDARY\"\n", &kApproachLightsWriter},
+    {0x05, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x06, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x07, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x08, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x09, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x0A, RunwayPadRecord::kLength, "runway pad sub-record", WriteRunwayPad},
+    {0x0B, VasiRecord::kLength, "VASI sub-record", WriteVasi},
+    {0x0C, VasiRecord::kLength, "VASI sub-record", WriteVasi},
+    {0x0D, VasiRecord::kLength, "VASI sub-record", WriteVasi},
+    {0x0E, VasiRecord::kLength, "VASI sub-record", WriteVasi},
+    {0x0F, ApproachLightsRecord::kLength, "approach lights sub-record", WriteApproachLights},
+    {0x10, ApproachLightsRecord::kLength, "approach lights sub-record", WriteApproachLights},
 };
 
-const RunwaySubrecordKind* FindRunwaySubrecord(uint16_t id) {
-  for (const RunwaySubrecordKind& kind : kRunwaySubrecords) {
-    if (kind.id == id) return &kind;
+// Takes the ILS that one runway end names out of the list and writes it.
+// The ILS must belong to the airport being written.
+void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t field, int end) {
+  if (run.ilsList.empty()) return;
+  std::string ident = IdentToStringRaw(field);
+  const CIlsListEntry* ils = run.ilsList.TakeFirst(
+      airportIdent, [&](const CIlsListEntry& e) { return e.m_strIdent == ident; });
+  if (ils) {
+    WriteIls(run, *ils, end);
+    return;
   }
-  return nullptr;
+  run.console.Out(fmt::format(FMT_COMPILE("ILS {} of airport {} not found"), ident, airportIdent));
 }
 
 }  // namespace
 
-// Takes the ILS that one runway end names out of the list and writes it.
-// The ILS must belong to the airport being written.
-void CAirportSection::WriteRunwayIls(uint32_t field, int end) {
-  if (m_run.ilsList.empty()) return;
-  std::string ident = IdentToStringRaw(field);
-  if (std::unique_ptr<CIlsListEntry> entry = TakeIls(ident)) {
-    entry->WriteIls(m_run, end);
-    return;
-  }
-  console.OutF("ILS %s of airport %s not found", ident, m_strAirportIdent);
-}
-
 void CAirportSection::WriteRunway(ByteView r) {
   using R = RunwayRecord;
-  if (!HasLayout(r, R::kLength, "runway")) return;
 
-  xmlOut.Format("  <Runway number=\"%s\" designator=\"%s\"\n", RunwayNumberName(r.U8(R::kNumber)),
-                DesignatorName(r.U8(R::kDesignator)));
-  xmlOut.Format("    lat=\"%s\"\n", LatToString(r.U32(R::kLat)));
-  xmlOut.Format("    lon=\"%s\"\n", LonToString(r.U32(R::kLon)));
-  xmlOut.Format("    alt=\"%.2fM\"\n",
-                static_cast<double>(r.I32(R::kAltitude)) * kMetresPerMillimetre);
-  xmlOut.Format("    length=\"%.2fM\"\n    width=\"%.2fM\"\n", r.F32(R::kRunwayLength),
-                r.F32(R::kWidth));
-  xmlOut.Format("    heading=\"%.2f\"\n    surface=\"%s\"\n", r.F32(R::kHeading),
-                SurfaceName(r.U16(R::kSurface)));
+  xmlOut.Row(FMT_COMPILE("  <Runway number=\"{}\" designator=\"{}\"\r\n"),
+             RunwayNumberName(r.U8(R::kNumber)), DesignatorName(r.U8(R::kDesignator)));
+  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(r.U32(R::kLat)));
+  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(r.U32(R::kLon)));
+  xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"\r\n"),
+             Fixed<2>(static_cast<double>(r.I32(R::kAltitude)) * kMetresPerMillimetre));
+  xmlOut.Row(FMT_COMPILE("    length=\"{}M\"\r\n    width=\"{}M\"\r\n"),
+             Fixed<2>(r.F32(R::kRunwayLength)), Fixed<2>(r.F32(R::kWidth)));
+  xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n    surface=\"{}\"\r\n"),
+             Fixed<2>(r.F32(R::kHeading)), SurfaceName(r.U16(R::kSurface)));
   WriteFlagLines(xmlOut, r, kTrafficPatternLines);
-  xmlOut.Format("    patternAltitude=\"%.1fF\">\n",
-                static_cast<double>(r.F32(R::kPatternAltitude)) * kFeetPerMetre);
+  xmlOut.Row(FMT_COMPILE("    patternAltitude=\"{}F\">\r\n"),
+             Fixed<1>(static_cast<double>(r.F32(R::kPatternAltitude)) * kFeetPerMetre));
 
   if (r.U8(R::kMarkings) != 0 || r.U8(R::kMoreMarkings) != 0) {
-    xmlOut.WriteString("    <Markings\n");
+    xmlOut.Write("    <Markings\r\n");
     WriteFlagLines(xmlOut, r, kMarkingLines);
-    xmlOut.WriteString("      />\n");
+    xmlOut.Write("      />\r\n");
   }
 
   uint8_t lights = r.U8(R::kLights);
   if (lights != 0) {
-    xmlOut.WriteString("    <Lights\n");
+    xmlOut.Write("    <Lights\r\n");
     std::string_view edge = kLightIntensityNames[(lights >> kEdgeShift) & kIntensityMask];
     std::string_view center = kLightIntensityNames[(lights >> kCenterShift) & kIntensityMask];
-    if (!edge.empty()) xmlOut.Format("      edge=\"%s\"\n", edge);
-    if (!center.empty()) xmlOut.Format("      center=\"%s\"\n", center);
-    xmlOut.WriteString((lights & kCenterRed) ? "      centerRed=\"TRUE\"/>\n"
-                                             : "      centerRed=\"FALSE\"/>\n");
+    if (!edge.empty()) xmlOut.Row(FMT_COMPILE("      edge=\"{}\"\r\n"), edge);
+    if (!center.empty()) xmlOut.Row(FMT_COMPILE("      center=\"{}\"\r\n"), center);
+    xmlOut.Row(FMT_COMPILE("      centerRed=\"{}\"/>\r\n"), TrueFalse(lights & kCenterRed));
   }
 
   // An unknown or damaged sub-record ends the walk; the runway is still
   // given its ILS and closed. The id is tested as soon as the header is
   // there, before the size is trusted: a sub-record of an unknown kind gets
   // its own message whatever its size field holds.
-  const RunwaySubrecordKind* kind = nullptr;
-  auto check = [&](uint16_t id, ByteView) {
-    kind = FindRunwaySubrecord(id);
-    if (!kind) console.Out("Unexpected subrecord of runway");
-    return HeaderCheck{kind != nullptr};
-  };
-  WalkCheckedRecords(console, r.From(R::kLength), "runway sub-record", "runway", check,
-                     [&](uint16_t, ByteView sub) {
-                       const RunwaySubrecordWriter& writer = *kind->writer;
-                       if (sub.size() < writer.length) {
-                         ReportBadSize(console, writer.what, sub.FileOffset(),
-                                       static_cast<uint32_t>(sub.size()));
-                         return false;
-                       }
-                       writer.write(xmlOut, sub, kind->open);
-                       return true;
-                     });
+  WalkSubrecords(console, r.From(R::kLength), "runway sub-record", "runway", kRunwaySubrecords,
+                 xmlOut, [&](uint16_t) {
+                   console.Out("Unexpected subrecord of runway");
+                   return false;
+                 });
 
-  if (uint32_t ils = r.U32(R::kPrimaryIls); ils != 0) WriteRunwayIls(ils, 1);
-  if (uint32_t ils = r.U32(R::kSecondaryIls); ils != 0) WriteRunwayIls(ils, 0);
-  xmlOut.WriteString("  </Runway>\n\n");
+  if (uint32_t ils = r.U32(R::kPrimaryIls); ils != 0)
+    WriteRunwayIls(m_run, m_strAirportIdent, ils, 1);
+  if (uint32_t ils = r.U32(R::kSecondaryIls); ils != 0)
+    WriteRunwayIls(m_run, m_strAirportIdent, ils, 0);
+  xmlOut.Write("  </Runway>\r\n\r\n");
 }
 
 }  // namespace morvane

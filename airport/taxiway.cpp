@@ -4,26 +4,26 @@
 // frame. A list is written only when all of its entries lie inside their
 // sub-record; a list that would run past it is reported by the sub-record's
 // offset and none of its entries is written.
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "airport/airport_records.h"
 #include "airport/airport_section.h"
+#include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
+#include "decode/text.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 
 namespace morvane {
 
 namespace {
-
-// The frame of the four taxiway sub-records.
-struct TaxiwayListRecord {
-  static constexpr size_t kCount = 6;    // u16, number of entries
-  static constexpr size_t kEntries = 8;  // the entries, back to back
-};
 
 struct TaxiwayPointEntry {
   static constexpr size_t kType = 0;         // u8
@@ -87,13 +87,6 @@ constexpr std::string_view kParkingNameNames[] = {
 
 constexpr std::string_view kPushBackNames[] = {"NONE", "LEFT", "RIGHT", "BOTH"};
 
-// The keyword of a code, or the code in decimal when the table has no entry.
-template <size_t N>
-std::string NameOrNumber(const std::string_view (&names)[N], uint32_t code) {
-  if (code < N) return std::string(names[code]);
-  return StrF("%u", code);
-}
-
 // fn(index, entry) for each fixed-size entry of a taxiway sub-record whose
 // frame has been checked; nothing when the entries would run past the
 // sub-record.
@@ -138,7 +131,6 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
   m_nMaxLon = 0;
   m_nMinLat = kNoLat;
   m_nMinLon = kNoLon;
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway point record")) return;
   WalkTaxiwayList(console, sub, "taxiway point list", TaxiwayPointEntry::kLength,
                   [&](int index, ByteView point) {
                     uint32_t lat = point.U32(TaxiwayPointEntry::kLat);
@@ -150,20 +142,19 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
 
                     uint8_t type = point.U8(TaxiwayPointEntry::kType);
                     if (type >= std::size(kTaxiwayPointTypeNames)) type = 0;
-                    xmlOut.Format("  <TaxiwayPoint index=\"%d\"\n", index);
-                    xmlOut.Format("    type=\"%s\"\n", kTaxiwayPointTypeNames[type]);
+                    xmlOut.Row(FMT_COMPILE("  <TaxiwayPoint index=\"{}\"\r\n"), index);
+                    xmlOut.Row(FMT_COMPILE("    type=\"{}\"\r\n"), kTaxiwayPointTypeNames[type]);
                     if (point.U8(TaxiwayPointEntry::kOrientation) == 0) {
-                      xmlOut.WriteString("    orientation=\"FORWARD\"\n");
+                      xmlOut.Write("    orientation=\"FORWARD\"\r\n");
                     } else {
-                      xmlOut.WriteString("    orientation=\"REVERSE\"\n");
+                      xmlOut.Write("    orientation=\"REVERSE\"\r\n");
                     }
-                    xmlOut.Format("    lat=\"%s\"\n", LatToString(lat));
-                    xmlOut.Format("    lon=\"%s\"/>\n\n", LonToString(lon));
+                    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(lat));
+                    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"/>\r\n\r\n"), LonAt(lon));
                   });
 }
 
 void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway parking record")) return;
   // Spots differ in length by their airline codes, so the whole list is
   // walked once to see that it fits before any spot is written.
   std::optional<std::vector<ByteView>> spots = ParkingSpots(sub);
@@ -176,43 +167,40 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
     uint32_t bits = spot.U32(TaxiwayParkingEntry::kBits);
     size_t codes = bits >> 24;
 
-    xmlOut.Format("  <TaxiwayParking index=\"%d\"\n", static_cast<int>(index));
-    xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kParkingTypeNames, (bits >> 8) & 0xF));
-    xmlOut.Format("    name=\"%s\"\n", NameOrNumber(kParkingNameNames, bits & 0x3F));
-    xmlOut.Format("    number=\"%d\"\n", static_cast<int>((bits >> 12) & 0xFFF));
-    xmlOut.Format("    lat=\"%s\"\n    lon=\"%s\"\n",
-                  LatToString(spot.U32(TaxiwayParkingEntry::kLat)),
-                  LonToString(spot.U32(TaxiwayParkingEntry::kLon)));
-    xmlOut.Format("    heading=\"%.2f\"\n    radius=\"%.1fM\"\n",
-                  spot.F32(TaxiwayParkingEntry::kHeading), spot.F32(TaxiwayParkingEntry::kRadius));
+    xmlOut.Row(FMT_COMPILE("  <TaxiwayParking index=\"{}\"\r\n"), static_cast<int>(index));
+    xmlOut.Row(FMT_COMPILE("    type=\"{}\"\r\n"), NameOr(kParkingTypeNames, (bits >> 8) & 0xF));
+    xmlOut.Row(FMT_COMPILE("    name=\"{}\"\r\n"), NameOr(kParkingNameNames, bits & 0x3F));
+    xmlOut.Row(FMT_COMPILE("    number=\"{}\"\r\n"), static_cast<int>((bits >> 12) & 0xFFF));
+    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n    lon=\"{}\"\r\n"),
+               LatAt(spot.U32(TaxiwayParkingEntry::kLat)),
+               LonAt(spot.U32(TaxiwayParkingEntry::kLon)));
+    xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n    radius=\"{}M\"\r\n"),
+               Fixed<2>(spot.F32(TaxiwayParkingEntry::kHeading)),
+               Fixed<1>(spot.F32(TaxiwayParkingEntry::kRadius)));
     if (codes != 0) {
-      std::string& line = xmlOut.m_strLine;
-      line.clear();
-      line += "    airlineCodes=\"";
+      xmlOut.Write("    airlineCodes=\"");
       for (size_t i = 0; i < codes; ++i) {
-        if (i != 0) line += ", ";
         ByteView code =
             *spot.Sub(TaxiwayParkingEntry::kLength + i * TaxiwayParkingEntry::kAirlineCodeLength,
                       TaxiwayParkingEntry::kAirlineCodeLength);
-        AppendF(line, "%s", Text{code.CString(0)});
+        if (i == 0) {
+          xmlOut.Row(FMT_COMPILE("{}"), Text{code.CString(0)});
+        } else {
+          xmlOut.Row(FMT_COMPILE(", {}"), Text{code.CString(0)});
+        }
       }
-      line += "\"\n";
-      xmlOut.WriteString(line);
+      xmlOut.Write("\"\r\n");
     }
-    xmlOut.Format("    pushBack=\"%s\"/>\n\n", kPushBackNames[(bits >> 6) & 0x3]);
+    xmlOut.Row(FMT_COMPILE("    pushBack=\"{}\"/>\r\n\r\n"), kPushBackNames[(bits >> 6) & 0x3]);
   }
 }
 
 // Path records wait, in stored order, for the next taxiway names record. A
 // record too short for its frame ends the airport's walk here, where it
 // stands, rather than when it would have been written.
-void CAirportSection::OnTaxiwayPaths(ByteView sub) {
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway path record")) return;
-  m_pPendingPaths.push_back(sub);
-}
+void CAirportSection::OnTaxiwayPaths(ByteView sub) { m_pPendingPaths.push_back(sub); }
 
 void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway path record")) return;
   WalkTaxiwayList(
       console, sub, "taxiway path list", TaxiwayPathEntry::kLength, [&](int, ByteView path) {
         uint16_t end = path.U16(TaxiwayPathEntry::kEnd);
@@ -220,35 +208,38 @@ void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
         uint8_t numberOrName = path.U8(TaxiwayPathEntry::kNumberOrName);
         uint8_t flags = path.U8(TaxiwayPathEntry::kFlags);
 
-        xmlOut.Format("  <TaxiwayPath start=\"%d\" end=\"%d\"\n",
-                      static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
-                      static_cast<int>(end & 0xFFF));
-        xmlOut.Format("    type=\"%s\"\n", NameOrNumber(kTaxiwayPathTypeNames, type));
+        xmlOut.Row(FMT_COMPILE("  <TaxiwayPath start=\"{}\" end=\"{}\"\r\n"),
+                   static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
+                   static_cast<int>(end & 0xFFF));
+        xmlOut.Row(FMT_COMPILE("    type=\"{}\"\r\n"), NameOr(kTaxiwayPathTypeNames, type));
         if (type == kPathTypeRunway) {
-          xmlOut.Format("    number=\"%s\"  designator=\"%s\"\n", RunwayNumberName(numberOrName),
-                        DesignatorName(static_cast<uint8_t>(end >> 12)));
+          xmlOut.Row(FMT_COMPILE("    number=\"{}\"  designator=\"{}\"\r\n"),
+                     RunwayNumberName(numberOrName),
+                     DesignatorName(static_cast<uint8_t>(end >> 12)));
         } else {
-          xmlOut.Format("    name=\"%d\"\n", static_cast<int>(numberOrName));
+          xmlOut.Row(FMT_COMPILE("    name=\"{}\"\r\n"), static_cast<int>(numberOrName));
         }
-        xmlOut.Format("    surface=\"%s\"\n", SurfaceName(path.U8(TaxiwayPathEntry::kSurface)));
-        xmlOut.Format("    width=\"%.2fM\"\n    weightLimit=\"%d\"\n",
-                      path.F32(TaxiwayPathEntry::kWidth), path.I32(TaxiwayPathEntry::kWeightLimit));
-        if (flags & 0x01) xmlOut.WriteString("    centerLine=\"TRUE\"\n");
-        if (flags & 0x02) xmlOut.WriteString("    centerLineLighted=\"TRUE\"\n");
-        xmlOut.Format("    leftEdge=\"%s\"\n", kEdgeLineNames[(flags >> 2) & 0x3]);
-        if (flags & 0x10) xmlOut.WriteString("    leftEdgeLighted=\"TRUE\"\n");
-        xmlOut.Format("    rightEdge=\"%s\"\n", kEdgeLineNames[(flags >> 5) & 0x3]);
-        if (flags & 0x80) xmlOut.WriteString("    rightEdgeLighted=\"TRUE\"\n");
-        xmlOut.WriteString("    />\n");
+        xmlOut.Row(FMT_COMPILE("    surface=\"{}\"\r\n"),
+                   SurfaceName(path.U8(TaxiwayPathEntry::kSurface)));
+        xmlOut.Row(FMT_COMPILE("    width=\"{}M\"\r\n    weightLimit=\"{}\"\r\n"),
+                   Fixed<2>(path.F32(TaxiwayPathEntry::kWidth)),
+                   path.I32(TaxiwayPathEntry::kWeightLimit));
+        if (flags & 0x01) xmlOut.Write("    centerLine=\"TRUE\"\r\n");
+        if (flags & 0x02) xmlOut.Write("    centerLineLighted=\"TRUE\"\r\n");
+        xmlOut.Row(FMT_COMPILE("    leftEdge=\"{}\"\r\n"), kEdgeLineNames[(flags >> 2) & 0x3]);
+        if (flags & 0x10) xmlOut.Write("    leftEdgeLighted=\"TRUE\"\r\n");
+        xmlOut.Row(FMT_COMPILE("    rightEdge=\"{}\"\r\n"), kEdgeLineNames[(flags >> 5) & 0x3]);
+        if (flags & 0x80) xmlOut.Write("    rightEdgeLighted=\"TRUE\"\r\n");
+        xmlOut.Write("    />\r\n");
       });
 }
 
 void CAirportSection::WriteTaxiNames(ByteView sub) {
-  if (!HasLayout(sub, TaxiwayListRecord::kEntries, "taxiway name record")) return;
-  WalkTaxiwayList(
-      console, sub, "taxiway name list", TaxiNameEntry::kLength, [&](int index, ByteView name) {
-        xmlOut.Format("  <TaxiName index=\"%d\" name=\"%s\"/>\n\n", index, Text{name.CString(0)});
-      });
+  WalkTaxiwayList(console, sub, "taxiway name list", TaxiNameEntry::kLength,
+                  [&](int index, ByteView name) {
+                    xmlOut.Row(FMT_COMPILE("  <TaxiName index=\"{}\" name=\"{}\"/>\r\n\r\n"), index,
+                               Text{name.CString(0)});
+                  });
 }
 
 }  // namespace morvane

@@ -1,25 +1,36 @@
 // Taxiway signs, written inside the airport whose taxiway points hold them.
+#include <fmt/compile.h>
+
+#include "airport/airport_section.h"
+#include "bytes/damage.h"
 #include "decode/coords.h"
-#include "driver/damage.h"
+#include "decode/fixed.h"
+#include "decode/text.h"
 #include "objects/object_records.h"
-#include "objects/object_section.h"
 
 namespace morvane {
 
-void CObjectListEntry::WriteTaxiwaySigns(CRunContext& run) {
+void WriteTaxiwaySigns(CRunContext& run, const CObjectListEntry& signs) {
   using S = TaxiwaySignRecord;
   CXmlOutput& xmlOut = run.xmlOut;
-  ByteView group = m_pRecord;
-  if (!group.Has(TaxiwaySignGroupRecord::kSignCount, 4)) {
+  ByteView group = signs.m_pRecord.From(0);  // a view of its own, with no read yet
+  uint32_t count = group.U32(TaxiwaySignGroupRecord::kSignCount);
+  if (group.Missed()) {
     ReportCutShort(run.console, "taxiway sign count",
                    group.FileOffset(TaxiwaySignGroupRecord::kSignCount), "record");
     return;
   }
-  uint32_t count = group.U32(TaxiwaySignGroupRecord::kSignCount);
   size_t pos = TaxiwaySignGroupRecord::kSigns;
   for (uint32_t i = 0; i < count; ++i) {
+    // The fixed fields, read in a row; they end where the label begins, so
+    // a sign cut short before its label misses one of them.
     ByteView sign = group.From(pos);
-    if (!sign.Has(0, S::kLabel)) {
+    const float east = sign.F32(S::kEast);
+    const float north = sign.F32(S::kNorth);
+    const uint16_t heading = sign.U16(S::kHeading);
+    const uint8_t size = sign.U8(S::kSize);
+    const uint8_t justification = sign.U8(S::kJustification);
+    if (sign.Missed()) {
       ReportCutShort(run.console, "taxiway sign", sign.FileOffset(), "record");
       return;
     }
@@ -29,17 +40,18 @@ void CObjectListEntry::WriteTaxiwaySigns(CRunContext& run) {
     }
     std::string_view label = sign.CString(S::kLabel);
 
-    xmlOut.WriteString("  <TaxiwaySign\n");
-    xmlOut.Format("    lat=\"%s\"\n", FormatLat(LatWithBias(m_dwLat, sign.F32(S::kNorth))));
-    xmlOut.Format("    lon=\"%s\"\n", FormatLon(LonWithBias(m_dwLat, m_dwLon, sign.F32(S::kEast))));
-    xmlOut.Format("    heading=\"%.2f\"\n", sign.U16(S::kHeading) * kDegreesPerAngleUnit);
-    xmlOut.Format("    size=\"SIZE%d\"\n", sign.U8(S::kSize));
-    if (sign.U8(S::kJustification) == 1) {
-      xmlOut.WriteString("    justification=\"LEFT\"\n");
+    xmlOut.Write("  <TaxiwaySign\r\n");
+    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), Latitude{LatWithBias(signs.m_dwLat, north)});
+    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"),
+               Longitude{LonWithBias(signs.m_dwLat, signs.m_dwLon, east)});
+    xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n"), Fixed<2>(heading * kDegreesPerAngleUnit));
+    xmlOut.Row(FMT_COMPILE("    size=\"SIZE{}\"\r\n"), size);
+    if (justification == 1) {
+      xmlOut.Write("    justification=\"LEFT\"\r\n");
     } else {
-      xmlOut.WriteString("    justification=\"RIGHT\"\n");
+      xmlOut.Write("    justification=\"RIGHT\"\r\n");
     }
-    xmlOut.Format("    label=\"%s\"/>\n\n", Text{label});
+    xmlOut.Row(FMT_COMPILE("    label=\"{}\"/>\r\n\r\n"), Text{label});
 
     // The next sign begins behind the label's zero byte, moved on to an even
     // file offset.

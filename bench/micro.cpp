@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "driver/xml_output.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
@@ -30,10 +31,10 @@ void BM_RowConversions(benchmark::State& state) {
   double metres = 123.456;
   int index = 0;
   for (auto _ : state) {
-    out.Format("    alt=\"%.2fM\"\n", metres * 0.001);
-    out.Format("    heading=\"%.3f\"\n", metres);
-    out.Format("    index=\"%d\"\n", index++);
-    out.Format("    frequency=\"%.3f\"\n", 118.1);
+    out.Row(FMT_COMPILE("    alt=\"{}M\"\r\n"), Fixed<2>(metres * 0.001));
+    out.Row(FMT_COMPILE("    heading=\"{}\"\r\n"), Fixed<3>(metres));
+    out.Row(FMT_COMPILE("    index=\"{}\"\r\n"), index++);
+    out.Row(FMT_COMPILE("    frequency=\"{}\"\r\n"), Fixed<3>(118.1));
     metres += 0.37;
     if (out.Document().size() > (1 << 24)) out.OpenInMemory();
   }

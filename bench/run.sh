@@ -15,7 +15,7 @@ BUILD=${BENCH_BUILD:-build-bench}
 WORK=${BENCH_DIR:-$BUILD/bench-data}
 
 ./scripts/install-deps.sh
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF >/dev/null
 cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_generate >/dev/null
 mkdir -p "$WORK"
 

@@ -1,13 +1,19 @@
 #include "boundaries/boundary_section.h"
 
+#include <fmt/compile.h>
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
+#include "decode/text.h"
+#include "decode/units.h"
+#include "decode/value_names.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -27,62 +33,58 @@ constexpr std::string_view BoundaryTypeNames[] = {
 constexpr std::string_view AltitudeTypeNames[] = {"UNKNOWN", "MEAN_SEA_LEVEL", "ABOVE_GROUND_LEVEL",
                                                   "UNLIMITED"};
 
-// The table's keyword for `code`, or the code in decimal where the table
-// names none.
-std::string CodeName(std::span<const std::string_view> names, unsigned code) {
-  if (code < names.size()) return std::string(names[code]);
-  return std::to_string(code);
-}
-
 // What a row of a point's output is filled with.
 enum class Field { kNone, kIndex, kLat, kLon, kRadius, kMinType, kMinimum, kMaxType, kMaximum };
 
+// A row is the literal `before`, the field's text, and the literal `after`
+// (rows with no field are `before` alone).
 struct Row {
   Field field;
-  std::string_view format;
+  Literal before;
+  Literal after = "";
 };
 
 constexpr Row kStartRows[] = {
-    {Field::kNone, "  <Start\n"},
-    {Field::kLat, "    lat=\"%s\"\n"},
-    {Field::kLon, "    lon=\"%s\"\n"},
-    {Field::kMinType, "    minimumAltitudeType=\"%s\"\n"},
-    {Field::kMinimum, "    altitudeMinimum=\"%.2f\"\n"},
-    {Field::kMaxType, "    maximumAltitudeType=\"%s\"\n"},
-    {Field::kMaximum, "    altitudeMaximum=\"%.2f\"/>\n"},
+    {Field::kNone, "  <Start\r\n"},
+    {Field::kLat, "    lat=\"", "\"\r\n"},
+    {Field::kLon, "    lon=\"", "\"\r\n"},
+    {Field::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
+    {Field::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
+    {Field::kMaxType, "    maximumAltitudeType=\"", "\"\r\n"},
+    {Field::kMaximum, "    altitudeMaximum=\"", "\"/>\r\n"},
 };
 constexpr Row kLineRows[] = {
-    {Field::kNone, "  <Line\n"},
-    {Field::kLat, "    lat=\"%s\"\n"},
-    {Field::kLon, "    lon=\"%s\"/>\n"},
+    {Field::kNone, "  <Line\r\n"},
+    {Field::kLat, "    lat=\"", "\"\r\n"},
+    {Field::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kOriginRows[] = {
-    {Field::kNone, "  <Origin\n"},
-    {Field::kLat, "    lat=\"%s\"\n"},
-    {Field::kLon, "    lon=\"%s\"/>\n"},
+    {Field::kNone, "  <Origin\r\n"},
+    {Field::kLat, "    lat=\"", "\"\r\n"},
+    {Field::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kClockwiseArcRows[] = {
-    {Field::kNone, "  <Arc\n    type=\"CLOCKWISE\"\n"},
-    {Field::kIndex, "    index=\"%d\"\n"},
-    {Field::kLat, "    lat=\"%s\"\n"},
-    {Field::kLon, "    lon=\"%s\"/>\n"},
+    {Field::kNone, "  <Arc\r\n    type=\"CLOCKWISE\"\r\n"},
+    {Field::kIndex, "    index=\"", "\"\r\n"},
+    {Field::kLat, "    lat=\"", "\"\r\n"},
+    {Field::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kCounterClockwiseArcRows[] = {
-    {Field::kNone, "  <Arc\n    type=\"COUNTER_CLOCKWISE\"\n"},
-    {Field::kIndex, "    index=\"%d\"\n"},
-    {Field::kLat, "    lat=\"%s\"\n"},
-    {Field::kLon, "    lon=\"%s\"/>\n"},
+    {Field::kNone, "  <Arc\r\n    type=\"COUNTER_CLOCKWISE\"\r\n"},
+    {Field::kIndex, "    index=\"", "\"\r\n"},
+    {Field::kLat, "    lat=\"", "\"\r\n"},
+    {Field::kLon, "    lon=\"", "\"/>\r\n"},
 };
 // A circle's upper-limit rows are indented by three blanks and by two tabs,
 // unlike a start point's; the layout is kept byte for byte.
 constexpr Row kCircleRows[] = {
-    {Field::kNone, "  <Circle\n"},
-    {Field::kIndex, "    index=\"%d\"\n"},
-    {Field::kRadius, "    radius=\"%.1f\"\n"},
-    {Field::kMinType, "    minimumAltitudeType=\"%s\"\n"},
-    {Field::kMinimum, "    altitudeMinimum=\"%.2f\"\n"},
-    {Field::kMaxType, "   maximumAltitudeType=\"%s\"\n"},
-    {Field::kMaximum, "\t\taltitudeMaximum=\"%.2f\"/>\n"},
+    {Field::kNone, "  <Circle\r\n"},
+    {Field::kIndex, "    index=\"", "\"\r\n"},
+    {Field::kRadius, "    radius=\"", "\"\r\n"},
+    {Field::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
+    {Field::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
+    {Field::kMaxType, "   maximumAltitudeType=\"", "\"\r\n"},
+    {Field::kMaximum, "\t\taltitudeMaximum=\"", "\"/>\r\n"},
 };
 
 // The rows of point types 1 to 6; other types write nothing.
@@ -124,9 +126,10 @@ void CBoundarySection::WriteBoundary(ByteView record) {
               });
 
   const uint8_t altitudeTypes = record.U8(BoundaryRecord::kAltitudeTypes);
-  xmlOut.WriteString("<Boundary\n");
-  xmlOut.Format("  type=\"%s\"\n", CodeName(BoundaryTypeNames, record.U8(BoundaryRecord::kType)));
-  xmlOut.Format("  name=\"%s\">\n", Text{name});
+  xmlOut.Write("<Boundary\r\n");
+  xmlOut.Row(FMT_COMPILE("  type=\"{}\"\r\n"),
+             NameOr(BoundaryTypeNames, record.U8(BoundaryRecord::kType)));
+  xmlOut.Row(FMT_COMPILE("  name=\"{}\">\r\n"), Text{name});
 
   int arcIndex = 0;
   const size_t count = points ? points->size() / BoundaryPoint::kSize : 0;
@@ -136,40 +139,43 @@ void CBoundarySection::WriteBoundary(ByteView record) {
     if (type < 1 || type > std::size(kPointRows)) continue;
     bool numbered = false;
     for (const Row& row : kPointRows[type - 1]) {
+      xmlOut.Write(row.before);
       switch (row.field) {
         case Field::kNone:
-          xmlOut.WriteString(row.format);
           break;
         case Field::kIndex:
-          xmlOut.Format(row.format, arcIndex);
+          xmlOut.Row(FMT_COMPILE("{}"), arcIndex);
           numbered = true;
           break;
         case Field::kLat:
-          xmlOut.Format(row.format, LatToString(point.U32(BoundaryPoint::kLat)));
+          xmlOut.Row(FMT_COMPILE("{}"), LatAt(point.U32(BoundaryPoint::kLat)));
           break;
         case Field::kLon:
-          xmlOut.Format(row.format, LonToString(point.U32(BoundaryPoint::kLon)));
+          xmlOut.Row(FMT_COMPILE("{}"), LonAt(point.U32(BoundaryPoint::kLon)));
           break;
         case Field::kRadius:
-          xmlOut.Format(row.format, static_cast<double>(point.F32(BoundaryPoint::kRadius)));
+          xmlOut.Row(FMT_COMPILE("{}"), Fixed<1>(point.F32(BoundaryPoint::kRadius)));
           break;
         case Field::kMinType:
-          xmlOut.Format(row.format, CodeName(AltitudeTypeNames, altitudeTypes & 0x0F));
+          xmlOut.Row(FMT_COMPILE("{}"), NameOr(AltitudeTypeNames, altitudeTypes & 0x0F));
           break;
         case Field::kMinimum:
-          xmlOut.Format(row.format, record.U32(BoundaryRecord::kMinimum) * 0.001);
+          xmlOut.Row(FMT_COMPILE("{}"),
+                     Fixed<2>(record.U32(BoundaryRecord::kMinimum) * kMetresPerMillimetre));
           break;
         case Field::kMaxType:
-          xmlOut.Format(row.format, CodeName(AltitudeTypeNames, altitudeTypes >> 4));
+          xmlOut.Row(FMT_COMPILE("{}"), NameOr(AltitudeTypeNames, altitudeTypes >> 4));
           break;
         case Field::kMaximum:
-          xmlOut.Format(row.format, record.U32(BoundaryRecord::kMaximum) * 0.001);
+          xmlOut.Row(FMT_COMPILE("{}"),
+                     Fixed<2>(record.U32(BoundaryRecord::kMaximum) * kMetresPerMillimetre));
           break;
       }
+      xmlOut.Write(row.after);
     }
     if (numbered) ++arcIndex;
   }
-  xmlOut.WriteString("</Boundary>\n\n");
+  xmlOut.Write("</Boundary>\r\n\r\n");
 }
 
 }  // namespace morvane

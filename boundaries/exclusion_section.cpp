@@ -1,9 +1,11 @@
 #include "boundaries/exclusion_section.h"
 
+#include <fmt/compile.h>
+
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -16,17 +18,17 @@ namespace {
 
 struct ExclusionFlag {
   uint16_t bit;
-  std::string_view line;
+  Literal line;
 };
 
 constexpr ExclusionFlag kExclusionFlags[] = {
-    {0x010, "  excludeBeaconObjects=\"TRUE\"\n"},
-    {0x020, "  excludeEffectObjects=\"TRUE\"\n"},
-    {0x040, "  excludeGenericBuildingObjects=\"TRUE\"\n"},
-    {0x080, "  excludeLibraryObjects=\"TRUE\"\n"},
-    {0x100, "  excludeTaxiwaySignObjects=\"TRUE\"\n"},
-    {0x200, "  excludeTriggerObjects=\"TRUE\"\n"},
-    {0x400, "  excludeWindsockObjects=\"TRUE\"\n"},
+    {0x010, "  excludeBeaconObjects=\"TRUE\"\r\n"},
+    {0x020, "  excludeEffectObjects=\"TRUE\"\r\n"},
+    {0x040, "  excludeGenericBuildingObjects=\"TRUE\"\r\n"},
+    {0x080, "  excludeLibraryObjects=\"TRUE\"\r\n"},
+    {0x100, "  excludeTaxiwaySignObjects=\"TRUE\"\r\n"},
+    {0x200, "  excludeTriggerObjects=\"TRUE\"\r\n"},
+    {0x400, "  excludeWindsockObjects=\"TRUE\"\r\n"},
 };
 
 }  // namespace
@@ -39,23 +41,25 @@ void CExclusionSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
       ReportCutShort(console, "exclusion rectangle", data.FileOffset(pos), "subsection");
       return;
     }
-    xmlOut.WriteString("<ExclusionRectangle\n");
-    xmlOut.Format("  latitudeMinimum=\"%s\"\n", LatToString(record->U32(ExclusionRecord::kLatMin)));
-    xmlOut.Format("  latitudeMaximum=\"%s\"\n", LatToString(record->U32(ExclusionRecord::kLatMax)));
-    xmlOut.Format("  longitudeMinimum=\"%s\"\n",
-                  LonToString(record->U32(ExclusionRecord::kLonMin)));
-    xmlOut.Format("  longitudeMaximum=\"%s\"\n",
-                  LonToString(record->U32(ExclusionRecord::kLonMax)));
+    xmlOut.Write("<ExclusionRectangle\r\n");
+    xmlOut.Row(FMT_COMPILE("  latitudeMinimum=\"{}\"\r\n"),
+               LatAt(record->U32(ExclusionRecord::kLatMin)));
+    xmlOut.Row(FMT_COMPILE("  latitudeMaximum=\"{}\"\r\n"),
+               LatAt(record->U32(ExclusionRecord::kLatMax)));
+    xmlOut.Row(FMT_COMPILE("  longitudeMinimum=\"{}\"\r\n"),
+               LonAt(record->U32(ExclusionRecord::kLonMin)));
+    xmlOut.Row(FMT_COMPILE("  longitudeMaximum=\"{}\"\r\n"),
+               LonAt(record->U32(ExclusionRecord::kLonMax)));
     const uint16_t flags = record->U16(ExclusionRecord::kFlags);
     if (flags == ExclusionRecord::kExcludeAll) {
-      xmlOut.WriteString("  excludeAllObjects=\"TRUE\"/>\n\n");
+      xmlOut.Write("  excludeAllObjects=\"TRUE\"/>\r\n\r\n");
       continue;
     }
-    xmlOut.WriteString("  excludeAllObjects=\"FALSE\"\n");
+    xmlOut.Write("  excludeAllObjects=\"FALSE\"\r\n");
     for (const ExclusionFlag& flag : kExclusionFlags) {
-      if (flags & flag.bit) xmlOut.WriteString(flag.line);
+      if (flags & flag.bit) xmlOut.Write(flag.line);
     }
-    xmlOut.WriteString("/>\n\n");
+    xmlOut.Write("/>\r\n\r\n");
   }
 }
 

@@ -1,7 +1,9 @@
 #include "boundaries/geopol_section.h"
 
+#include <fmt/compile.h>
+
+#include "bytes/damage.h"
 #include "decode/coords.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -26,19 +28,19 @@ void CGeopolSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
       ReportCutShort(console, "geopol record", data.FileOffset(pos), "block");
       return;
     }
-    xmlOut.WriteString("<Geopol ");
+    xmlOut.Write("<Geopol ");
     if ((field & GeopolRecord::kLineTypeMask) == GeopolRecord::kBoundaryLine) {
-      xmlOut.WriteString("type=\"BOUNDARY\">\n");
+      xmlOut.Write("type=\"BOUNDARY\">\r\n");
     } else {
-      xmlOut.WriteString("type=\"COASTLINE\">\n");
+      xmlOut.Write("type=\"COASTLINE\">\r\n");
     }
     for (size_t i = 0; i < vertices; ++i) {
       const size_t at = GeopolRecord::kVertices + i * GeopolRecord::kVertexSize;
-      xmlOut.Format("  <Vertex lat=\"%s\" lon=\"%s\"/>\n",
-                    LatToString(record->U32(at + GeopolRecord::kVertexLat)),
-                    LonToString(record->U32(at + GeopolRecord::kVertexLon)));
+      xmlOut.Row(FMT_COMPILE("  <Vertex lat=\"{}\" lon=\"{}\"/>\r\n"),
+                 LatAt(record->U32(at + GeopolRecord::kVertexLat)),
+                 LonAt(record->U32(at + GeopolRecord::kVertexLon)));
     }
-    xmlOut.WriteString("</Geopol>\n\n");
+    xmlOut.Write("</Geopol>\r\n\r\n");
     pos += record->size();
   }
 }

@@ -1,9 +1,12 @@
 #include "decode/coords.h"
 
-#include <charconv>
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <cmath>
 
-#include "driver/format.h"
+#include "decode/digits.h"
+#include "decode/fixed.h"
 
 namespace morvane {
 
@@ -16,8 +19,10 @@ int TruncateToInt(double a) {
   return static_cast<int>(a);
 }
 
-std::string FormatDegrees(double d, char negative, char positive, int degreeDigits,
-                          const char* format) {
+// The text of `d` degrees with `DegreeDigits` digits of whole degrees at
+// least.
+template <int DegreeDigits>
+char* DegreesInto(char* out, double d, char negative, char positive) {
   char letter = positive;
   double a = d;
   if (d < 0.0) {
@@ -26,25 +31,36 @@ std::string FormatDegrees(double d, char negative, char positive, int degreeDigi
   }
   int w = TruncateToInt(a);
   double m = (a - w) * 60.0;
+  *out++ = letter;
   // The common case, whole degrees and minutes of an ordinary position,
-  // without the general formatter: letter, zero-padded degrees, blank, and
-  // the minutes with five decimals (always wider than the field width 2).
-  if (w >= 0 && w < 1000 && !std::signbit(m)) {
-    char buf[32];
-    buf[0] = letter;
-    char* p = buf + 1;
-    int digits = w >= 100 ? 3 : (w >= 10 ? 2 : 1);
-    for (int k = digits; k < degreeDigits; ++k) *p++ = '0';
-    std::to_chars(p, p + 3, w);
-    p += digits;
-    *p++ = ' ';
-    size_t n = FixedDigits(m, 5, p);
-    if (n != 0) return std::string(buf, static_cast<size_t>(p + n - buf));
+  // digit by digit: zero-padded degrees, blank, and the minutes with five
+  // decimals (always wider than their field width 2).
+  if (w >= 0 && w < 1000 && m >= 0.0 && m < 1e9 && !std::signbit(m)) {
+    const uint32_t degrees = static_cast<uint32_t>(w);
+    if (DegreeDigits == 2 && degrees < 100) {
+      WriteDigits<2>(out, degrees);
+      out += 2;
+    } else {
+      WriteDigits<3>(out, degrees);
+      out += 3;
+    }
+    *out++ = ' ';
+    return FixedDigitsInto<5>(m, out);
   }
-  std::string s;
-  s.push_back(letter);
-  AppendF(s, format, w, m);
-  return s;
+  // Whole degrees zero-padded to two or three digits, then the minutes;
+  // their field width of 2 never pads, as the text of five decimals is
+  // longer.
+  if constexpr (DegreeDigits == 2) {
+    return fmt::format_to(out, FMT_COMPILE("{:02} {}"), w, Fixed<5>(m));
+  } else {
+    return fmt::format_to(out, FMT_COMPILE("{:03} {}"), w, Fixed<5>(m));
+  }
+}
+
+template <class Position>
+std::string PositionText(const Position& position) {
+  char buf[kMostPositionBytes];
+  return std::string(buf, position.Into(buf));
 }
 
 }  // namespace
@@ -52,8 +68,11 @@ std::string FormatDegrees(double d, char negative, char positive, int degreeDigi
 double RawLatToDegrees(uint32_t raw) { return 90.0 - static_cast<double>(raw) * kLatStep; }
 double RawLonToDegrees(uint32_t raw) { return static_cast<double>(raw) * kLonStep - 180.0; }
 
-std::string FormatLat(double d) { return FormatDegrees(d, 'S', 'N', 2, "%02d %02.5f"); }
-std::string FormatLon(double d) { return FormatDegrees(d, 'W', 'E', 3, "%03d %02.5f"); }
+char* Latitude::Into(char* out) const { return DegreesInto<2>(out, degrees, 'S', 'N'); }
+char* Longitude::Into(char* out) const { return DegreesInto<3>(out, degrees, 'W', 'E'); }
+
+std::string FormatLat(double d) { return PositionText(Latitude{d}); }
+std::string FormatLon(double d) { return PositionText(Longitude{d}); }
 std::string LatToString(uint32_t raw) { return FormatLat(RawLatToDegrees(raw)); }
 std::string LonToString(uint32_t raw) { return FormatLon(RawLonToDegrees(raw)); }
 

@@ -1,6 +1,7 @@
 // Raw positions and their text form "N47 30.00000" / "E007 15.00000".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,31 @@ inline constexpr double kRadiansPerDegree = 3.1415926535 / 180.0;
 
 double RawLatToDegrees(uint32_t raw);
 double RawLonToDegrees(uint32_t raw);
+
+// The most a position's text can take: the letter, the whole degrees of a
+// value beyond the range of int ("-2147483648"), the blank and minutes
+// written in full (a double has up to 309 whole digits).
+inline constexpr size_t kMostPositionBytes = 1 + 11 + 1 + 325;
+
+// A latitude in degrees as the document writes it: hemisphere letter,
+// whole degrees with two digits at least, blank, minutes with five
+// decimals. A value for a row of the document (`LatAt(raw)`).
+struct Latitude {
+  double degrees;
+  size_t MostBytes() const { return kMostPositionBytes; }
+  // Writes the text to `out` (room for MostBytes()); returns the end.
+  char* Into(char* out) const;
+};
+
+// A longitude, the same with three digits of whole degrees at least.
+struct Longitude {
+  double degrees;
+  size_t MostBytes() const { return kMostPositionBytes; }
+  char* Into(char* out) const;
+};
+
+inline Latitude LatAt(uint32_t raw) { return Latitude{RawLatToDegrees(raw)}; }
+inline Longitude LonAt(uint32_t raw) { return Longitude{RawLonToDegrees(raw)}; }
 
 std::string FormatLat(double degrees);
 std::string FormatLon(double degrees);

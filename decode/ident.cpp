@@ -4,36 +4,38 @@ namespace morvane {
 
 namespace {
 
-std::string TrimLeadingBlanks(const char* chars, size_t n) {
-  size_t i = 0;
-  while (i < n && (chars[i] == ' ' || chars[i] == '\t')) ++i;
-  return std::string(chars + i, n - i);
+// The digits of a number with their leading blanks (digit 0) left out.
+char* DigitsInto(char* out, const uint32_t* digits, size_t count) {
+  size_t first = 0;
+  while (first < count && digits[first] == 0) ++first;
+  for (size_t k = first; k < count; ++k) *out++ = kBase38Alphabet[digits[k]];
+  return out;
 }
 
 }  // namespace
 
-std::string IdentToStringRaw(uint32_t v) {
-  if (v == 0) return {};
-  char chars[5] = {
-      kBase38Alphabet[(v / 2085136u) % 38],
-      kBase38Alphabet[(v / 54872u) % 38],
-      kBase38Alphabet[(v / 1444u) % 38],
-      kBase38Alphabet[(v / 38u) % 38],
-      kBase38Alphabet[v % 38],
-  };
-  return TrimLeadingBlanks(chars, 5);
+char* IdentText::Into(char* out) const {
+  const uint32_t digits[5] = {(value / 2085136u) % 38, (value / 54872u) % 38, (value / 1444u) % 38,
+                              (value / 38u) % 38, value % 38};
+  return DigitsInto(out, digits, 5);
 }
 
-std::string IdentToString(uint32_t field) {
-  if (field == 0) return {};
-  return IdentToStringRaw(field >> 5);
+char* RegionText::Into(char* out) const {
+  uint32_t n = value & 0xFFFFu;
+  const uint32_t digits[2] = {(n / 38) % 38, n % 38};
+  return DigitsInto(out, digits, 2);
 }
+
+std::string IdentToStringRaw(uint32_t v) {
+  char chars[5];
+  return std::string(chars, IdentText{v}.Into(chars));
+}
+
+std::string IdentToString(uint32_t field) { return IdentToStringRaw(field >> 5); }
 
 std::string RegionToString(uint32_t value) {
-  uint32_t n = value & 0xFFFFu;
-  if (n == 0) return {};
-  char chars[2] = {kBase38Alphabet[(n / 38) % 38], kBase38Alphabet[n % 38]};
-  return TrimLeadingBlanks(chars, 2);
+  char chars[2];
+  return std::string(chars, RegionText{value}.Into(chars));
 }
 
 std::string_view NameFromRecord(ByteView sub) {

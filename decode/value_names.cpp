@@ -1,7 +1,9 @@
 #include "decode/value_names.h"
 
-#include "driver/console.h"
-#include "driver/format.h"
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
+#include <charconv>
 
 namespace morvane {
 
@@ -19,22 +21,29 @@ constexpr std::string_view kCompassRunwayNames[8] = {"NORTH", "NORTHEAST", "EAST
 
 }  // namespace
 
+std::string NameOr(std::span<const std::string_view> names, uint32_t code) {
+  if (code < names.size()) return std::string(names[code]);
+  char digits[10];
+  auto end = std::to_chars(digits, digits + sizeof digits, code).ptr;
+  return std::string(digits, end);
+}
+
 std::string_view SurfaceName(uint16_t code) {
   return code < 24 ? kSurfaceNames[code] : std::string_view("UNKNOWN");
 }
 
 std::string DesignatorName(uint8_t code) {
   if (code < 5) return std::string(kDesignatorNames[code]);
-  return StrF("%#x", static_cast<unsigned>(code));
+  return fmt::format(FMT_COMPILE("{:#x}"), static_cast<unsigned>(code));
 }
 
 std::string RunwayNumberName(uint8_t code) {
-  if (code <= 36) return StrF("%d", static_cast<int>(code));
+  if (code <= 36) return fmt::format(FMT_COMPILE("{}"), static_cast<int>(code));
   if (code <= 44) return std::string(kCompassRunwayNames[code - 37]);
-  return StrF("%#x", static_cast<unsigned>(code));
+  return fmt::format(FMT_COMPILE("{:#x}"), static_cast<unsigned>(code));
 }
 
-std::string_view VorTypeName(uint8_t code, CConsole& console) {
+std::optional<std::string_view> VorTypeName(uint8_t code) {
   switch (code) {
     case 1:
       return "TERMINAL";
@@ -45,9 +54,7 @@ std::string_view VorTypeName(uint8_t code, CConsole& console) {
     case 5:
       return "VOT";
     default:
-      console.Err("Error: unknown VOR Type");
-      if (console.Interactive()) console.WaitForEnter();
-      return "";
+      return std::nullopt;
   }
 }
 

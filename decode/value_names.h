@@ -2,20 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace morvane {
 
-class CConsole;
+// The table's keyword for `code`, or the code in decimal where the table
+// has no entry for it.
+std::string NameOr(std::span<const std::string_view> names, uint32_t code);
 
 std::string_view SurfaceName(uint16_t code);
+// The keyword of a flag attribute.
+constexpr std::string_view TrueFalse(bool value) { return value ? "TRUE" : "FALSE"; }
 std::string DesignatorName(uint8_t code);
 std::string RunwayNumberName(uint8_t code);
-// The VOR class keyword; an unknown class reports "Error: unknown VOR Type"
-// on standard error (waiting for Enter only at an interactive terminal) and
-// gives the empty text.
-std::string_view VorTypeName(uint8_t code, CConsole& console);
+// The VOR class keyword; nullopt for a class that has none (the VOR writer
+// reports it).
+std::optional<std::string_view> VorTypeName(uint8_t code);
 
 // Fuel kinds, indexed by fuel number k; availability of kind k is in bits
 // 2k and 2k+1 of the fuel field (0 not offered, 1 unknown, 2 prior request,

@@ -1,9 +1,12 @@
 #include "driver/bgl_section.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <unordered_set>
 
-#include "driver/damage.h"
+#include "bytes/damage.h"
 #include "driver/read_ranges.h"
 
 namespace morvane {
@@ -32,8 +35,9 @@ std::optional<ByteView> DataOf(CConsole& console, ByteView file, ByteView entry,
                                uint32_t size, std::string_view what) {
   std::optional<ByteView> data = file.Sub(offset, size);
   if (!data) {
-    console.OutF("Error: %s at 0x%x points at 0x%x, %u bytes, past the end of the file", what,
-                 entry.FileOffset(), offset, size);
+    console.Out(fmt::format(
+        FMT_COMPILE("Error: {} at 0x{:x} points at 0x{:x}, {} bytes, past the end of the file"),
+        what, entry.FileOffset(), offset, size));
     if (offset < file.size()) data = file.From(offset);
   }
   return data;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/byte_view.h"
+#include "bytes/byte_view.h"
 #include "driver/run_context.h"
 
 namespace morvane {

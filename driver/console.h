@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/format.h"
+#include "bytes/line_sink.h"
 
 namespace morvane {
 
-class CConsole {
+class CConsole : public CLineSink {
  public:
   // A console that writes to the process's standard output and error.
   CConsole() = default;
@@ -28,7 +28,7 @@ class CConsole {
   // A progress line on standard output; none while quiet.
   void Progress(std::string_view line);
   // Any other line, on standard output or standard error: a problem.
-  void Out(std::string_view line);
+  void Out(std::string_view line) override;
   void Err(std::string_view line);
   // Sends the lines of Out and Progress to standard error as well (the
   // document is on standard output).
@@ -39,19 +39,6 @@ class CConsole {
   // The lines printed through Out and Err: their number and the first.
   size_t ProblemCount() const { return problemCount_; }
   const std::string& FirstProblem() const { return firstProblem_; }
-
-  template <class... A>
-  void OutF(std::string_view format, const A&... a) {
-    line_.clear();
-    AppendF(line_, format, a...);
-    Out(line_);
-  }
-  template <class... A>
-  void ErrF(std::string_view format, const A&... a) {
-    line_.clear();
-    AppendF(line_, format, a...);
-    Err(line_);
-  }
 
   // True when the user can be asked to confirm a message: standard input
   // and standard error are both terminals. Never true in memory.
@@ -76,7 +63,6 @@ class CConsole {
   std::string firstProblem_;
   std::string out_;
   std::string err_;
-  std::string line_;
 };
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <ctime>
@@ -8,11 +9,9 @@
 #include <optional>
 
 #include "driver/bgl_section.h"
-#include "driver/command_line.h"
 #include "driver/output_files.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
-#include "library/library_command.h"
 #include "pictures/airport_pictures.h"
 
 namespace morvane {
@@ -117,15 +116,15 @@ std::string CurrentTimeStamp() {
 }
 
 void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view timeStamp) {
-  out.WriteString("<?xml version=\"1.0\"?>\n\n");
-  out.Format("<!-- %s disassembled by Morvane %s -->\n\n",
-             CommandLineText(inputName, TextPlace::kComment), timeStamp);
-  out.WriteString("<FSData version=\"9.0\"\n");
-  out.WriteString("xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\n");
-  out.WriteString("xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\n\n");
+  out.Write("<?xml version=\"1.0\"?>\r\n\r\n");
+  out.Row(FMT_COMPILE("<!-- {} disassembled by Morvane {} -->\r\n\r\n"),
+          CommandLineText(inputName, TextPlace::kComment), timeStamp);
+  out.Write("<FSData version=\"9.0\"\r\n");
+  out.Write("xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\r\n");
+  out.Write("xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\r\n\r\n");
 }
 
-void WriteEpilogue(CXmlOutput& out) { out.WriteString("\n</FSData>\n"); }
+void WriteEpilogue(CXmlOutput& out) { out.Write("\r\n</FSData>\r\n"); }
 
 namespace {
 
@@ -136,12 +135,14 @@ bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& 
   std::string reason;
   COutputFile* file = files.Create(picture.fileName, OutputKind::kCompanion, reason);
   if (!file) {
-    console.Err(fmt::format("Error: unable to open output file {}: {}", picture.fileName, reason));
+    console.Err(fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"),
+                            picture.fileName, reason));
     return false;
   }
   bool written = file->Write(picture.svg.data(), picture.svg.size());
   if (!file->Close() || !written) {
-    console.Err(fmt::format("Error: unable to write output file {}", picture.fileName));
+    console.Err(
+        fmt::format(FMT_COMPILE("Error: unable to write output file {}"), picture.fileName));
     return false;
   }
   return true;
@@ -172,8 +173,8 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     std::string reason;
     COutputFile* document = files.Create(options.outputName, OutputKind::kDocument, reason);
     if (!document) {
-      console.Err(
-          fmt::format("Error: unable to open output file {}: {}", options.outputName, reason));
+      console.Err(fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"),
+                              options.outputName, reason));
       return 1;
     }
     out.Open(*document);
@@ -198,7 +199,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
       if (pictures) pictures->Feed(piece);
     });
   }
-  console.Progress(fmt::format("Analyzing file {}", options.inputName));
+  console.Progress(fmt::format(FMT_COMPILE("Analyzing file {}"), options.inputName));
 
   WritePrologue(out, options.inputName,
                 options.timeStamp.empty() ? CurrentTimeStamp() : options.timeStamp);
@@ -212,13 +213,13 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   }
   WriteEpilogue(out);
   if (!out.Close()) {
-    console.Err(fmt::format("Error: unable to write output file {}", documentName));
+    console.Err(fmt::format(FMT_COMPILE("Error: unable to write output file {}"), documentName));
     return 1;
   }
   if (otherWriteFailed || picturesFailed) return 1;
   std::string failedName;
   if (!files.Commit(failedName)) {
-    console.Err(fmt::format("Error: unable to write output file {}", failedName));
+    console.Err(fmt::format(FMT_COMPILE("Error: unable to write output file {}"), failedName));
     return 1;
   }
   // Written, but any line other than a progress line means that part of
@@ -243,8 +244,8 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
     InputFile input = ReadInputFile(options.inputName);
     switch (input.status) {
       case InputFile::Status::kCannotOpen:
-        console.Err(fmt::format("Error: unable to open input file {}: {}", options.inputName,
-                                input.reason));
+        console.Err(fmt::format(FMT_COMPILE("Error: unable to open input file {}: {}"),
+                                options.inputName, input.reason));
         return 1;
       case InputFile::Status::kNoMemory:
         console.Err("Error: insufficient memory to hold input file");
@@ -263,36 +264,6 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
     console.Err("Error: insufficient memory to hold input file");
     return 1;
   }
-}
-
-int RunMorvane(int argc, const char* const* argv, CConsole& console) {
-  CommandLine line = ParseCommandLine(argc, argv);
-  if (std::optional<int> answered = AnswerWithoutRun(line, console)) return *answered;
-
-  if (int code = 0; RunLibraryCommand(line, console, code)) return code;
-  if (line.list) {
-    console.Err("Error: option --list needs a folder or two or more scenery files");
-    return 1;
-  }
-
-  DecompileOptions options;
-  options.inputName = line.names[0];
-  options.force = line.force;
-  options.quiet = line.quiet;
-  options.svg = line.svg;
-  if (line.names.size() >= 2 && line.names[1] == "-") {
-    options.toStdout = true;
-    options.outputName = line.names[1];
-    // The document owns standard output; console lines go to standard error.
-    console.SetOutToErr(true);
-  } else {
-    options.outputName =
-        line.names.size() >= 2 ? line.names[1] : DeriveOutputName(options.inputName);
-  }
-  console.SetQuiet(options.quiet);
-  console.Progress("Program Morvane  version 2006-12-30");
-  options.timeStamp = CurrentTimeStamp();
-  return DecompileFile(options, console);
 }
 
 }  // namespace morvane

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_view.h"
+#include "bytes/byte_view.h"
 #include "driver/console.h"
 #include "driver/xml_output.h"
 
@@ -61,8 +61,5 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
 // them in place only when all are complete. Returns the exit code. Runs in
 // several threads at once may each call it with a console of their own.
 int DecompileFile(const DecompileOptions& options, CConsole& console);
-
-// The whole program: `Morvane [options] <inputfile> [<outputfile>|-]`.
-int RunMorvane(int argc, const char* const* argv, CConsole& console);
 
 }  // namespace morvane

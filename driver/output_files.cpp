@@ -1,6 +1,7 @@
 #include "driver/output_files.h"
 
 #include <fcntl.h>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <pthread.h>
 #include <signal.h>
@@ -114,7 +115,7 @@ std::string TemporaryName() {
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   x ^= x >> 31;
-  return fmt::format(".morvane-{:016x}.tmp", x);
+  return fmt::format(FMT_COMPILE(".morvane-{:016x}.tmp"), x);
 }
 
 // The folder part of a name, with its final '/'; empty for a bare name.

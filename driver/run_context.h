@@ -3,28 +3,16 @@
 // airport writer. One object per run, so a run can be repeated in-process.
 #pragma once
 
-#include <list>
-#include <memory>
 #include <string>
 
-#include "driver/byte_view.h"
+#include "bytes/byte_view.h"
 #include "driver/console.h"
+#include "driver/run_lists.h"
 #include "driver/xml_output.h"
 
 namespace morvane {
 
 class COutputFiles;
-class CNameListEntry;
-class CAirportSummaryEntry;
-class CIlsListEntry;
-class CNdbListEntry;
-class CWaypointListEntry;
-class CObjectListEntry;
-
-// An ordered list that owns its entries; the airport writer takes entries
-// out while it walks it.
-template <class T>
-using CEntryList = std::list<std::unique_ptr<T>>;
 
 class CRunContext {
  public:
@@ -55,12 +43,14 @@ class CRunContext {
     size_t waypoints = 0;
   } skipped;
 
-  CEntryList<CNameListEntry> nameList;
-  CEntryList<CIlsListEntry> ilsList;
-  CEntryList<CAirportSummaryEntry> airportSummaryList;
-  CEntryList<CNdbListEntry> airportNdbList;
-  CEntryList<CWaypointListEntry> airportWaypointList;
-  CEntryList<CObjectListEntry> objectList;
+  // Filled before the airport section runs; the airport writer takes
+  // entries out (see run_lists.h).
+  CEntryBuckets<CNameListEntry> nameList{&CNameListEntry::m_strIdent};
+  CEntryBuckets<CIlsListEntry> ilsList{&CIlsListEntry::m_strAirport};
+  CEntryBuckets<CAirportSummaryEntry> airportSummaryList{&CAirportSummaryEntry::m_strIdent};
+  CEntryBuckets<CNdbListEntry> airportNdbList{&CNdbListEntry::m_strAirport};
+  CEntryBuckets<CWaypointListEntry> airportWaypointList{&CWaypointListEntry::m_strAirport};
+  CSignGroups objectList;
 };
 
 }  // namespace morvane

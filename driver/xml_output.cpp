@@ -1,24 +1,92 @@
 #include "driver/xml_output.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace morvane {
 
-namespace {
+// Writes one block at a time to the file, on a thread of its own. The
+// formatting thread hands a block over and goes on with the other one; it
+// waits only when it hands over the next block before the last is
+// written.
+class CXmlOutput::CBlockWriter {
+ public:
+  // The thread lives from the first full block to Close, so that the
+  // files are renamed into place with no writer left; a signal it takes
+  // runs the same cleanup as on any other thread.
+  explicit CBlockWriter(COutputFile& file) : file_(file), thread_([this] { Run(); }) {}
+  ~CBlockWriter() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return size_ == 0; });
+      stop_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+  CBlockWriter(const CBlockWriter&) = delete;
+  CBlockWriter& operator=(const CBlockWriter&) = delete;
 
-// The file is written in blocks of this size; a text longer than half of
-// it is written in pieces.
-constexpr size_t kBlockSize = 1 << 20;
-constexpr size_t kPieceSize = kBlockSize / 2;
+  // Hands `data` over, after the block before it is written; the bytes
+  // must stay as they are until the next call, Wait or the destructor.
+  void Submit(const char* data, size_t size) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return size_ == 0; });
+      data_ = data;
+      size_ = size;
+    }
+    ready_.notify_one();
+  }
+  // Waits until the last block handed over is written; false when any
+  // write failed.
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return size_ == 0; });
+    return !failed_;
+  }
 
-}  // namespace
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return size_ != 0 || stop_; });
+      if (size_ == 0) return;
+      const char* data = data_;
+      size_t size = size_;
+      bool skip = failed_;
+      lock.unlock();
+      bool ok = skip || file_.Write(data, size);
+      lock.lock();
+      if (!ok) failed_ = true;
+      size_ = 0;
+      done_.notify_one();
+    }
+  }
 
-CXmlOutput::CXmlOutput() { m_strLine.reserve(1024); }
+  COutputFile& file_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable done_;
+  const char* data_ = nullptr;
+  size_t size_ = 0;  // not 0 while a block waits or is written
+  bool stop_ = false;
+  bool failed_ = false;
+  std::thread thread_;
+};
+
+CXmlOutput::CXmlOutput() = default;
 
 CXmlOutput::~CXmlOutput() {
   if (open_) Close();
+}
+
+void CXmlOutput::StopWriter() {
+  if (!writer_) return;
+  if (!writer_->Wait()) failed_ = true;
+  writer_.reset();
 }
 
 void CXmlOutput::Open(COutputFile& file) {
@@ -28,9 +96,8 @@ void CXmlOutput::Open(COutputFile& file) {
   open_ = true;
   inMemory_ = false;
   failed_ = false;
-  buffer_.clear();
-  if (!pending_) pending_ = std::make_unique<char[]>(kBlockSize);
-  pendingSize_ = 0;
+  document_.clear();
+  UseBlock(kFileBlockSize);
 }
 
 void CXmlOutput::OpenDiscarding() {
@@ -39,9 +106,8 @@ void CXmlOutput::OpenDiscarding() {
   open_ = true;
   inMemory_ = false;
   failed_ = false;
-  buffer_.clear();
-  if (!pending_) pending_ = std::make_unique<char[]>(kBlockSize);
-  pendingSize_ = 0;
+  document_.clear();
+  UseBlock(kFileBlockSize);
 }
 
 void CXmlOutput::OpenInMemory() {
@@ -49,77 +115,80 @@ void CXmlOutput::OpenInMemory() {
   open_ = true;
   inMemory_ = true;
   failed_ = false;
-  buffer_.clear();
+  document_.clear();
+  UseBlock(kMemoryBlockSize);
 }
 
-void CXmlOutput::WriteString(std::string_view text) {
-  if (!open_) return;
-  if (inMemory_) {
-    // Room for CR LF at every byte of a short text; a long one is counted,
-    // so that the document grows by what it takes.
-    size_t used = buffer_.size();
-    size_t room =
-        text.size() <= kPieceSize
-            ? 2 * text.size()
-            : text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    buffer_.resize(used + room);
-    char* end = CopyWithCrLf(buffer_.data() + used, text.data(), text.size());
-    buffer_.resize(static_cast<size_t>(end - buffer_.data()));
-    return;
+// The block is not cleared: only what is formatted into it is read.
+void CXmlOutput::UseBlock(size_t size) {
+  if (blockSize_ != size) {
+    block_.reset(new char[size]);
+    blockSize_ = size;
   }
-  if (text.size() <= kPieceSize) {
-    if (kBlockSize - pendingSize_ < 2 * text.size()) Flush();
-    char* start = pending_.get() + pendingSize_;
-    pendingSize_ += static_cast<size_t>(CopyWithCrLf(start, text.data(), text.size()) - start);
-    return;
-  }
+  pos_ = block_.get();
+  end_ = pos_ + size;
+}
+
+bool CXmlOutput::MakeRoom() {
+  Flush();
+  return true;
+}
+
+void CXmlOutput::WriteLong(std::string_view text) {
   while (!text.empty()) {
-    std::string_view piece = text.substr(0, kPieceSize);
-    text.remove_prefix(piece.size());
-    WriteString(piece);
+    if (pos_ == end_) Flush();
+    size_t n = std::min(text.size(), static_cast<size_t>(end_ - pos_));
+    std::memcpy(pos_, text.data(), n);
+    pos_ += n;
+    text.remove_prefix(n);
   }
 }
 
-void CXmlOutput::FormatLine(std::string_view format, const FmtArg* args, size_t count) {
-  if (!open_) return;
-  const FormatProgram& program = formats_.Get(format);
-  size_t room = FormatRoom(program, true, args, count);
+const std::string& CXmlOutput::Document() const {
+  if (open_ && inMemory_) {
+    document_.append(block_.get(), pos_);
+    pos_ = block_.get();
+  }
+  return document_;
+}
+
+void CXmlOutput::Flush(bool closing) {
+  char* start = block_.get();
+  size_t size = static_cast<size_t>(pos_ - start);
+  pos_ = start;
+  if (size == 0) return;
   if (inMemory_) {
-    size_t used = buffer_.size();
-    buffer_.resize(used + room);
-    char* end = FormatWith(buffer_.data() + used, program, true, args, count);
-    buffer_.resize(static_cast<size_t>(end - buffer_.data()));
+    document_.append(start, size);
     return;
   }
-  if (room <= kPieceSize) {
-    if (kBlockSize - pendingSize_ < room) Flush();
-    char* start = pending_.get() + pendingSize_;
-    pendingSize_ += static_cast<size_t>(FormatWith(start, program, true, args, count) - start);
+  if (tap_) tap_(std::string_view(start, size));
+  if (failed_ || !file_) return;
+  // The first full block starts the writer: a document of one block is
+  // written at Close, without a thread.
+  if (closing && !writer_) {
+    if (!file_->Write(start, size)) failed_ = true;
     return;
   }
-  // A line that may be longer than half a block: by way of the line
-  // buffer, and written in pieces.
-  m_strLine.resize(FormatRoom(program, false, args, count));
-  char* end = FormatWith(m_strLine.data(), program, false, args, count);
-  m_strLine.resize(static_cast<size_t>(end - m_strLine.data()));
-  WriteString(m_strLine);
-}
-
-void CXmlOutput::Flush() {
-  if (pendingSize_ == 0) return;
-  if (tap_) tap_(std::string_view(pending_.get(), pendingSize_));
-  if (file_ && !failed_ && !file_->Write(pending_.get(), pendingSize_)) failed_ = true;
-  pendingSize_ = 0;
+  if (!writer_) {
+    writer_ = std::make_unique<CBlockWriter>(*file_);
+    if (!spare_) spare_.reset(new char[kFileBlockSize]);
+  }
+  writer_->Submit(start, size);
+  std::swap(block_, spare_);
+  pos_ = block_.get();
+  end_ = pos_ + kFileBlockSize;
 }
 
 bool CXmlOutput::Close() {
   if (!open_) return !failed_;
+  Flush(true);
   open_ = false;
+  pos_ = end_ = nullptr;
   if (inMemory_) {
-    if (tap_) tap_(buffer_);
+    if (tap_) tap_(document_);
     return true;
   }
-  Flush();
+  StopWriter();
   if (file_ && !file_->Close()) failed_ = true;
   file_ = nullptr;
   return !failed_;
@@ -127,9 +196,10 @@ bool CXmlOutput::Close() {
 
 void CXmlOutput::Abandon() {
   if (!open_ || inMemory_) return;
+  StopWriter();
   open_ = false;
   failed_ = true;
-  pendingSize_ = 0;
+  pos_ = end_ = nullptr;
   file_ = nullptr;
 }
 

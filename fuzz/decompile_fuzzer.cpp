@@ -34,7 +34,7 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/byte_view.h"
+#include "bytes/byte_view.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/xml_output.h"

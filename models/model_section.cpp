@@ -1,10 +1,11 @@
 #include "models/model_section.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <string>
 
-#include "driver/damage.h"
+#include "bytes/damage.h"
 #include "driver/driver.h"
 #include "driver/handlers.h"
 #include "driver/output_files.h"
@@ -26,12 +27,13 @@ bool WriteModelFile(CRunContext& run, const std::string& fileName, ByteView mode
   std::string reason;
   COutputFile* file = run.outputs->Create(fileName, OutputKind::kCompanion, reason);
   if (!file) {
-    run.console.Err(fmt::format("Error: unable to open output file {}: {}", fileName, reason));
+    run.console.Err(
+        fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"), fileName, reason));
     return false;
   }
   bool written = file->Write(model.data(), model.size());
   if (!file->Close() || !written) {
-    run.console.Err(fmt::format("Error: unable to write output file {}", fileName));
+    run.console.Err(fmt::format(FMT_COMPILE("Error: unable to write output file {}"), fileName));
     return false;
   }
   return true;
@@ -67,18 +69,18 @@ void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
       continue;
     }
 
-    const std::string fileName = StrF("%s_%02u.mdl", stem, m_nModel);
+    const std::string fileName = fmt::format(FMT_COMPILE("{}_{:02}.mdl"), stem, m_nModel);
     if (!WriteModelFile(m_run, fileName, *model)) {
       m_run.writeFailed = true;
       return;
     }
 
-    xmlOut.WriteString("<ModelData\n");
-    xmlOut.Format("  name=\"%.8x%.8x%.8x%.8x\"\n", entry->U32(ModelEntry::kName),
-                  entry->U32(ModelEntry::kName + 4), entry->U32(ModelEntry::kName + 8),
-                  entry->U32(ModelEntry::kName + 12));
-    xmlOut.Format("  sourceFile=\"%s\"\n", FileNameAttribute(fileName));
-    xmlOut.WriteString("  fileOffset=\"0\"/>\n");
+    xmlOut.Write("<ModelData\r\n");
+    xmlOut.Row(FMT_COMPILE("  name=\"{:08x}{:08x}{:08x}{:08x}\"\r\n"),
+               entry->U32(ModelEntry::kName), entry->U32(ModelEntry::kName + 4),
+               entry->U32(ModelEntry::kName + 8), entry->U32(ModelEntry::kName + 12));
+    xmlOut.Row(FMT_COMPILE("  sourceFile=\"{}\"\r\n"), FileNameAttribute(fileName));
+    xmlOut.Write("  fileOffset=\"0\"/>\r\n");
     ++m_nModel;
   }
 }

@@ -1,13 +1,17 @@
 #include "navaids/marker_section.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
 #include "decode/units.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -32,31 +36,33 @@ struct MarkerRecord {
 
 constexpr double kDegreesPerHeadingStep = 1.40625;
 
-constexpr std::string_view kMarkerTypeLines[] = {
-    "  type=\"INNER\"\n",
-    "  type=\"MIDDLE\"\n",
-    "  type=\"OUTER\"\n",
-    "  type=\"BACKCOURSE\"\n",
+constexpr Literal kMarkerTypeLines[] = {
+    "  type=\"INNER\"\r\n",
+    "  type=\"MIDDLE\"\r\n",
+    "  type=\"OUTER\"\r\n",
+    "  type=\"BACKCOURSE\"\r\n",
 };
-constexpr std::string_view kUnknownMarkerTypeLine = "  type=\"\"\n";
+constexpr Literal kUnknownMarkerTypeLine = "  type=\"\"\r\n";
 
 void WriteMarker(CXmlOutput& xmlOut, ByteView record) {
   uint8_t type = record.U8(MarkerRecord::kType);
   std::string ident = IdentToString(record.U32(MarkerRecord::kIdent));
-  std::string region = RegionToString(record.U16(MarkerRecord::kRegion) & 0x7FF);
+  std::string region = RegionToString(record.U16(MarkerRecord::kRegion) & kRegionMask);
 
-  xmlOut.WriteString("<Marker\n");
-  xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(MarkerRecord::kLat)));
-  xmlOut.Format("  lon=\"%s\"\n", LonToString(record.U32(MarkerRecord::kLon)));
-  xmlOut.Format("  alt=\"%.4fM\"\n", record.I32(MarkerRecord::kAltitude) * kMetresPerMillimetre);
-  xmlOut.WriteString(type < std::size(kMarkerTypeLines) ? kMarkerTypeLines[type]
-                                                        : kUnknownMarkerTypeLine);
-  xmlOut.Format("  heading=\"%.1f\"\n", record.U8(MarkerRecord::kHeading) * kDegreesPerHeadingStep);
-  if (!ident.empty()) xmlOut.Format("  ident=\"%s\"\n", ident);
+  xmlOut.Write("<Marker\r\n");
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(MarkerRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(MarkerRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"),
+             Fixed<4>(record.I32(MarkerRecord::kAltitude) * kMetresPerMillimetre));
+  xmlOut.Write(type < std::size(kMarkerTypeLines) ? kMarkerTypeLines[type]
+                                                  : kUnknownMarkerTypeLine);
+  xmlOut.Row(FMT_COMPILE("  heading=\"{}\"\r\n"),
+             Fixed<1>(record.U8(MarkerRecord::kHeading) * kDegreesPerHeadingStep));
+  if (!ident.empty()) xmlOut.Row(FMT_COMPILE("  ident=\"{}\"\r\n"), ident);
   if (!region.empty()) {
-    xmlOut.Format("  region=\"%s\"\n/>\n\n", region);
+    xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n/>\r\n\r\n"), region);
   } else {
-    xmlOut.WriteString("  />\n");
+    xmlOut.Write("  />\r\n");
   }
 }
 
@@ -67,7 +73,8 @@ void CMarkerSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) 
   auto check = [&](uint16_t id, ByteView at) {
     if (++seen > count) console.Out("Warning: more records in Marker section than expected");
     if (id != MarkerRecord::kRecordId) {
-      console.OutF("Error: illegal record in Marker section at %16X", at.FileOffset());
+      console.Out(fmt::format(FMT_COMPILE("Error: illegal record in Marker section at {:>16X}"),
+                              at.FileOffset()));
       return HeaderCheck{false};
     }
     return HeaderCheck{true, MarkerRecord::kLength};

@@ -1,12 +1,17 @@
 #include "navaids/ndb_section.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <optional>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
+#include "decode/text.h"
 #include "decode/units.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -36,53 +41,9 @@ struct NdbRecord {
 // The identifier of the airport that owns the NDB; 0 for a stand-alone one.
 uint32_t OwningAirport(ByteView record) { return record.U32(NdbRecord::kRegion) >> 11; }
 
-// The lines of one Ndb element. The two forms differ in indentation and in
-// the precision of the altitude; an unknown type writes the same two-space
-// line in both.
-struct NdbForm {
-  std::string_view open;
-  std::string_view lat;
-  std::string_view lon;
-  std::string_view alt;
-  std::string_view type;
-  std::string_view unknownType;
-  std::string_view frequency;
-  std::string_view range;
-  std::string_view magvar;
-  std::string_view region;
-  std::string_view ident;
-  std::string_view name;
-};
-
-constexpr NdbForm kTopLevelNdb = {
-    "<Ndb\n",
-    "  lat=\"%s\"\n",
-    "  lon=\"%s\"\n",
-    "  alt=\"%.4fM\"\n",
-    "  type=\"%s\"\n",
-    "  type=\"\"\n",
-    "  frequency=\"%.3f\"\n",
-    "  range=\"%.1fN\"\n",
-    "  magvar=\"%.2f\"\n",
-    "  region=\"%s\"\n",
-    "  ident=\"%s\"\n",
-    "  name=\"%s\"/>\n\n",
-};
-
-constexpr NdbForm kAirportNdb = {
-    "  <Ndb\n",
-    "    lat=\"%s\"\n",
-    "    lon=\"%s\"\n",
-    "    alt=\"%.2fM\"\n",
-    "    type=\"%s\"\n",
-    "  type=\"\"\n",
-    "    frequency=\"%.3f\"\n",
-    "    range=\"%.1fN\"\n",
-    "    magvar=\"%.2f\"\n",
-    "    region=\"%s\"\n",
-    "    ident=\"%s\"\n",
-    "    name=\"%s\"/>\n\n",
-};
+// Where an Ndb element stands: at top level, or inside its airport, one
+// level deeper and with two decimals of the altitude instead of four.
+enum class NdbPlace { kTopLevel, kAirport };
 
 constexpr std::string_view kNdbTypeNames[] = {"COMPASS_POINT", "MH", "H", "HH"};
 
@@ -102,26 +63,36 @@ std::string_view NdbName(CConsole& console, ByteView record) {
   return name;
 }
 
-void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, const NdbForm& form) {
+// The element's attributes are indented by `in`; an unknown type writes the
+// same two-space line in both places.
+void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, NdbPlace place) {
   uint16_t type = record.U16(NdbRecord::kType);
   uint32_t region = record.U32(NdbRecord::kRegion);
+  double altitude = record.I32(NdbRecord::kAltitude) * kMetresPerMillimetre;
+  const bool atAirport = place == NdbPlace::kAirport;
+  const std::string_view in = atAirport ? "    " : "  ";
 
-  xmlOut.WriteString(form.open);
-  xmlOut.Format(form.lat, LatToString(record.U32(NdbRecord::kLat)));
-  xmlOut.Format(form.lon, LonToString(record.U32(NdbRecord::kLon)));
-  xmlOut.Format(form.alt, record.I32(NdbRecord::kAltitude) * kMetresPerMillimetre);
-  if (type < std::size(kNdbTypeNames)) {
-    xmlOut.Format(form.type, kNdbTypeNames[type]);
+  xmlOut.Write(atAirport ? Literal("  <Ndb\r\n") : Literal("<Ndb\r\n"));
+  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatAt(record.U32(NdbRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonAt(record.U32(NdbRecord::kLon)));
+  if (atAirport) {
+    xmlOut.Row(FMT_COMPILE("{}alt=\"{}M\"\r\n"), in, Fixed<2>(altitude));
   } else {
-    xmlOut.WriteString(form.unknownType);
+    xmlOut.Row(FMT_COMPILE("{}alt=\"{}M\"\r\n"), in, Fixed<4>(altitude));
   }
-  xmlOut.Format(form.frequency, record.U32(NdbRecord::kFrequency) * kKilohertzPerHertz);
-  xmlOut.Format(form.range,
-                static_cast<double>(record.F32(NdbRecord::kRange)) * kNauticalMilesPerMetre);
-  xmlOut.Format(form.magvar, static_cast<double>(record.F32(NdbRecord::kMagvar)));
-  xmlOut.Format(form.region, RegionToString(region & 0x7FF));
-  xmlOut.Format(form.ident, IdentToString(record.U32(NdbRecord::kIdent)));
-  xmlOut.Format(form.name, Text{name});
+  if (type < std::size(kNdbTypeNames)) {
+    xmlOut.Row(FMT_COMPILE("{}type=\"{}\"\r\n"), in, kNdbTypeNames[type]);
+  } else {
+    xmlOut.Write("  type=\"\"\r\n");
+  }
+  xmlOut.Row(FMT_COMPILE("{}frequency=\"{}\"\r\n"), in,
+             Fixed<3>(record.U32(NdbRecord::kFrequency) * kKilohertzPerHertz));
+  xmlOut.Row(FMT_COMPILE("{}range=\"{}N\"\r\n"), in,
+             Fixed<1>(static_cast<double>(record.F32(NdbRecord::kRange)) * kNauticalMilesPerMetre));
+  xmlOut.Row(FMT_COMPILE("{}magvar=\"{}\"\r\n"), in, Fixed<2>(record.F32(NdbRecord::kMagvar)));
+  xmlOut.Row(FMT_COMPILE("{}region=\"{}\"\r\n"), in, RegionAt(region & kRegionMask));
+  xmlOut.Row(FMT_COMPILE("{}ident=\"{}\"\r\n"), in, IdentAt(record.U32(NdbRecord::kIdent)));
+  xmlOut.Row(FMT_COMPILE("{}name=\"{}\"/>\r\n\r\n"), in, Text{name});
 }
 
 }  // namespace
@@ -132,33 +103,30 @@ void CNdbSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   auto check = [&](uint16_t id, ByteView at) {
     if (++seen > count) console.Out("Warning: more records in NDB section than expected");
     if (id != NdbRecord::kRecordId) {
-      console.OutF("Error: ilegal record in NDB section at %16X", at.FileOffset());
+      console.Out(fmt::format(FMT_COMPILE("Error: ilegal record in NDB section at {:>16X}"),
+                              at.FileOffset()));
       return HeaderCheck{false};
     }
     return HeaderCheck{true, NdbRecord::kLength};
   };
-  WalkCheckedRecords(console, data, "NDB record", "subsection", check,
-                     [&](uint16_t, ByteView record) {
-                       uint32_t airport = OwningAirport(record);
-                       if (m_bIndexPass) {
-                         if (airport != 0) {
-                           auto entry = std::make_unique<CNdbListEntry>();
-                           entry->m_strAirport = IdentToStringRaw(airport);
-                           entry->m_pRecord = record;
-                           m_run.airportNdbList.push_back(std::move(entry));
-                         }
-                       } else if (airport == 0) {
-                         WriteNdb(xmlOut, record, NdbName(console, record), kTopLevelNdb);
-                       } else {
-                         ++m_run.skipped.ndbs;
-                       }
-                       return true;
-                     });
+  WalkCheckedRecords(
+      console, data, "NDB record", "subsection", check, [&](uint16_t, ByteView record) {
+        uint32_t airport = OwningAirport(record);
+        if (m_bIndexPass) {
+          if (airport != 0) {
+            m_run.airportNdbList.Add(CNdbListEntry{IdentToStringRaw(airport), record});
+          }
+        } else if (airport == 0) {
+          WriteNdb(xmlOut, record, NdbName(console, record), NdbPlace::kTopLevel);
+        } else {
+          ++m_run.skipped.ndbs;
+        }
+        return true;
+      });
 }
 
-void CNdbListEntry::WriteAirportNdb(CRunContext& run) {
-  m_strName = NdbName(run.console, m_pRecord);
-  WriteNdb(run.xmlOut, m_pRecord, m_strName, kAirportNdb);
+void WriteAirportNdb(CRunContext& run, const CNdbListEntry& ndb) {
+  WriteNdb(run.xmlOut, ndb.m_pRecord, NdbName(run.console, ndb.m_pRecord), NdbPlace::kAirport);
 }
 
 }  // namespace morvane

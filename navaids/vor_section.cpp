@@ -1,13 +1,18 @@
 #include "navaids/vor_section.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <optional>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
+#include "decode/text.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -39,7 +44,6 @@ struct VorIlsRecord {
   static constexpr uint8_t kIlsType = 4;
   static constexpr uint8_t kHasVorSignal = 0x01;
   static constexpr uint8_t kBackCourse = 0x04;
-  static constexpr uint32_t kRegionMask = 0x7FF;
   static constexpr int kAirportShift = 11;
 };
 
@@ -122,7 +126,8 @@ void CNavaidSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) 
   auto check = [&](uint16_t id, ByteView at) {
     if (++seen > count) console.Out("Warning: more records in Navaid section than expected");
     if (id != R::kId) {
-      console.OutF("Error: ilegal record in navaid section at %16X", at.FileOffset());
+      console.Out(fmt::format(FMT_COMPILE("Error: ilegal record in navaid section at {:>16X}"),
+                              at.FileOffset()));
       return HeaderCheck{false};
     }
     bool ils = at.U8(R::kType) == R::kIlsType;
@@ -134,7 +139,7 @@ void CNavaidSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) 
         bool ils = record.U8(R::kType) == R::kIlsType;
         if (m_bIndexPass) {
           if (ils) {
-            m_run.ilsList.push_back(std::make_unique<CIlsListEntry>(
+            m_run.ilsList.Add(CIlsListEntry(
                 IdentToString(record.U32(R::kIdent)),
                 IdentToStringRaw(record.U32(R::kRegion) >> R::kAirportShift), record));
           }
@@ -153,72 +158,78 @@ void CNavaidSection::WriteVor(ByteView r) {
   StationParts parts = ReadStationParts(console, r.From(R::kVorLength), false);
   bool signal = (r.U8(R::kFlags) & R::kHasVorSignal) != 0;
 
-  xmlOut.WriteString("<Vor\n");
-  xmlOut.Format("  lat=\"%s\"\n", LatToString(r.U32(R::kLat)));
-  xmlOut.Format("  lon=\"%s\"\n", LonToString(r.U32(R::kLon)));
-  xmlOut.Format("  alt=\"%.2fM\"\n", Metres(r, R::kAltitude));
-  xmlOut.Format("  type=\"%s\"\n", VorTypeName(r.U8(R::kType), console));
-  xmlOut.Format("  frequency=\"%.3f\"\n", Megahertz(r, R::kFrequency));
-  xmlOut.Format("  magvar=\"%.2f\"\n", r.F32(R::kMagvar));
-  xmlOut.Format("  region=\"%s\"\n", RegionToString(r.U32(R::kRegion) & R::kRegionMask));
-  xmlOut.Format("  ident=\"%s\"\n", IdentToString(r.U32(R::kIdent)));
-  xmlOut.Format("  name=\"%s\"\n", Text{parts.name});
-  xmlOut.WriteString(signal ? "  nav=\"TRUE\"\n" : "  nav=\"FALSE\"\n");
-  xmlOut.WriteString(signal ? "  dmeOnly=\"FALSE\"\n" : "  dmeOnly=\"TRUE\"\n");
+  xmlOut.Write("<Vor\r\n");
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(r.U32(R::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(r.U32(R::kLon)));
+  xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"), Fixed<2>(Metres(r, R::kAltitude)));
+  std::optional<std::string_view> type = VorTypeName(r.U8(R::kType));
+  if (!type) {
+    // One line on standard error; the run waits for Enter only where a user
+    // at a terminal can press it.
+    console.Err("Error: unknown VOR Type");
+    if (console.Interactive()) console.WaitForEnter();
+  }
+  xmlOut.Row(FMT_COMPILE("  type=\"{}\"\r\n"), type.value_or(""));
+  xmlOut.Row(FMT_COMPILE("  frequency=\"{}\"\r\n"), Fixed<3>(Megahertz(r, R::kFrequency)));
+  xmlOut.Row(FMT_COMPILE("  magvar=\"{}\"\r\n"), Fixed<2>(r.F32(R::kMagvar)));
+  xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n"), RegionAt(r.U32(R::kRegion) & kRegionMask));
+  xmlOut.Row(FMT_COMPILE("  ident=\"{}\"\r\n"), IdentAt(r.U32(R::kIdent)));
+  xmlOut.Row(FMT_COMPILE("  name=\"{}\"\r\n"), Text{parts.name});
+  xmlOut.Row(FMT_COMPILE("  nav=\"{}\"\r\n"), TrueFalse(signal));
+  xmlOut.Row(FMT_COMPILE("  dmeOnly=\"{}\"\r\n"), TrueFalse(!signal));
   if (!parts.dme) {
-    xmlOut.WriteString("  dme=\"FALSE\">\n");
-    xmlOut.WriteString("</Vor>\n");
+    xmlOut.Write("  dme=\"FALSE\">\r\n");
+    xmlOut.Write("</Vor>\r\n");
     return;
   }
   ByteView dme = *parts.dme;
-  xmlOut.WriteString("  dme=\"TRUE\">\n");
-  xmlOut.WriteString("  <Dme\n");
-  xmlOut.Format("    lat=\"%s\"\n", LatToString(dme.U32(P::kLat)));
-  xmlOut.Format("    lon=\"%s\"\n", LonToString(dme.U32(P::kLon)));
-  xmlOut.Format("    alt=\"%.3f\"\n", Metres(dme, P::kAltitude));
-  xmlOut.Format("    range=\"%.2fN\" />\n", NauticalMiles(dme, P::kRange));
-  xmlOut.WriteString("</Vor>\n\n");
+  xmlOut.Write("  dme=\"TRUE\">\r\n");
+  xmlOut.Write("  <Dme\r\n");
+  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(dme.U32(P::kLat)));
+  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(dme.U32(P::kLon)));
+  xmlOut.Row(FMT_COMPILE("    alt=\"{}\"\r\n"), Fixed<3>(Metres(dme, P::kAltitude)));
+  xmlOut.Row(FMT_COMPILE("    range=\"{}N\" />\r\n"), Fixed<2>(NauticalMiles(dme, P::kRange)));
+  xmlOut.Write("</Vor>\r\n\r\n");
 }
 
-void CIlsListEntry::WriteIls(CRunContext& run, int end) {
+void WriteIls(CRunContext& run, const CIlsListEntry& ils, int end) {
   using R = VorIlsRecord;
   using P = StationPartRecord;
   CXmlOutput& xmlOut = run.xmlOut;
-  ByteView r = m_pRecord;
+  ByteView r = ils.m_pRecord;
   StationParts parts = ReadStationParts(run.console, r.From(R::kIlsLength), true);
   bool backCourse = (r.U8(R::kFlags) & R::kBackCourse) != 0;
 
-  xmlOut.Format(
-      end ? "    <Ils end=\"PRIMARY\" ident=\"%s\"\n" : "    <Ils end=\"SECONDARY\" ident=\"%s\"\n",
-      m_strIdent);
-  xmlOut.Format("      lat=\"%s\"\n      lon=\"%s\"\n", LatToString(r.U32(R::kLat)),
-                LonToString(r.U32(R::kLon)));
-  xmlOut.Format("      alt=\"%.2fM\"\n", Metres(r, R::kAltitude));
-  xmlOut.Format("      frequency=\"%.3f\"\n", Megahertz(r, R::kFrequency));
-  xmlOut.Format("      range=\"%.1fN\"\n", NauticalMiles(r, R::kRange));
-  xmlOut.Format("      magvar=\"%.2f\"\n", r.F32(R::kMagvar));
-  xmlOut.WriteString(backCourse ? "      backCourse=\"TRUE\"\n" : "      backCourse=\"FALSE\"\n");
-  xmlOut.Format("      heading=\"%.2f\"\n", r.F32(R::kHeading));
-  xmlOut.Format("      width=\"%.2f\"\n", r.F32(R::kWidth));
-  xmlOut.Format("      name=\"%s\">\n", Text{parts.name});
+  std::string_view endName = end ? "PRIMARY" : "SECONDARY";
+  xmlOut.Row(FMT_COMPILE("    <Ils end=\"{}\" ident=\"{}\"\r\n"), endName, ils.m_strIdent);
+  xmlOut.Row(FMT_COMPILE("      lat=\"{}\"\r\n      lon=\"{}\"\r\n"), LatAt(r.U32(R::kLat)),
+             LonAt(r.U32(R::kLon)));
+  xmlOut.Row(FMT_COMPILE("      alt=\"{}M\"\r\n"), Fixed<2>(Metres(r, R::kAltitude)));
+  xmlOut.Row(FMT_COMPILE("      frequency=\"{}\"\r\n"), Fixed<3>(Megahertz(r, R::kFrequency)));
+  xmlOut.Row(FMT_COMPILE("      range=\"{}N\"\r\n"), Fixed<1>(NauticalMiles(r, R::kRange)));
+  xmlOut.Row(FMT_COMPILE("      magvar=\"{}\"\r\n"), Fixed<2>(r.F32(R::kMagvar)));
+  xmlOut.Row(FMT_COMPILE("      backCourse=\"{}\"\r\n"), TrueFalse(backCourse));
+  xmlOut.Row(FMT_COMPILE("      heading=\"{}\"\r\n"), Fixed<2>(r.F32(R::kHeading)));
+  xmlOut.Row(FMT_COMPILE("      width=\"{}\"\r\n"), Fixed<2>(r.F32(R::kWidth)));
+  xmlOut.Row(FMT_COMPILE("      name=\"{}\">\r\n"), Text{parts.name});
   if (parts.glideSlope) {
     ByteView gs = *parts.glideSlope;
-    xmlOut.WriteString("      <GlideSlope\n");
-    xmlOut.Format("        lat=\"%s\"\n", LatToString(gs.U32(P::kLat)));
-    xmlOut.Format("        lon=\"%s\"\n", LonToString(gs.U32(P::kLon)));
-    xmlOut.Format("        alt=\"%.2fM\"\n", Metres(gs, P::kAltitude));
-    xmlOut.Format("        pitch=\"%.2f\"\n", gs.F32(P::kPitch));
-    xmlOut.Format("        range=\"%.1fN\"/>\n", NauticalMiles(gs, P::kRange));
+    xmlOut.Write("      <GlideSlope\r\n");
+    xmlOut.Row(FMT_COMPILE("        lat=\"{}\"\r\n"), LatAt(gs.U32(P::kLat)));
+    xmlOut.Row(FMT_COMPILE("        lon=\"{}\"\r\n"), LonAt(gs.U32(P::kLon)));
+    xmlOut.Row(FMT_COMPILE("        alt=\"{}M\"\r\n"), Fixed<2>(Metres(gs, P::kAltitude)));
+    xmlOut.Row(FMT_COMPILE("        pitch=\"{}\"\r\n"), Fixed<2>(gs.F32(P::kPitch)));
+    xmlOut.Row(FMT_COMPILE("        range=\"{}N\"/>\r\n"), Fixed<1>(NauticalMiles(gs, P::kRange)));
   }
   if (parts.dme) {
     ByteView dme = *parts.dme;
-    xmlOut.WriteString("      <Dme\n");
-    xmlOut.Format("        lat=\"%s\"\n", LatToString(dme.U32(P::kLat)));
-    xmlOut.Format("        lon=\"%s\"\n", LonToString(dme.U32(P::kLon)));
-    xmlOut.Format("        alt=\"%.2fM\"\n", Metres(dme, P::kAltitude));
-    xmlOut.Format("        range=\"%.1fN\"/>\n", NauticalMiles(dme, P::kRange));
+    xmlOut.Write("      <Dme\r\n");
+    xmlOut.Row(FMT_COMPILE("        lat=\"{}\"\r\n"), LatAt(dme.U32(P::kLat)));
+    xmlOut.Row(FMT_COMPILE("        lon=\"{}\"\r\n"), LonAt(dme.U32(P::kLon)));
+    xmlOut.Row(FMT_COMPILE("        alt=\"{}M\"\r\n"), Fixed<2>(Metres(dme, P::kAltitude)));
+    xmlOut.Row(FMT_COMPILE("        range=\"{}N\"/>\r\n"), Fixed<1>(NauticalMiles(dme, P::kRange)));
   }
-  xmlOut.WriteString("    </Ils>\n\n");
+  xmlOut.Write("    </Ils>\r\n\r\n");
 }
 
 }  // namespace morvane

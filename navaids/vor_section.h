@@ -9,21 +9,6 @@
 
 namespace morvane {
 
-class CIlsListEntry {
- public:
-  CIlsListEntry() = default;
-  CIlsListEntry(std::string ident, std::string airport, ByteView record)
-      : m_strIdent(std::move(ident)), m_strAirport(std::move(airport)), m_pRecord(record) {}
-  virtual ~CIlsListEntry() = default;
-  // Writes the Ils element inside its runway; `end` not 0: primary end.
-  void WriteIls(CRunContext& run, int end);
-
-  std::string m_strIdent;
-  std::string m_strAirport;
-  // The whole station record, bounded by its size field.
-  ByteView m_pRecord;
-};
-
 class CNavaidSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
@@ -32,5 +17,8 @@ class CNavaidSection : public CBglSection {
  private:
   void WriteVor(ByteView record);
 };
+
+// Writes the Ils element inside its runway; `end` not 0: primary end.
+void WriteIls(CRunContext& run, const CIlsListEntry& ils, int end);
 
 }  // namespace morvane

@@ -1,10 +1,13 @@
 // Generic buildings (object kind 1): per building kind a fixed list of
 // 16-bit fields, one attribute a line. The lists are the tables below; one
 // loop writes them.
+#include <fmt/compile.h>
+
 #include <algorithm>
 #include <span>
 #include <string_view>
 
+#include "decode/fixed.h"
 #include "objects/object_records.h"
 #include "objects/object_section.h"
 
@@ -25,100 +28,102 @@ constexpr uint32_t kEveryKind = ~0u;
 
 constexpr int kNoField = -1;
 
-// One line of the element: a literal, or a format whose %d takes the u16 at
-// `offset` of the kind data. A row is written for the building kinds in
-// `kinds`.
+// One line of the element: a literal (`before`, with no field), or an
+// attribute whose value is the u16 at `offset` of the kind data, written in
+// decimal between `before` and `after`. A row is written for the building
+// kinds in `kinds`.
 struct BuildingRow {
-  std::string_view line;
+  Literal before;
   int offset;
+  Literal after;
   uint32_t kinds = kEveryKind;
 };
 
 // The four rectangular buildings share one list; their roofs pick rows.
 // gableTexture stands before textureIndexGableY, though stored after it.
 constexpr BuildingRow kRectangularRows[] = {
-    {"    bottomTexture=\"%d\"\n", 14},
-    {"    roofTexture=\"%d\"\n", 40},
-    {"    topTexture=\"%d\"\n", 32},
-    {"    windowTexture=\"%d\">\n", 22},
-    {"    <RectangularBuilding\n", kNoField},
-    {"      roofType=\"FLAT\"\n", kNoField, kFlat},
-    {"      roofType=\"RIDGE\"\n", kNoField, kRidge},
-    {"      roofType=\"PEAKED\"\n", kNoField, kPeaked},
-    {"      roofType=\"SLANT\"\n", kNoField, kSlant},
-    {"      sizeX=\"%d\"\n", 10},
-    {"      sizeZ=\"%d\"\n", 12},
-    {"      sizeBottomY=\"%d\"\n", 16},
-    {"      textureIndexBottomX=\"%d\"\n", 18},
-    {"      textureIndexBottomZ=\"%d\"\n", 20},
-    {"      sizeWindowY=\"%d\"\n", 24},
-    {"      textureIndexWindowX=\"%d\"\n", 26},
-    {"      textureIndexWindowY=\"%d\"\n", 28},
-    {"      textureIndexWindowZ=\"%d\"\n", 30},
-    {"      sizeTopY=\"%d\"\n", 34},
-    {"      textureIndexTopX=\"%d\"\n", 36},
-    {"      textureIndexTopZ=\"%d\"\n", 38},
-    {"      textureIndexRoofX=\"%d\"\n", 42},
-    {"      textureIndexRoofZ=\"%d\"/>\n", 44, kFlat},
-    {"      textureIndexRoofZ=\"%d\"\n", 44, kRoofed},
-    {"      sizeRoofY=\"%d\"\n", 46, kRoofed},
-    {"      textureIndexRoofY=\"%d\"/>\n", 48, kPeaked},
-    {"      gableTexture=\"%d\"\n", 50, kGabled},
-    {"      textureIndexGableY=\"%d\"\n", 48, kGabled},
-    {"      textureIndexGableZ=\"%d\"/>\n", 52, kRidge},
-    {"      textureIndexGableZ=\"%d\"\n", 52, kSlant},
-    {"      faceTexture=\"%d\"\n", 54, kSlant},
-    {"      textureIndexFaceX=\"%d\"\n", 56, kSlant},
-    {"      textureIndexFaceY=\"%d\"/>\n", 58, kSlant},
+    {"    bottomTexture=\"", 14, "\"\r\n"},
+    {"    roofTexture=\"", 40, "\"\r\n"},
+    {"    topTexture=\"", 32, "\"\r\n"},
+    {"    windowTexture=\"", 22, "\">\r\n"},
+    {"    <RectangularBuilding\r\n", kNoField, ""},
+    {"      roofType=\"FLAT\"\r\n", kNoField, "", kFlat},
+    {"      roofType=\"RIDGE\"\r\n", kNoField, "", kRidge},
+    {"      roofType=\"PEAKED\"\r\n", kNoField, "", kPeaked},
+    {"      roofType=\"SLANT\"\r\n", kNoField, "", kSlant},
+    {"      sizeX=\"", 10, "\"\r\n"},
+    {"      sizeZ=\"", 12, "\"\r\n"},
+    {"      sizeBottomY=\"", 16, "\"\r\n"},
+    {"      textureIndexBottomX=\"", 18, "\"\r\n"},
+    {"      textureIndexBottomZ=\"", 20, "\"\r\n"},
+    {"      sizeWindowY=\"", 24, "\"\r\n"},
+    {"      textureIndexWindowX=\"", 26, "\"\r\n"},
+    {"      textureIndexWindowY=\"", 28, "\"\r\n"},
+    {"      textureIndexWindowZ=\"", 30, "\"\r\n"},
+    {"      sizeTopY=\"", 34, "\"\r\n"},
+    {"      textureIndexTopX=\"", 36, "\"\r\n"},
+    {"      textureIndexTopZ=\"", 38, "\"\r\n"},
+    {"      textureIndexRoofX=\"", 42, "\"\r\n"},
+    {"      textureIndexRoofZ=\"", 44, "\"/>\r\n", kFlat},
+    {"      textureIndexRoofZ=\"", 44, "\"\r\n", kRoofed},
+    {"      sizeRoofY=\"", 46, "\"\r\n", kRoofed},
+    {"      textureIndexRoofY=\"", 48, "\"/>\r\n", kPeaked},
+    {"      gableTexture=\"", 50, "\"\r\n", kGabled},
+    {"      textureIndexGableY=\"", 48, "\"\r\n", kGabled},
+    {"      textureIndexGableZ=\"", 52, "\"/>\r\n", kRidge},
+    {"      textureIndexGableZ=\"", 52, "\"\r\n", kSlant},
+    {"      faceTexture=\"", 54, "\"\r\n", kSlant},
+    {"      textureIndexFaceX=\"", 56, "\"\r\n", kSlant},
+    {"      textureIndexFaceY=\"", 58, "\"/>\r\n", kSlant},
 };
 
 constexpr BuildingRow kPyramidalRows[] = {
-    {"    bottomTexture=\"%d\"\n", 18},
-    {"    roofTexture=\"%d\"\n", 44},
-    {"    topTexture=\"%d\"\n", 36},
-    {"    windowTexture=\"%d\">\n", 26},
-    {"    <PyramidalBuilding\n", kNoField},
-    {"      sizeX=\"%d\"\n", 10},
-    {"      sizeZ=\"%d\"\n", 12},
-    {"      sizeTopX=\"%d\"\n", 14},
-    {"      sizeTopZ=\"%d\"\n", 16},
-    {"      sizeBottomY=\"%d\"\n", 20},
-    {"      textureIndexBottomX=\"%d\"\n", 22},
-    {"      textureIndexBottomZ=\"%d\"\n", 24},
-    {"      sizeWindowY=\"%d\"\n", 28},
-    {"      textureIndexWindowX=\"%d\"\n", 30},
-    {"      textureIndexWindowY=\"%d\"\n", 32},
-    {"      textureIndexWindowZ=\"%d\"\n", 34},
-    {"      sizeTopY=\"%d\"\n", 38},
-    {"      textureIndexTopX=\"%d\"\n", 40},
-    {"      textureIndexTopZ=\"%d\"\n", 42},
-    {"      textureIndexRoofX=\"%d\"\n", 46},
-    {"      textureIndexRoofZ=\"%d\"/>\n", 48},
+    {"    bottomTexture=\"", 18, "\"\r\n"},
+    {"    roofTexture=\"", 44, "\"\r\n"},
+    {"    topTexture=\"", 36, "\"\r\n"},
+    {"    windowTexture=\"", 26, "\">\r\n"},
+    {"    <PyramidalBuilding\r\n", kNoField, ""},
+    {"      sizeX=\"", 10, "\"\r\n"},
+    {"      sizeZ=\"", 12, "\"\r\n"},
+    {"      sizeTopX=\"", 14, "\"\r\n"},
+    {"      sizeTopZ=\"", 16, "\"\r\n"},
+    {"      sizeBottomY=\"", 20, "\"\r\n"},
+    {"      textureIndexBottomX=\"", 22, "\"\r\n"},
+    {"      textureIndexBottomZ=\"", 24, "\"\r\n"},
+    {"      sizeWindowY=\"", 28, "\"\r\n"},
+    {"      textureIndexWindowX=\"", 30, "\"\r\n"},
+    {"      textureIndexWindowY=\"", 32, "\"\r\n"},
+    {"      textureIndexWindowZ=\"", 34, "\"\r\n"},
+    {"      sizeTopY=\"", 38, "\"\r\n"},
+    {"      textureIndexTopX=\"", 40, "\"\r\n"},
+    {"      textureIndexTopZ=\"", 42, "\"\r\n"},
+    {"      textureIndexRoofX=\"", 46, "\"\r\n"},
+    {"      textureIndexRoofZ=\"", 48, "\"/>\r\n"},
 };
 
 // The record holds no smoothing field, and its roof has one texture index,
 // written both as textureIndexRoofY and as textureIndexRoofZ.
 constexpr BuildingRow kMultiSidedRows[] = {
-    {"    bottomTexture=\"%d\"\n", 16},
-    {"    roofTexture=\"%d\"\n", 36},
-    {"    topTexture=\"%d\"\n", 30},
-    {"    windowTexture=\"%d\">\n", 22},
-    {"    <MultiSidedBuilding\n", kNoField},
-    {"      buildingSides=\"%d\"\n", 10},
-    {"      smoothing=\"TRUE\"\n", kNoField},
-    {"      sizeX=\"%d\"\n", 12},
-    {"      sizeZ=\"%d\"\n", 14},
-    {"      sizeBottomY=\"%d\"\n", 18},
-    {"      textureIndexBottomX=\"%d\"\n", 20},
-    {"      sizeWindowY=\"%d\"\n", 24},
-    {"      textureIndexWindowX=\"%d\"\n", 26},
-    {"      textureIndexWindowY=\"%d\"\n", 28},
-    {"      sizeTopY=\"%d\"\n", 32},
-    {"      textureIndexTopX=\"%d\"\n", 34},
-    {"      sizeRoofY=\"%d\"\n", 38},
-    {"      textureIndexRoofX=\"%d\"\n", 40},
-    {"      textureIndexRoofY=\"%d\"\n", 42},
-    {"      textureIndexRoofZ=\"%d\"/>\n", 42},
+    {"    bottomTexture=\"", 16, "\"\r\n"},
+    {"    roofTexture=\"", 36, "\"\r\n"},
+    {"    topTexture=\"", 30, "\"\r\n"},
+    {"    windowTexture=\"", 22, "\">\r\n"},
+    {"    <MultiSidedBuilding\r\n", kNoField, ""},
+    {"      buildingSides=\"", 10, "\"\r\n"},
+    {"      smoothing=\"TRUE\"\r\n", kNoField, ""},
+    {"      sizeX=\"", 12, "\"\r\n"},
+    {"      sizeZ=\"", 14, "\"\r\n"},
+    {"      sizeBottomY=\"", 18, "\"\r\n"},
+    {"      textureIndexBottomX=\"", 20, "\"\r\n"},
+    {"      sizeWindowY=\"", 24, "\"\r\n"},
+    {"      textureIndexWindowX=\"", 26, "\"\r\n"},
+    {"      textureIndexWindowY=\"", 28, "\"\r\n"},
+    {"      sizeTopY=\"", 32, "\"\r\n"},
+    {"      textureIndexTopX=\"", 34, "\"\r\n"},
+    {"      sizeRoofY=\"", 38, "\"\r\n"},
+    {"      textureIndexRoofX=\"", 40, "\"\r\n"},
+    {"      textureIndexRoofY=\"", 42, "\"\r\n"},
+    {"      textureIndexRoofZ=\"", 42, "\"/>\r\n"},
 };
 
 struct BuildingLayout {
@@ -155,29 +160,37 @@ size_t CObjectSection::GenericBuildingLength(ByteView data) {
   return length;
 }
 
-void CObjectSection::WriteGenericBuilding(ByteView data) {
+bool CObjectSection::WriteGenericBuilding(ByteView record) {
+  ByteView checked = record.From(ObjectRecordHeader::kLength);
+  if (!KindDataHas(checked, checked.Has(0, GenericBuildingLength(checked)), "generic building data",
+                   0)) {
+    return false;
+  }
+  ByteView data = BeginObject(record);
   uint16_t kind = data.U16(GenericBuildingRecord::kBuildingKind);
   double scale = data.F32(GenericBuildingRecord::kScale);
   const BuildingLayout* layout = FindLayout(kind);
 
-  xmlOut.WriteString("  <GenericBuilding\n");
+  xmlOut.Write("  <GenericBuilding\r\n");
   if (!layout) {
     // An unknown building kind has no attributes of its own; the start tag
     // is closed here so that the element stays well-formed.
-    xmlOut.Format("    scale=\"%.2f\">\n", scale);
-    xmlOut.WriteString("  </GenericBuilding>\n\n");
-    return;
+    xmlOut.Row(FMT_COMPILE("    scale=\"{}\">\r\n"), Fixed<2>(scale));
+    xmlOut.Write("  </GenericBuilding>\r\n\r\n");
+    return true;
   }
-  xmlOut.Format("    scale=\"%.2f\"\n", scale);
+  xmlOut.Row(FMT_COMPILE("    scale=\"{}\"\r\n"), Fixed<2>(scale));
   for (const BuildingRow& row : layout->rows) {
     if (!RowOf(row, kind)) continue;
     if (row.offset == kNoField) {
-      xmlOut.WriteString(row.line);
+      xmlOut.Write(row.before);
     } else {
-      xmlOut.Format(row.line, data.U16(static_cast<size_t>(row.offset)));
+      xmlOut.Row(FMT_COMPILE("{}{}{}"), row.before.view(),
+                 data.U16(static_cast<size_t>(row.offset)), row.after.view());
     }
   }
-  xmlOut.WriteString("  </GenericBuilding>\n\n");
+  xmlOut.Write("  </GenericBuilding>\r\n\r\n");
+  return true;
 }
 
 }  // namespace morvane

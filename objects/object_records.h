@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bytes/byte_view.h"
+
 namespace morvane {
 
 struct ObjectRecordHeader {
@@ -20,6 +22,12 @@ struct ObjectRecordHeader {
   static constexpr size_t kHeading = 22;          // u16
   static constexpr size_t kImageComplexity = 24;  // u16
   static constexpr size_t kLength = 28;
+
+  // For the record walk: the kind stands where other records hold their
+  // id, and the u16 size follows it.
+  static constexpr size_t kId = kKind;
+  static constexpr size_t kIdAndSize = 4;
+  static uint32_t Size(ByteView container, size_t at) { return container.U16(at + kSize); }
 };
 
 // Kind 1. The fields of each building kind follow from kFields; their

@@ -1,12 +1,17 @@
 #include "objects/object_section.h"
 
+#include <fmt/compile.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
+#include "decode/text.h"
+#include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 #include "objects/object_records.h"
 
@@ -27,54 +32,35 @@ constexpr uint16_t kTriggerKind = 7;
 // Kinds from here on belong to the newer FS X format.
 constexpr uint16_t kFirstNewerKind = 8;
 
-// The kinds that have a child element. Kinds 0 and 6 write the header only.
-struct ObjectKind {
-  uint16_t kind;
-  void (CObjectSection::*write)(ByteView data);
-};
-constexpr ObjectKind kObjectKinds[] = {
-    {kGenericBuildingKind, &CObjectSection::WriteGenericBuilding},
-    {kLibraryObjectKind, &CObjectSection::WriteLibraryObject},
-    {kWindsockKind, &CObjectSection::WriteWindsock},
-    {kEffectKind, &CObjectSection::WriteEffect},
-    {kTriggerKind, &CObjectSection::WriteTrigger},
-};
-
 constexpr std::string_view kImageComplexityNames[] = {
     "VERY_SPARSE", "SPARSE", "NORMAL", "DENSE", "VERY_DENSE", "EXTREMELY_DENSE"};
 
-// Codes without a name are written as numbers.
-std::string ImageComplexityName(uint16_t code) {
-  if (code < std::size(kImageComplexityNames)) return std::string(kImageComplexityNames[code]);
-  return std::to_string(code);
-}
-
 // Weather trigger types 1 to 4; other types write no type line.
-constexpr std::string_view kWeatherTypeLines[] = {
-    {},
-    "      type=\"RIDGE_LIFT\"\n",
-    "      type=\"UNIDIRECTIONAL_TURBULENCE\"\n",
-    "      type=\"DIRECTIONAL_TURBULENCE\"\n",
-    "      type=\"THERMAL\"\n",
+constexpr Literal kWeatherTypeLines[] = {
+    "",
+    "      type=\"RIDGE_LIFT\"\r\n",
+    "      type=\"UNIDIRECTIONAL_TURBULENCE\"\r\n",
+    "      type=\"DIRECTIONAL_TURBULENCE\"\r\n",
+    "      type=\"THERMAL\"\r\n",
 };
 
 // Two-bit fuel availability codes; 0 (not offered) writes nothing.
-constexpr std::string_view kFuelAvailabilityLines[] = {
-    {},
-    "      availability=\"UNKNOWN\"/>\n",
-    "      availability=\"PRIOR_REQUEST\"/>\n",
-    "      availability=\"YES\"/>\n",
+constexpr Literal kFuelAvailabilityLines[] = {
+    "",
+    "      availability=\"UNKNOWN\"/>\r\n",
+    "      availability=\"PRIOR_REQUEST\"/>\r\n",
+    "      availability=\"YES\"/>\r\n",
 };
 
 // Beacon codes from kFirstBeaconCode on; other codes write no beacon.
 constexpr uint8_t kFirstBeaconCode = 245;
-constexpr std::string_view kBeaconLines[] = {
-    "    <Beacon type=\"CIVILIAN\" baseType=\"AIRPORT\"/>\n",
-    "    <Beacon type=\"CIVILIAN\" baseType=\"HELIPORT\"/>\n",
-    "    <Beacon type=\"CIVILIAN\" baseType=\"SEA_BASE\"/>\n",
-    "    <Beacon type=\"MILITARY\" baseType=\"AIRPORT\"/>\n",
-    "    <Beacon type=\"MILITARY\" baseType=\"HELIPORT\"/>\n",
-    "    <Beacon type=\"MILITARY\" baseType=\"SEA_BASE\"/>\n",
+constexpr Literal kBeaconLines[] = {
+    "    <Beacon type=\"CIVILIAN\" baseType=\"AIRPORT\"/>\r\n",
+    "    <Beacon type=\"CIVILIAN\" baseType=\"HELIPORT\"/>\r\n",
+    "    <Beacon type=\"CIVILIAN\" baseType=\"SEA_BASE\"/>\r\n",
+    "    <Beacon type=\"MILITARY\" baseType=\"AIRPORT\"/>\r\n",
+    "    <Beacon type=\"MILITARY\" baseType=\"HELIPORT\"/>\r\n",
+    "    <Beacon type=\"MILITARY\" baseType=\"SEA_BASE\"/>\r\n",
 };
 
 double Degrees(uint16_t angle) { return angle * kDegreesPerAngleUnit; }
@@ -86,193 +72,212 @@ bool VerticesFit(ByteView data, size_t at, uint32_t count) {
 
 }  // namespace
 
+// The kinds that have a child element, with the least size of a record of
+// the kind: its header and the fixed part of its kind data. Kinds 0 and 6
+// write the header only. A writer checks the parts of its kind data whose
+// length varies before it writes anything, and returns false when they do
+// not fit (it has reported what is cut short).
+struct CObjectSectionKinds {
+  using Kind = SubrecordKind<bool (CObjectSection::*)(ByteView record)>;
+  static constexpr size_t kHead = ObjectRecordHeader::kLength;
+  static constexpr Kind kKinds[] = {
+      {kGenericBuildingKind, kHead + GenericBuildingRecord::kFields, "generic building data",
+       &CObjectSection::WriteGenericBuilding},
+      {kLibraryObjectKind, kHead + LibraryObjectRecord::kLength, "library object data",
+       &CObjectSection::WriteLibraryObject},
+      {kWindsockKind, kHead + WindsockRecord::kLength, "windsock data",
+       &CObjectSection::WriteWindsock},
+      {kEffectKind, kHead + EffectRecord::kParams, "effect data", &CObjectSection::WriteEffect},
+      {kTriggerKind, kHead + TriggerRecord::kLength, "trigger data", &CObjectSection::WriteTrigger},
+  };
+};
+
 void CObjectSection::ProcessSubsection(uint32_t, uint32_t, ByteView block) {
-  size_t pos = 0;
-  while (pos < block.size()) {
-    if (!block.Has(pos, ObjectRecordHeader::kSize + 2)) {
-      ReportCutShort(console, "scenery object", block.FileOffset(pos), "subsection");
-      return;
-    }
-    uint16_t kind = block.U16(pos + ObjectRecordHeader::kKind);
+  auto check = [&](uint16_t kind, ByteView) {
     if (kind >= kFirstNewerKind) {
       console.Out("This file contains FS X specific code that cannot be analyzed by this program");
-      return;
+      return HeaderCheck{false};
     }
-    uint16_t size = block.U16(pos + ObjectRecordHeader::kSize);
-    if (size < ObjectRecordHeader::kLength) {
-      ReportBadSize(console, "scenery object", block.FileOffset(pos), size);
-      return;
-    }
-    std::optional<ByteView> record = block.Sub(pos, size);
-    if (!record) {
-      ReportCutShort(console, "scenery object", block.FileOffset(pos), "subsection");
-      return;
-    }
-    pos += size;
-
-    if (kind == kTaxiwaySignGroupKind) {
-      auto entry = std::make_unique<CObjectListEntry>();
-      entry->m_dwLat = record->U32(ObjectRecordHeader::kLat);
-      entry->m_dwLon = record->U32(ObjectRecordHeader::kLon);
-      entry->m_pRecord = *record;
-      m_run.objectList.push_back(std::move(entry));
-      continue;
-    }
-
-    // A record too short for its kind is reported before any of its lines
-    // is written, so that no half object reaches the document.
-    ByteView data = record->From(ObjectRecordHeader::kLength);
-    if (!KindDataFits(kind, data)) return;
-    WriteObjectHeader(*record);
-    for (const ObjectKind& k : kObjectKinds) {
-      if (k.kind == kind) (this->*k.write)(data);
-    }
-    bool intact = true;
-    if (kind == kLibraryObjectKind && pos < block.size() &&
-        block.U16(pos + AttachedObjectRecord::kId) == kAttachedObjectId) {
-      std::optional<size_t> used = WriteAttachedObject(block.From(pos));
-      if (used) {
-        pos += *used;
-      } else {
-        intact = false;
-      }
-    }
-    xmlOut.WriteString("</SceneryObject>\n\n");
-    if (!intact) return;
-  }
+    return HeaderCheck{true, ObjectRecordHeader::kLength};
+  };
+  WalkCheckedRecords<ObjectRecordHeader>(
+      console, block, "scenery object", "subsection", check,
+      [&](uint16_t kind, ByteView record) -> std::optional<size_t> {
+        if (kind == kTaxiwaySignGroupKind) {
+          m_run.objectList.Add(CObjectListEntry{record.U32(ObjectRecordHeader::kLat),
+                                                record.U32(ObjectRecordHeader::kLon), record});
+          return record.size();
+        }
+        // A record too short for its kind is reported before any of its
+        // lines is written, so that no half object reaches the document.
+        if (const auto* row = FindKind(CObjectSectionKinds::kKinds, kind)) {
+          if (record.size() < row->minLength) {
+            ReportCutShort(console, row->what, record.FileOffset(ObjectRecordHeader::kLength),
+                           "record");
+            return std::nullopt;
+          }
+          if (!(this->*row->write)(record)) return std::nullopt;
+        } else {
+          WriteObjectHeader(record);
+        }
+        // An attached object that follows a library object belongs to it.
+        size_t used = record.size();
+        bool intact = true;
+        ByteView rest = block.From(record.FileOffset() - block.FileOffset() + used);
+        if (kind == kLibraryObjectKind && !rest.empty() &&
+            rest.U16(AttachedObjectRecord::kId) == kAttachedObjectId) {
+          std::optional<size_t> attached = WriteAttachedObject(rest);
+          if (attached) {
+            used += *attached;
+          } else {
+            intact = false;
+          }
+        }
+        xmlOut.Write("</SceneryObject>\r\n\r\n");
+        if (!intact) return std::nullopt;
+        return used;
+      });
 }
 
-bool CObjectSection::KindDataFits(uint16_t kind, ByteView data) {
-  auto fits = [&](bool ok, std::string_view what, size_t at) {
-    if (!ok) ReportCutShort(console, what, data.FileOffset(at), "record");
-    return ok;
-  };
-  switch (kind) {
-    case kGenericBuildingKind:
-      return fits(data.Has(0, GenericBuildingLength(data)), "generic building data", 0);
-    case kLibraryObjectKind:
-      return fits(data.Has(0, LibraryObjectRecord::kLength), "library object data", 0);
-    case kWindsockKind:
-      return fits(data.Has(0, WindsockRecord::kLength), "windsock data", 0);
-    case kEffectKind:
-      return fits(data.Has(0, EffectRecord::kParams), "effect data", 0) &&
-             fits(data.HasCString(EffectRecord::kName), "effect name", EffectRecord::kName) &&
-             fits(data.U8(EffectRecord::kParams) == 0 || data.HasCString(EffectRecord::kParams),
-                  "effect parameter text", EffectRecord::kParams);
-    case kTriggerKind: {
-      if (!fits(data.Has(0, TriggerRecord::kLength), "trigger data", 0)) return false;
-      bool refuel = data.U16(TriggerRecord::kType) == 0;
-      size_t countAt =
-          refuel ? RefuelTriggerRecord::kVertexCount : WeatherTriggerRecord::kVertexCount;
-      size_t verticesAt = refuel ? RefuelTriggerRecord::kVertices : WeatherTriggerRecord::kVertices;
-      return fits(data.Has(0, verticesAt), "trigger data", 0) &&
-             fits(VerticesFit(data, verticesAt, data.U32(countAt)), "trigger vertex list",
-                  verticesAt);
-    }
-    default:
-      return true;
-  }
+bool CObjectSection::KindDataHas(ByteView data, bool fits, std::string_view what, size_t at) {
+  if (!fits) ReportCutShort(console, what, data.FileOffset(at), "record");
+  return fits;
+}
+
+ByteView CObjectSection::BeginObject(ByteView record) {
+  WriteObjectHeader(record);
+  return record.From(ObjectRecordHeader::kLength);
 }
 
 void CObjectSection::WriteObjectHeader(ByteView record) {
   using H = ObjectRecordHeader;
-  xmlOut.WriteString("<SceneryObject\n");
-  xmlOut.Format("  lat=\"%s\"\n", LatToString(record.U32(H::kLat)));
-  xmlOut.Format("  lon=\"%s\"\n", LonToString(record.U32(H::kLon)));
-  xmlOut.Format("  alt=\"%.4fM\"\n", record.U32(H::kAltitude) * 0.001);
+  xmlOut.Write("<SceneryObject\r\n");
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(H::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(H::kLon)));
+  xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"),
+             Fixed<4>(record.U32(H::kAltitude) * kMetresPerMillimetre));
   if (record.U16(H::kAltitudeIsAgl) == 1) {
-    xmlOut.WriteString("  altitudeIsAgl=\"TRUE\"\n");
+    xmlOut.Write("  altitudeIsAgl=\"TRUE\"\r\n");
   } else {
-    xmlOut.WriteString("  altitudeIsAgl=\"FALSE\"\n");
+    xmlOut.Write("  altitudeIsAgl=\"FALSE\"\r\n");
   }
-  xmlOut.Format("  pitch=\"%.2f\"\n", Degrees(record.U16(H::kPitch)));
-  xmlOut.Format("  bank=\"%.2f\"\n", Degrees(record.U16(H::kBank)));
-  xmlOut.Format("  heading=\"%.2f\"\n", Degrees(record.U16(H::kHeading)));
-  xmlOut.Format("  imageComplexity=\"%s\">\n",
-                ImageComplexityName(record.U16(H::kImageComplexity)));
+  xmlOut.Row(FMT_COMPILE("  pitch=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kPitch))));
+  xmlOut.Row(FMT_COMPILE("  bank=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kBank))));
+  xmlOut.Row(FMT_COMPILE("  heading=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kHeading))));
+  xmlOut.Row(FMT_COMPILE("  imageComplexity=\"{}\">\r\n"),
+             NameOr(kImageComplexityNames, record.U16(H::kImageComplexity)));
 }
 
-void CObjectSection::WriteLibraryObject(ByteView data) {
+bool CObjectSection::WriteLibraryObject(ByteView record) {
   using L = LibraryObjectRecord;
-  xmlOut.WriteString("  <LibraryObject\n");
-  xmlOut.Format("    name=\"%08x%08x%08x%08x\"\n", data.U32(L::kName), data.U32(L::kName + 4),
-                data.U32(L::kName + 8), data.U32(L::kName + 12));
-  xmlOut.Format("    scale=\"%.2f\"/>\n", data.F32(L::kScale));
+  ByteView data = BeginObject(record);
+  xmlOut.Write("  <LibraryObject\r\n");
+  xmlOut.Row(FMT_COMPILE("    name=\"{:08x}{:08x}{:08x}{:08x}\"\r\n"), data.U32(L::kName),
+             data.U32(L::kName + 4), data.U32(L::kName + 8), data.U32(L::kName + 12));
+  xmlOut.Row(FMT_COMPILE("    scale=\"{}\"/>\r\n"), Fixed<2>(data.F32(L::kScale)));
+  return true;
 }
 
-void CObjectSection::WriteWindsock(ByteView data) {
+bool CObjectSection::WriteWindsock(ByteView record) {
   using W = WindsockRecord;
-  xmlOut.WriteString("  <Windsock\n");
-  xmlOut.Format("    poleHeight=\"%.2f\"\n", data.F32(W::kPoleHeight));
-  xmlOut.Format("    sockLength=\"%.2f\"\n", data.F32(W::kSockLength));
+  ByteView data = BeginObject(record);
+  xmlOut.Write("  <Windsock\r\n");
+  xmlOut.Row(FMT_COMPILE("    poleHeight=\"{}\"\r\n"), Fixed<2>(data.F32(W::kPoleHeight)));
+  xmlOut.Row(FMT_COMPILE("    sockLength=\"{}\"\r\n"), Fixed<2>(data.F32(W::kSockLength)));
   if (data.U16(W::kLighted) == 1) {
-    xmlOut.WriteString("    lighted=\"TRUE\">\n");
+    xmlOut.Write("    lighted=\"TRUE\">\r\n");
   } else {
-    xmlOut.WriteString("    lighted=\"FALSE\">\n");
+    xmlOut.Write("    lighted=\"FALSE\">\r\n");
   }
-  xmlOut.Format("    <PoleColor  red=\"%d\" blue=\"%d\" green=\"%d\"/>\n", data.U8(W::kPoleRed),
-                data.U8(W::kPoleBlue), data.U8(W::kPoleGreen));
-  xmlOut.Format("    <SockColor  red=\"%d\" blue=\"%d\" green=\"%d\"/>\n", data.U8(W::kSockRed),
-                data.U8(W::kSockBlue), data.U8(W::kSockGreen));
-  xmlOut.WriteString("  </Windsock>\n\n");
+  xmlOut.Row(FMT_COMPILE("    <PoleColor  red=\"{}\" blue=\"{}\" green=\"{}\"/>\r\n"),
+             data.U8(W::kPoleRed), data.U8(W::kPoleBlue), data.U8(W::kPoleGreen));
+  xmlOut.Row(FMT_COMPILE("    <SockColor  red=\"{}\" blue=\"{}\" green=\"{}\"/>\r\n"),
+             data.U8(W::kSockRed), data.U8(W::kSockBlue), data.U8(W::kSockGreen));
+  xmlOut.Write("  </Windsock>\r\n\r\n");
+  return true;
 }
 
-void CObjectSection::WriteEffect(ByteView data) {
-  xmlOut.WriteString("  <Effect\n");
-  xmlOut.Format("    effectName=\"%s\"\n", Text{data.CString(EffectRecord::kName)});
+bool CObjectSection::WriteEffect(ByteView record) {
+  ByteView checked = record.From(ObjectRecordHeader::kLength);
+  if (!KindDataHas(checked, checked.HasCString(EffectRecord::kName), "effect name",
+                   EffectRecord::kName) ||
+      !KindDataHas(
+          checked,
+          checked.U8(EffectRecord::kParams) == 0 || checked.HasCString(EffectRecord::kParams),
+          "effect parameter text", EffectRecord::kParams)) {
+    return false;
+  }
+  ByteView data = BeginObject(record);
+  xmlOut.Write("  <Effect\r\n");
+  xmlOut.Row(FMT_COMPILE("    effectName=\"{}\"\r\n"), Text{data.CString(EffectRecord::kName)});
   if (data.U8(EffectRecord::kParams) != 0) {
-    xmlOut.Format("    effectParams=\"%s\"\n", Text{data.CString(EffectRecord::kParams)});
+    xmlOut.Row(FMT_COMPILE("    effectParams=\"{}\"\r\n"),
+               Text{data.CString(EffectRecord::kParams)});
   }
-  xmlOut.WriteString("  />\n");
+  xmlOut.Write("  />\r\n");
+  return true;
 }
 
-void CObjectSection::WriteTrigger(ByteView data) {
-  uint16_t type = data.U16(TriggerRecord::kType);
-  xmlOut.WriteString("  <Trigger\n");
-  if (type == 0) {
-    xmlOut.WriteString("    type=\"REFUEL_REPAIR\"\n");
-  } else {
-    xmlOut.WriteString("    type=\"WEATHER\"\n");
+bool CObjectSection::WriteTrigger(ByteView record) {
+  ByteView checked = record.From(ObjectRecordHeader::kLength);
+  bool refuel = checked.U16(TriggerRecord::kType) == 0;
+  size_t countAt = refuel ? RefuelTriggerRecord::kVertexCount : WeatherTriggerRecord::kVertexCount;
+  size_t verticesAt = refuel ? RefuelTriggerRecord::kVertices : WeatherTriggerRecord::kVertices;
+  if (!KindDataHas(checked, checked.Has(0, verticesAt), "trigger data", 0) ||
+      !KindDataHas(checked, VerticesFit(checked, verticesAt, checked.U32(countAt)),
+                   "trigger vertex list", verticesAt)) {
+    return false;
   }
-  xmlOut.Format("    triggerHeight=\"%.2f\">\n", data.F32(TriggerRecord::kHeight));
+  ByteView data = BeginObject(record);
+  uint16_t type = data.U16(TriggerRecord::kType);
+  xmlOut.Write("  <Trigger\r\n");
+  if (type == 0) {
+    xmlOut.Write("    type=\"REFUEL_REPAIR\"\r\n");
+  } else {
+    xmlOut.Write("    type=\"WEATHER\"\r\n");
+  }
+  xmlOut.Row(FMT_COMPILE("    triggerHeight=\"{}\">\r\n"),
+             Fixed<2>(data.F32(TriggerRecord::kHeight)));
   if (type == 0) {
     using R = RefuelTriggerRecord;
     uint32_t fuel = data.U32(R::kFuel);
     for (int i = 0; i < kFuelKinds; ++i) {
       uint32_t availability = (fuel >> (2 * i)) & 3;
       if (availability == 0) continue;
-      xmlOut.Format("    <Fuel type=\"%s\"\n", FuelTypeNames[i]);
-      xmlOut.WriteString(kFuelAvailabilityLines[availability]);
+      xmlOut.Row(FMT_COMPILE("    <Fuel type=\"{}\"\r\n"), FuelTypeNames[i]);
+      xmlOut.Write(kFuelAvailabilityLines[availability]);
     }
     WriteVertices(data.From(R::kVertices), data.U32(R::kVertexCount));
   } else {
     using W = WeatherTriggerRecord;
     WriteVertices(data.From(W::kVertices), data.U32(W::kVertexCount));
-    xmlOut.WriteString("    <TriggerWeatherData\n");
+    xmlOut.Write("    <TriggerWeatherData\r\n");
     uint16_t weather = data.U16(W::kWeatherType);
-    if (weather < std::size(kWeatherTypeLines)) xmlOut.WriteString(kWeatherTypeLines[weather]);
-    xmlOut.Format("      heading=\"%.2f\"\n", data.F32(W::kHeading));
-    xmlOut.Format("      scalar=\"%.2f\"/>\n", data.F32(W::kScalar));
+    if (weather < std::size(kWeatherTypeLines)) xmlOut.Write(kWeatherTypeLines[weather]);
+    xmlOut.Row(FMT_COMPILE("      heading=\"{}\"\r\n"), Fixed<2>(data.F32(W::kHeading)));
+    xmlOut.Row(FMT_COMPILE("      scalar=\"{}\"/>\r\n"), Fixed<2>(data.F32(W::kScalar)));
   }
-  xmlOut.WriteString("  </Trigger>\n");
+  xmlOut.Write("  </Trigger>\r\n");
+  return true;
 }
 
 void CObjectSection::WriteVertices(ByteView vertices, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     size_t at = static_cast<size_t>(i) * TriggerVertex::kLength;
-    xmlOut.Format("    <Vertex biasX=\"%.3f\" biasZ=\"%.3f\"/>\n",
-                  vertices.F32(at + TriggerVertex::kBiasX),
-                  vertices.F32(at + TriggerVertex::kBiasZ));
+    xmlOut.Row(FMT_COMPILE("    <Vertex biasX=\"{}\" biasZ=\"{}\"/>\r\n"),
+               Fixed<3>(vertices.F32(at + TriggerVertex::kBiasX)),
+               Fixed<3>(vertices.F32(at + TriggerVertex::kBiasZ)));
   }
 }
 
 std::optional<size_t> CObjectSection::WriteAttachedObject(ByteView rest) {
   using A = AttachedObjectRecord;
-  if (!rest.Has(0, A::kHead)) {
+  // The length field ends the head.
+  size_t size = rest.U16(A::kLength) + A::kHead;
+  if (rest.Missed()) {
     ReportCutShort(console, "attached object", rest.FileOffset(), "subsection");
     return std::nullopt;
   }
-  size_t size = rest.U16(A::kLength) + A::kHead;
   std::optional<ByteView> record = rest.Sub(0, size);
   if (!record) {
     ReportCutShort(console, "attached object", rest.FileOffset(), "subsection");
@@ -290,16 +295,16 @@ std::optional<size_t> CObjectSection::WriteAttachedObject(ByteView rest) {
   if (record->U16(A::kType) != kAttachedBeaconType) {
     console.Out("Error: attachement not of expected type");
   }
-  xmlOut.WriteString("  <AttachedObject\n");
-  xmlOut.Format("    attachpointName=\"%s\"\n", Text{record->CString(A::kName)});
-  xmlOut.Format("    pitch=\"%.2f\"\n", Degrees(record->U16(A::kPitch)));
-  xmlOut.Format("    bank=\"%.2f\"\n", Degrees(record->U16(A::kBank)));
-  xmlOut.Format("    heading=\"%.2f\">\n", Degrees(record->U16(A::kHeading)));
+  xmlOut.Write("  <AttachedObject\r\n");
+  xmlOut.Row(FMT_COMPILE("    attachpointName=\"{}\"\r\n"), Text{record->CString(A::kName)});
+  xmlOut.Row(FMT_COMPILE("    pitch=\"{}\"\r\n"), Fixed<2>(Degrees(record->U16(A::kPitch))));
+  xmlOut.Row(FMT_COMPILE("    bank=\"{}\"\r\n"), Fixed<2>(Degrees(record->U16(A::kBank))));
+  xmlOut.Row(FMT_COMPILE("    heading=\"{}\">\r\n"), Fixed<2>(Degrees(record->U16(A::kHeading))));
   uint8_t beacon = record->U8(A::kBeacon);
   if (beacon >= kFirstBeaconCode && beacon - kFirstBeaconCode < std::ssize(kBeaconLines)) {
-    xmlOut.WriteString(kBeaconLines[beacon - kFirstBeaconCode]);
+    xmlOut.Write(kBeaconLines[beacon - kFirstBeaconCode]);
   }
-  xmlOut.WriteString("  </AttachedObject>\n");
+  xmlOut.Write("  </AttachedObject>\r\n");
   return size;
 }
 

@@ -1,11 +1,14 @@
 // Approaches with their transitions and legs.
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <string>
 
-#include "airport/airport_section.h"
+#include "bytes/damage.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
+#include "decode/text.h"
 #include "decode/value_names.h"
-#include "driver/damage.h"
-#include "driver/format.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"
 
@@ -17,57 +20,51 @@ constexpr std::string_view ApproachTypeNames[12] = {
     "",    "GPS", "VOR",    "NDB",    "ILS",  "LOCALIZER",
     "SDF", "LDA", "VORDME", "NDBDME", "RNAV", "LOCALIZER_BACKCOURSE"};
 
-// Codes without a keyword (12 to 15) are written as their number.
-std::string ApproachTypeName(uint8_t code) {
-  if (code < std::size(ApproachTypeNames)) return std::string(ApproachTypeNames[code]);
-  return StrF("%u", code);
-}
-
 // Writes one leg list sub-record inside its frame. A sub-record too short
 // for the list's header is not written and ends the approach's walk (false);
 // legs that run past the sub-record are reported and end only this list.
-bool WriteFramedLegList(CXmlOutput& xmlOut, CConsole& console, ByteView list, std::string_view open,
-                        std::string_view close, std::string_view what) {
+bool WriteFramedLegList(CXmlOutput& xmlOut, CConsole& console, ByteView list, Literal open,
+                        Literal close, std::string_view what) {
   if (list.size() < LegListRecord::kLength) {
     ReportBadSize(console, what, list.FileOffset(), static_cast<uint32_t>(list.size()));
     return false;
   }
-  xmlOut.WriteString(open);
+  xmlOut.Write(open);
   WriteLegList(xmlOut, console, list, 0, what, "sub-record");
-  xmlOut.WriteString(close);
+  xmlOut.Write(close);
   return true;
 }
 
 }  // namespace
 
-void CAirportSection::WriteApproach(ByteView sub) {
-  // An approach too short for its header ends the airport's sub-record walk.
-  if (!HasLayout(sub, ApproachRecord::kLength, "approach")) return;
+void WriteApproach(CXmlOutput& xmlOut, CConsole& console, ByteView sub) {
   uint8_t typeFlags = sub.U8(ApproachRecord::kTypeFlags);
   uint32_t fix = sub.U32(ApproachRecord::kFix);
   const char suffix = static_cast<char>(sub.U8(ApproachRecord::kSuffix));
 
-  xmlOut.Format("  <Approach\ttype=\"%s\"\n", ApproachTypeName(typeFlags & 0x0F));
+  xmlOut.Row(FMT_COMPILE("  <Approach\ttype=\"{}\"\r\n"),
+             NameOr(ApproachTypeNames, typeFlags & 0x0F));
   if (typeFlags & 0x80) {
-    xmlOut.WriteString("    gpsOverlay=\"TRUE\"\n");
+    xmlOut.Write("    gpsOverlay=\"TRUE\"\r\n");
   } else {
-    xmlOut.WriteString("    gpsOverlay=\"FALSE\"\n");
+    xmlOut.Write("    gpsOverlay=\"FALSE\"\r\n");
   }
-  xmlOut.Format("    runway=\"%s\"\n    designator=\"%s\"\n",
-                RunwayNumberName(sub.U8(ApproachRecord::kRunwayNumber)),
-                DesignatorName((typeFlags >> 4) & 0x07));
+  xmlOut.Row(FMT_COMPILE("    runway=\"{}\"\r\n    designator=\"{}\"\r\n"),
+             RunwayNumberName(sub.U8(ApproachRecord::kRunwayNumber)),
+             DesignatorName((typeFlags >> 4) & 0x07));
   if (suffix != ApproachRecord::kNoSuffix) {
-    xmlOut.Format("    suffix=\"%s\"\n", Text{std::string_view(&suffix, 1)});
+    xmlOut.Row(FMT_COMPILE("    suffix=\"{}\"\r\n"), Text{std::string_view(&suffix, 1)});
   }
-  xmlOut.Format("    fixType=\"%s\"\n    fixIdent=\"%s\"\n",
-                ApproachFixTypeName(fix & kFixTypeMask), IdentToString(fix));
-  xmlOut.Format("    fixRegion=\"%s\"\n",
-                RegionToString(sub.U32(ApproachRecord::kFixRegion) & kRegionMask));
-  xmlOut.Format("    heading=\"%.2f\"\n", sub.F32(ApproachRecord::kHeading));
-  xmlOut.Format("    altitude=\"%.2fF\"\n",
-                static_cast<double>(sub.F32(ApproachRecord::kAltitude)) * kFeetPerMetre);
-  xmlOut.Format("    missedAltitude=\"%.2fF\">\n",
-                static_cast<double>(sub.F32(ApproachRecord::kMissedAltitude)) * kFeetPerMetre);
+  xmlOut.Row(FMT_COMPILE("    fixType=\"{}\"\r\n    fixIdent=\"{}\"\r\n"),
+             ApproachFixTypeName(fix & kFixTypeMask), IdentAt(fix));
+  xmlOut.Row(FMT_COMPILE("    fixRegion=\"{}\"\r\n"),
+             RegionAt(sub.U32(ApproachRecord::kFixRegion) & kRegionMask));
+  xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n"), Fixed<2>(sub.F32(ApproachRecord::kHeading)));
+  xmlOut.Row(FMT_COMPILE("    altitude=\"{}F\"\r\n"),
+             Fixed<2>(static_cast<double>(sub.F32(ApproachRecord::kAltitude)) * kFeetPerMetre));
+  xmlOut.Row(
+      FMT_COMPILE("    missedAltitude=\"{}F\">\r\n"),
+      Fixed<2>(static_cast<double>(sub.F32(ApproachRecord::kMissedAltitude)) * kFeetPerMetre));
 
   // The transitions and leg lists in stored order. A damaged one ends the
   // walk; the Approach element is closed all the same.
@@ -77,18 +74,19 @@ void CAirportSection::WriteApproach(ByteView sub) {
                   case ApproachRecord::kTransitionId:
                     return WriteTransition(xmlOut, console, record);
                   case ApproachRecord::kApproachLegsId:
-                    return WriteFramedLegList(xmlOut, console, record, "    <ApproachLegs>\n",
-                                              "    </ApproachLegs>\n", "approach leg list");
+                    return WriteFramedLegList(xmlOut, console, record, "    <ApproachLegs>\r\n",
+                                              "    </ApproachLegs>\r\n", "approach leg list");
                   case ApproachRecord::kMissedApproachLegsId:
-                    return WriteFramedLegList(xmlOut, console, record, "    <MissedApproachLegs>\n",
-                                              "    </MissedApproachLegs>\n",
-                                              "missed-approach leg list");
+                    return WriteFramedLegList(
+                        xmlOut, console, record, "    <MissedApproachLegs>\r\n",
+                        "    </MissedApproachLegs>\r\n", "missed-approach leg list");
                   default:
-                    console.OutF("Error: unexpected ID in approach at %x", record.FileOffset());
+                    console.Out(fmt::format(FMT_COMPILE("Error: unexpected ID in approach at {:x}"),
+                                            record.FileOffset()));
                     return true;
                 }
               });
-  xmlOut.WriteString("  </Approach>\n\n");
+  xmlOut.Write("  </Approach>\r\n\r\n");
 }
 
 }  // namespace morvane

@@ -1,11 +1,13 @@
 // Leg lists: approach, missed-approach and transition legs share one 44-byte
 // leg layout. Which attributes a leg carries depends on its type; the table
 // below names, per leg type, the attribute groups written in order.
+#include <fmt/compile.h>
+
 #include <string>
 
+#include "bytes/damage.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
-#include "driver/format.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"
 
@@ -51,36 +53,36 @@ bool IsSet(float v) { return v < 0.0f || v > 0.0f; }
 void WriteLegFix(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   uint32_t fix = leg.U32(LegRecord::kFix);
   uint32_t code = fix & kFixTypeMask;
-  xmlOut.Format("        fixType=\"%s\"\n", code < 10 ? LegFixTypeNames[code] : "");
-  xmlOut.Format("        fixRegion=\"%s\"\n",
-                RegionToString(leg.U32(LegRecord::kFixRegion) & kRegionMask));
-  xmlOut.Format("        fixIdent=\"%s\"\n", IdentToStringRaw(fix >> 5));
+  xmlOut.Row(FMT_COMPILE("        fixType=\"{}\"\r\n"), code < 10 ? LegFixTypeNames[code] : "");
+  xmlOut.Row(FMT_COMPILE("        fixRegion=\"{}\"\r\n"),
+             RegionAt(leg.U32(LegRecord::kFixRegion) & kRegionMask));
+  xmlOut.Row(FMT_COMPILE("        fixIdent=\"{}\"\r\n"), IdentText{fix >> 5});
 }
 
 void WriteFlyOverIfSet(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   if (leg.U8(LegRecord::kFlags) & LegRecord::kFlyOverFlag) {
-    xmlOut.WriteString("        flyOver=\"TRUE\"\n");
+    xmlOut.Write("        flyOver=\"TRUE\"\r\n");
   }
 }
 
 void WriteFlyOver(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   if (leg.U8(LegRecord::kFlags) & LegRecord::kFlyOverFlag) {
-    xmlOut.WriteString("        flyOver=\"TRUE\"\n");
+    xmlOut.Write("        flyOver=\"TRUE\"\r\n");
   } else {
-    xmlOut.WriteString("        flyOver=\"FALSE\"\n");
+    xmlOut.Write("        flyOver=\"FALSE\"\r\n");
   }
 }
 
 void WriteTurnDirection(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   switch (leg.U8(LegRecord::kTurnDirection)) {
     case 1:
-      xmlOut.WriteString("        turnDirection=\"L\"\n");
+      xmlOut.Write("        turnDirection=\"L\"\r\n");
       break;
     case 2:
-      xmlOut.WriteString("        turnDirection=\"R\"\n");
+      xmlOut.Write("        turnDirection=\"R\"\r\n");
       break;
     case 3:
-      xmlOut.WriteString("        turnDirection=\"E\"\n");
+      xmlOut.Write("        turnDirection=\"E\"\r\n");
       break;
     default:
       break;
@@ -91,14 +93,14 @@ void WriteRecommended(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   uint32_t navaid = leg.U32(LegRecord::kRecommended);
   uint32_t code = navaid & kFixTypeMask;
   if (code < 1 || code > 6) return;
-  xmlOut.Format("        recommendedType=\"%s\"\n", RecommendedTypeNames[code]);
+  xmlOut.Row(FMT_COMPILE("        recommendedType=\"{}\"\r\n"), RecommendedTypeNames[code]);
   std::string region = RegionToString(leg.U32(LegRecord::kRecommendedRegion) & kRegionMask);
-  if (!region.empty()) xmlOut.Format("        recommendedRegion=\"%s\"\n", region);
-  xmlOut.Format("        recommendedIdent=\"%s\"\n", IdentToString(navaid));
+  if (!region.empty()) xmlOut.Row(FMT_COMPILE("        recommendedRegion=\"{}\"\r\n"), region);
+  xmlOut.Row(FMT_COMPILE("        recommendedIdent=\"{}\"\r\n"), IdentAt(navaid));
 }
 
 void WriteTheta(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  xmlOut.Format("        theta=\"%.1f\"\n", leg.F32(LegRecord::kTheta));
+  xmlOut.Row(FMT_COMPILE("        theta=\"{}\"\r\n"), Fixed<1>(leg.F32(LegRecord::kTheta)));
 }
 
 void WriteThetaIfSet(CXmlOutput& xmlOut, CConsole& console, ByteView leg) {
@@ -106,22 +108,25 @@ void WriteThetaIfSet(CXmlOutput& xmlOut, CConsole& console, ByteView leg) {
 }
 
 void WriteRho(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  xmlOut.Format("        rho=\"%.2f\"\n", leg.F32(LegRecord::kRho));
+  xmlOut.Row(FMT_COMPILE("        rho=\"{}\"\r\n"), Fixed<2>(leg.F32(LegRecord::kRho)));
 }
 
 void WriteCourse(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   if (leg.U8(LegRecord::kFlags) & LegRecord::kTrueCourseFlag) {
-    xmlOut.Format("        trueCourse=\"%.1f\"\n", leg.F32(LegRecord::kCourse));
+    xmlOut.Row(FMT_COMPILE("        trueCourse=\"{}\"\r\n"), Fixed<1>(leg.F32(LegRecord::kCourse)));
   } else {
-    xmlOut.Format("        magneticCourse=\"%.1f\"\n", leg.F32(LegRecord::kCourse));
+    xmlOut.Row(FMT_COMPILE("        magneticCourse=\"{}\"\r\n"),
+               Fixed<1>(leg.F32(LegRecord::kCourse)));
   }
 }
 
 void WriteTimeDistance(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
   if (leg.U8(LegRecord::kFlags) & LegRecord::kTimeFlag) {
-    xmlOut.Format("        time=\"%.2f\"\n", leg.F32(LegRecord::kTimeOrDistance));
+    xmlOut.Row(FMT_COMPILE("        time=\"{}\"\r\n"),
+               Fixed<2>(leg.F32(LegRecord::kTimeOrDistance)));
   } else {
-    xmlOut.Format("        distance=\"%.2f\"\n", leg.F32(LegRecord::kTimeOrDistance));
+    xmlOut.Row(FMT_COMPILE("        distance=\"{}\"\r\n"),
+               Fixed<2>(leg.F32(LegRecord::kTimeOrDistance)));
   }
 }
 
@@ -130,15 +135,18 @@ void WriteLegAltitudes(CXmlOutput& xmlOut, CConsole& console, ByteView leg) {
   if (descriptor > 4) {
     console.Out("Warning: altitude descriptor > 4");
   } else if (descriptor != 0) {
-    xmlOut.Format("        altitudeDescriptor=\"%c\"\n", kAltitudeDescriptors[descriptor]);
+    xmlOut.Row(FMT_COMPILE("        altitudeDescriptor=\"{}\"\r\n"),
+               kAltitudeDescriptors[descriptor]);
   }
   float altitude1 = leg.F32(LegRecord::kAltitude1);
   if (IsSet(altitude1)) {
-    xmlOut.Format("        altitude1=\"%.2fF\"\n", static_cast<double>(altitude1) * kFeetPerMetre);
+    xmlOut.Row(FMT_COMPILE("        altitude1=\"{}F\"\r\n"),
+               Fixed<2>(static_cast<double>(altitude1) * kFeetPerMetre));
   }
   float altitude2 = leg.F32(LegRecord::kAltitude2);
   if (IsSet(altitude2)) {
-    xmlOut.Format("        altitude2=\"%.2fF\"\n", static_cast<double>(altitude2) * kFeetPerMetre);
+    xmlOut.Row(FMT_COMPILE("        altitude2=\"{}F\"\r\n"),
+               Fixed<2>(static_cast<double>(altitude2) * kFeetPerMetre));
   }
 }
 
@@ -219,14 +227,14 @@ const GroupList* GroupsOf(uint8_t type) {
 void WriteLeg(CXmlOutput& xmlOut, CConsole& console, ByteView leg) {
   uint8_t type = leg.U8(LegRecord::kType);
   if (type < std::size(LegTypeNames)) {
-    xmlOut.Format("      <Leg type=\"%s\"\n", LegTypeNames[type]);
+    xmlOut.Row(FMT_COMPILE("      <Leg type=\"{}\"\r\n"), LegTypeNames[type]);
   } else {
-    xmlOut.Format("      <Leg type=\"%u\"\n", type);
+    xmlOut.Row(FMT_COMPILE("      <Leg type=\"{}\"\r\n"), type);
   }
   if (const GroupList* groups = GroupsOf(type)) {
     for (LegGroup g : *groups) kGroupWriters[static_cast<size_t>(g)](xmlOut, console, leg);
   }
-  xmlOut.WriteString("        />\n");
+  xmlOut.Write("        />\r\n");
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ struct LegRecord {
   static constexpr uint8_t kFlyOverFlag = 0x04;
 };
 
-// Fix and region fields: the type code in bits 0-4, the region in bits 0-10.
+// Fix and region fields: the type code in bits 0-4; the region in bits 0-10
+// (kRegionMask).
 inline constexpr uint32_t kFixTypeMask = 0x1F;
-inline constexpr uint32_t kRegionMask = 0x7FF;
 
 }  // namespace morvane

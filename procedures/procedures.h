@@ -1,16 +1,23 @@
-// Writers of the parts of an approach: transitions and leg lists. They keep
-// no state; the approach writer of CAirportSection calls them in stored order.
+// Writers of approaches and their parts: transitions and leg lists. They
+// keep no state; the airport writer calls the approach writer for each
+// approach sub-record, in stored order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "driver/byte_view.h"
+#include "bytes/byte_view.h"
 #include "driver/console.h"
 #include "driver/xml_output.h"
 
 namespace morvane {
+
+// Writes one Approach element with its transitions and leg lists. The
+// approach is at least as long as its fixed part (ApproachRecord::kLength);
+// a damaged transition or leg list ends the walk over the approach's parts,
+// and the element is closed all the same.
+void WriteApproach(CXmlOutput& xmlOut, CConsole& console, ByteView approach);
 
 // The keyword of an approach or transition fix type; codes above 6 have none.
 std::string_view ApproachFixTypeName(uint32_t code);

@@ -1,10 +1,14 @@
 // Transitions of an approach: the fix, for a DME transition its arc, and the
 // transition's legs.
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <string>
 
+#include "bytes/damage.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
-#include "driver/format.h"
+#include "decode/value_names.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"
 
@@ -13,12 +17,6 @@ namespace morvane {
 namespace {
 
 constexpr std::string_view TransitionTypeNames[3] = {"", "FULL", "DME"};
-
-// Codes without a keyword are written as their number.
-std::string TransitionTypeName(uint8_t code) {
-  if (code < std::size(TransitionTypeNames)) return std::string(TransitionTypeNames[code]);
-  return StrF("%u", code);
-}
 
 }  // namespace
 
@@ -34,27 +32,29 @@ bool WriteTransition(CXmlOutput& xmlOut, CConsole& console, ByteView transition)
   }
 
   uint32_t fix = transition.U32(TransitionRecord::kFix);
-  xmlOut.Format("    <Transition transitionType=\"%s\"\n", TransitionTypeName(type));
-  xmlOut.Format("      fixType=\"%s\"\n", ApproachFixTypeName(fix & kFixTypeMask));
-  xmlOut.Format("      fixRegion=\"%s\"\n      fixIdent=\"%s\"\n",
-                RegionToString(transition.U32(TransitionRecord::kFixRegion) & kRegionMask),
-                IdentToString(fix));
-  xmlOut.Format("      altitude=\"%.2fF\">\n",
-                static_cast<double>(transition.F32(TransitionRecord::kAltitude)) * kFeetPerMetre);
+  xmlOut.Row(FMT_COMPILE("    <Transition transitionType=\"{}\"\r\n"),
+             NameOr(TransitionTypeNames, type));
+  xmlOut.Row(FMT_COMPILE("      fixType=\"{}\"\r\n"), ApproachFixTypeName(fix & kFixTypeMask));
+  xmlOut.Row(FMT_COMPILE("      fixRegion=\"{}\"\r\n      fixIdent=\"{}\"\r\n"),
+             RegionAt(transition.U32(TransitionRecord::kFixRegion) & kRegionMask), IdentAt(fix));
+  xmlOut.Row(
+      FMT_COMPILE("      altitude=\"{}F\">\r\n"),
+      Fixed<2>(static_cast<double>(transition.F32(TransitionRecord::kAltitude)) * kFeetPerMetre));
   if (dme) {
-    xmlOut.WriteString("      <DmeArc\n");
-    xmlOut.Format("        radial=\"%d\"\n", transition.I32(DmeArcBlock::kRadial));
-    xmlOut.Format("        distance=\"%.1f\"\n", transition.F32(DmeArcBlock::kDistance));
-    xmlOut.Format("        dmeRegion=\"%s\"\n",
-                  RegionToString(transition.U32(DmeArcBlock::kRegion) & kRegionMask));
-    xmlOut.Format("        dmeIdent=\"%s\"/>\n",
-                  IdentToString(transition.U32(DmeArcBlock::kIdent)));
+    xmlOut.Write("      <DmeArc\r\n");
+    xmlOut.Row(FMT_COMPILE("        radial=\"{}\"\r\n"), transition.I32(DmeArcBlock::kRadial));
+    xmlOut.Row(FMT_COMPILE("        distance=\"{}\"\r\n"),
+               Fixed<1>(transition.F32(DmeArcBlock::kDistance)));
+    xmlOut.Row(FMT_COMPILE("        dmeRegion=\"{}\"\r\n"),
+               RegionAt(transition.U32(DmeArcBlock::kRegion) & kRegionMask));
+    xmlOut.Row(FMT_COMPILE("        dmeIdent=\"{}\"/>\r\n"),
+               IdentAt(transition.U32(DmeArcBlock::kIdent)));
   }
   // A leg list cut short by the transition's end is reported and ends only
   // this transition; its size is sound, so the approach goes on after it.
-  xmlOut.WriteString("      <TransitionLegs>\n");
+  xmlOut.Write("      <TransitionLegs>\r\n");
   WriteLegList(xmlOut, console, transition, legListAt, "transition leg list", "transition");
-  xmlOut.WriteString("      </TransitionLegs>\n    </Transition>\n\n");
+  xmlOut.Write("      </TransitionLegs>\r\n    </Transition>\r\n\r\n");
   return true;
 }
 

@@ -1,12 +1,17 @@
 #include "waypoints/waypoint_section.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <optional>
 
+#include "bytes/damage.h"
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/ident.h"
+#include "decode/text.h"
 #include "decode/units.h"
-#include "driver/damage.h"
-#include "driver/format.h"
+#include "decode/value_names.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -54,103 +59,104 @@ constexpr RouteEnd kRouteEnds[] = {
     {"Next", RouteEntry::kNext, RouteEntry::kNextRegion, RouteEntry::kNextAltitude},
 };
 
-constexpr WaypointForm kTopLevelWaypoint = {
-    "<Waypoint waypointType=\"%s\"\n",
-    "  waypointRegion=\"%s\"\n",
-    "  waypointIdent=\"%s\"\n",
-    "  lat=\"%s\"\n",
-    "  lon=\"%s\"\n",
-    "  magvar=\"%.2f\">\n",
-    "  <Route name=\"%s\"\n",
-    "    routeType=\"%s\">\n",
-    "    <%s\n",
-    "      waypointType=\"%s\"\n",
-    "      waypointRegion=\"%s\"\n",
-    "      waypointIdent=\"%s\"\n",
-    "      altitudeMinimum=\"%.2fF\"/>\n",
-    "  </Route>\n",
-    "</Waypoint>\n\n",
-    kFeetPerMetre,
-    {"*", "", "VOR", "NDB", "", "NAMED"},
-};
+// Route-end types, indexed by the type code; codes above 5 count as 0,
+// which a top-level waypoint writes as "*".
+constexpr std::string_view kRouteEndTypeNames[] = {"", "", "VOR", "NDB", "", "NAMED"};
+
+// Blanks for a row `depth` levels inside the Waypoint element; inside an
+// airport everything is one level deeper.
+std::string_view Indent(WaypointPlace place, int depth) {
+  constexpr std::string_view kBlanks = "        ";
+  return kBlanks.substr(0, 2 * depth + (place == WaypointPlace::kAirport ? 2 : 0));
+}
 
 constexpr std::string_view kWaypointTypeNames[] = {"",    "NAMED",     "UNNAMED", "VOR",
                                                    "NDB", "OFF_ROUTE", "IAF",     "FAF"};
 // Indexed by the route type code; codes above 3 count as 0.
 constexpr std::string_view kRouteTypeNames[] = {"", "VICTOR", "JET", "BOTH"};
 
-// Codes without a name are written as their number.
-std::string WaypointTypeName(uint8_t code) {
-  if (code < std::size(kWaypointTypeNames)) return std::string(kWaypointTypeNames[code]);
-  return StrF("%u", code);
-}
-
 uint32_t OwningAirport(ByteView record) { return record.U32(WaypointRecord::kRegion) >> 11; }
 
-void WriteRoute(CXmlOutput& xmlOut, ByteView route, const WaypointForm& form) {
+// A top-level waypoint writes the minimum altitudes of its routes in feet,
+// one inside an airport in metres. The closing row of a route keeps an
+// indentation of two in both places.
+void WriteRoute(CXmlOutput& xmlOut, ByteView route, WaypointPlace place) {
   uint8_t type = route.U8(RouteEntry::kType);
   std::string_view name =
       route.Sub(RouteEntry::kName, RouteEntry::kNameLength).value_or(ByteView()).CString(0);
+  const bool atAirport = place == WaypointPlace::kAirport;
 
-  xmlOut.Format(form.routeName, Text{name});
-  xmlOut.Format(form.routeType, kRouteTypeNames[type < std::size(kRouteTypeNames) ? type : 0]);
+  xmlOut.Row(FMT_COMPILE("{}<Route name=\"{}\"\r\n"), Indent(place, 1), Text{name});
+  xmlOut.Row(FMT_COMPILE("{}routeType=\"{}\">\r\n"), Indent(place, 2),
+             kRouteTypeNames[type < std::size(kRouteTypeNames) ? type : 0]);
   for (const RouteEnd& end : kRouteEnds) {
     uint32_t ref = route.U32(end.ref);
     if (ref == 0) continue;
     uint32_t endType = ref & 0xF;
-    xmlOut.Format(form.endOpen, end.tag);
-    xmlOut.Format(form.endType,
-                  form.endTypeNames[endType < form.endTypeNames.size() ? endType : 0]);
-    xmlOut.Format(form.endRegion, RegionToString(route.U16(end.region) & 0x7FF));
-    xmlOut.Format(form.endIdent, IdentToString(ref));
-    xmlOut.Format(form.endAltitude,
-                  static_cast<double>(route.F32(end.altitude)) * form.altitudeScale);
+    std::string_view endTypeName = endType < std::size(kRouteEndTypeNames) && endType != 0
+                                       ? kRouteEndTypeNames[endType]
+                                       : (atAirport ? "" : "*");
+    std::string_view in = Indent(place, 3);
+    double altitude = route.F32(end.altitude);
+    xmlOut.Row(FMT_COMPILE("{}<{}\r\n"), Indent(place, 2), end.tag);
+    xmlOut.Row(FMT_COMPILE("{}waypointType=\"{}\"\r\n"), in, endTypeName);
+    xmlOut.Row(FMT_COMPILE("{}waypointRegion=\"{}\"\r\n"), in,
+               RegionAt(route.U16(end.region) & kRegionMask));
+    xmlOut.Row(FMT_COMPILE("{}waypointIdent=\"{}\"\r\n"), in, IdentAt(ref));
+    if (atAirport) {
+      xmlOut.Row(FMT_COMPILE("{}altitudeMinimum=\"{}M\"/>\r\n"), in, Fixed<2>(altitude));
+    } else {
+      xmlOut.Row(FMT_COMPILE("{}altitudeMinimum=\"{}F\"/>\r\n"), in,
+                 Fixed<2>(altitude * kFeetPerMetre));
+    }
   }
-  xmlOut.WriteString(form.routeClose);
+  xmlOut.Write("  </Route>\r\n");
 }
 
 }  // namespace
 
-void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record,
-                   const WaypointForm& form) {
-  xmlOut.Format(form.open, WaypointTypeName(record.U8(WaypointRecord::kType)));
-  xmlOut.Format(form.region, RegionToString(record.U16(WaypointRecord::kRegion) & 0x7FF));
-  xmlOut.Format(form.ident, IdentToString(record.U32(WaypointRecord::kIdent)));
-  xmlOut.Format(form.lat, LatToString(record.U32(WaypointRecord::kLat)));
-  xmlOut.Format(form.lon, LonToString(record.U32(WaypointRecord::kLon)));
-  xmlOut.Format(form.magvar, static_cast<double>(record.F32(WaypointRecord::kMagvar)));
+void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record, WaypointPlace place) {
+  std::string_view in = Indent(place, 1);
+  xmlOut.Row(FMT_COMPILE("{}<Waypoint waypointType=\"{}\"\r\n"), Indent(place, 0),
+             NameOr(kWaypointTypeNames, record.U8(WaypointRecord::kType)));
+  xmlOut.Row(FMT_COMPILE("{}waypointRegion=\"{}\"\r\n"), in,
+             RegionAt(record.U16(WaypointRecord::kRegion) & kRegionMask));
+  xmlOut.Row(FMT_COMPILE("{}waypointIdent=\"{}\"\r\n"), in,
+             IdentAt(record.U32(WaypointRecord::kIdent)));
+  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatAt(record.U32(WaypointRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonAt(record.U32(WaypointRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("{}magvar=\"{}\">\r\n"), in,
+             Fixed<2>(record.F32(WaypointRecord::kMagvar)));
   uint8_t count = record.U8(WaypointRecord::kRouteCount);
   std::optional<ByteView> routes =
       record.Sub(WaypointRecord::kRoutes, size_t{count} * RouteEntry::kLength);
   if (routes) {
     for (size_t at = 0; at < routes->size(); at += RouteEntry::kLength) {
-      WriteRoute(xmlOut, *routes->Sub(at, RouteEntry::kLength), form);
+      WriteRoute(xmlOut, *routes->Sub(at, RouteEntry::kLength), place);
     }
   } else {
     ReportCutShort(console, "route list", record.FileOffset(WaypointRecord::kRoutes),
                    "waypoint record");
   }
-  xmlOut.WriteString(form.close);
+  xmlOut.Row(FMT_COMPILE("{}</Waypoint>\r\n\r\n"), Indent(place, 0));
 }
 
 void CWaypointSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
-  WalkRecords(console, data, "waypoint record", "subsection", WaypointRecord::kLength,
-              [&](uint16_t, ByteView record) {
-                uint32_t airport = OwningAirport(record);
-                if (m_bIndexPass) {
-                  if (airport != 0) {
-                    auto entry = std::make_unique<CWaypointListEntry>();
-                    entry->m_strAirport = IdentToStringRaw(airport);
-                    entry->m_pRecord = record;
-                    m_run.airportWaypointList.push_back(std::move(entry));
-                  }
-                } else if (airport == 0) {
-                  WriteWaypoint(xmlOut, console, record, kTopLevelWaypoint);
-                } else {
-                  ++m_run.skipped.waypoints;
-                }
-                return true;
-              });
+  WalkRecords(
+      console, data, "waypoint record", "subsection", WaypointRecord::kLength,
+      [&](uint16_t, ByteView record) {
+        uint32_t airport = OwningAirport(record);
+        if (m_bIndexPass) {
+          if (airport != 0) {
+            m_run.airportWaypointList.Add(CWaypointListEntry{IdentToStringRaw(airport), record});
+          }
+        } else if (airport == 0) {
+          WriteWaypoint(xmlOut, console, record, WaypointPlace::kTopLevel);
+        } else {
+          ++m_run.skipped.waypoints;
+        }
+        return true;
+      });
 }
 
 }  // namespace morvane

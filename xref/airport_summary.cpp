@@ -1,7 +1,7 @@
 #include "xref/airport_summary.h"
 
+#include "bytes/damage.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -16,10 +16,8 @@ void CAirportSummarySection::ProcessSubsection(uint32_t, uint32_t, ByteView data
   WalkRecords(console, data, "airport summary record", "subsection", AirportSummaryRecord::kLength,
               [&](uint16_t, ByteView record) {
                 if (record.U32(AirportSummaryRecord::kFuel) == 0) return true;
-                auto entry = std::make_unique<CAirportSummaryEntry>();
-                entry->m_strIdent = IdentToString(record.U32(AirportSummaryRecord::kIdent));
-                entry->m_pRecord = record;
-                m_run.airportSummaryList.push_back(std::move(entry));
+                m_run.airportSummaryList.Add(CAirportSummaryEntry{
+                    IdentToString(record.U32(AirportSummaryRecord::kIdent)), record});
                 return true;
               });
 }

@@ -15,16 +15,6 @@ struct AirportSummaryRecord {
   static constexpr size_t kLength = 44;
 };
 
-class CAirportSummaryEntry {
- public:
-  virtual ~CAirportSummaryEntry() = default;
-  // Writes the airport's Services element.
-  void WriteServices(CRunContext& run);
-
-  std::string m_strIdent;
-  ByteView m_pRecord;
-};
-
 class CAirportSummarySection : public CBglSection {
  public:
   using CBglSection::CBglSection;

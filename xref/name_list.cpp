@@ -1,12 +1,15 @@
 #include "xref/name_list.h"
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <vector>
 
+#include "bytes/damage.h"
 #include "decode/ident.h"
-#include "driver/damage.h"
 #include "driver/handlers.h"
 
 namespace morvane {
@@ -46,8 +49,8 @@ class CStringList {
     std::optional<ByteView> table =
         record.Sub(offset, static_cast<size_t>(count_) * NameListStringTable::kOffsetLength);
     if (!table) {
-      ReportCutShort(console_, StrF("name list %s table", what_), record.FileOffset(offset),
-                     "name list record");
+      ReportCutShort(console_, fmt::format(FMT_COMPILE("name list {} table"), what_),
+                     record.FileOffset(offset), "name list record");
       return;
     }
     table_ = *table;
@@ -61,14 +64,15 @@ class CStringList {
   std::string_view String(uint32_t index, ByteView entry) const {
     if (!usable_) return {};
     if (index >= count_) {
-      console_.OutF("Error: name list entry at 0x%x names %s %u of a list of %u",
-                    entry.FileOffset(), what_, index, count_);
+      console_.Out(
+          fmt::format(FMT_COMPILE("Error: name list entry at 0x{:x} names {} {} of a list of {}"),
+                      entry.FileOffset(), what_, index, count_));
       return {};
     }
     uint32_t at = At(index);
     if (ends_[index] == kNoEnd) {
-      ReportCutShort(console_, StrF("name list %s string", what_), area_.FileOffset(at),
-                     "name list record");
+      ReportCutShort(console_, fmt::format(FMT_COMPILE("name list {} string"), what_),
+                     area_.FileOffset(at), "name list record");
       return {};
     }
     ByteView text = *area_.Sub(at, ends_[index] - at);
@@ -143,14 +147,14 @@ void CNameListSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
   }
   for (uint32_t i = 0; i < count; ++i) {
     ByteView entry = table->From(static_cast<size_t>(i) * NameListIcaoEntry::kLength);
-    auto names = std::make_unique<CNameListEntry>();
+    CNameListEntry names;
     for (size_t l = 0; l < std::size(kStringLists); ++l) {
       const StringListField& field = kStringLists[l];
       uint32_t index = field.wideIndex ? entry.U16(field.indexField) : entry.U8(field.indexField);
-      (*names).*field.member = lists[l].String(index >> field.indexShift, entry);
+      names.*field.member = lists[l].String(index >> field.indexShift, entry);
     }
-    names->m_strIdent = IdentToString(entry.U32(NameListIcaoEntry::kIdent));
-    m_run.nameList.push_back(std::move(names));
+    names.m_strIdent = IdentToString(entry.U32(NameListIcaoEntry::kIdent));
+    m_run.nameList.Add(std::move(names));
   }
 }
 

@@ -43,19 +43,6 @@ struct NameListIcaoEntry {
   static constexpr size_t kLength = 20;
 };
 
-class CNameListEntry {
- public:
-  virtual ~CNameListEntry() = default;
-
-  std::string m_strIdent;
-  // Texts inside the loaded file.
-  std::string_view m_pszName;
-  std::string_view m_pszCity;
-  std::string_view m_pszState;
-  std::string_view m_pszCountry;
-  std::string_view m_pszRegion;
-};
-
 class CNameListSection : public CBglSection {
  public:
   using CBglSection::CBglSection;

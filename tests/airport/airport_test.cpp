@@ -352,6 +352,20 @@ TEST(Airport, DamagedSubrecordsEndTheWalkButCloseTheAirport) {
        "airport sub-record at %s runs past the end of its airport", 0},
       {"start shorter than its layout", shortStart, "",
        "start record at %s has an invalid size of 10 bytes", 0},
+      {"runway shorter than its layout", kit::Record(0x04, Blob().Zeros(34)), "",
+       "runway at %s has an invalid size of 40 bytes", 0},
+      {"frequency shorter than its layout", kit::Record(0x12, Blob().Zeros(4)), "",
+       "frequency record at %s has an invalid size of 10 bytes", 0},
+      {"approach shorter than its layout", kit::Record(0x24, Blob().Zeros(20)), "",
+       "approach at %s has an invalid size of 26 bytes", 0},
+      {"helipad shorter than its layout", kit::Record(0x26, Blob().Zeros(29)), "",
+       "helipad record at %s has an invalid size of 35 bytes", 0},
+      {"edge lights shorter than their layout", kit::Record(0x31, Blob().Zeros(17)), "",
+       "apron edge lights record at %s has an invalid size of 23 bytes", 0},
+      {"deletion shorter than its layout", kit::Record(0x33, Blob().Zeros(5)), "",
+       "airport deletion record at %s has an invalid size of 11 bytes", 0},
+      {"outline shorter than its layout", kit::Record(0x37, Blob().Zeros(2)), "",
+       "apron outline record at %s has an invalid size of 8 bytes", 0},
       {"deletions past the record", shortDeletion,
        "  <DeleteAirport\n    >\n  </DeleteAirport>\n\n" + comLines,
        "frequency deletion list at %s runs past the end of its airport deletion record", 12},
@@ -474,38 +488,29 @@ TEST(Airport, TakesItsOwnEntriesOutOfTheLists) {
   CXmlOutput out;
   out.OpenInMemory();
   CRunContext run(ByteView(record.bytes().data(), record.size()), out, console, "x.xml");
-  auto named = [&](const std::string& ident) {
-    auto e = std::make_unique<CNameListEntry>();
-    e->m_strIdent = ident;
-    run.nameList.push_back(std::move(e));
-  };
-  named("KX2");
-  named("KMVN");
-  named("KMVN");
+  for (const char* ident : {"KX2", "KMVN", "KMVN"}) {
+    CNameListEntry e;
+    e.m_strIdent = ident;
+    run.nameList.Add(e);
+  }
   for (const char* airport : {"KMVN", "KX2", "KMVN"}) {
-    auto ndb = std::make_unique<CNdbListEntry>();
-    ndb->m_strAirport = airport;
-    run.airportNdbList.push_back(std::move(ndb));
-    auto waypoint = std::make_unique<CWaypointListEntry>();
-    waypoint->m_strAirport = airport;
-    run.airportWaypointList.push_back(std::move(waypoint));
+    run.airportNdbList.Add(CNdbListEntry{airport, {}});
+    run.airportWaypointList.Add(CWaypointListEntry{airport, {}});
   }
   for (const char* ident : {"KMVN", "KMVN"}) {
-    auto summary = std::make_unique<CAirportSummaryEntry>();
-    summary->m_strIdent = ident;
-    run.airportSummaryList.push_back(std::move(summary));
+    run.airportSummaryList.Add(CAirportSummaryEntry{ident, {}});
   }
-  run.objectList.push_back(std::make_unique<CObjectListEntry>());
+  run.objectList.Add(CObjectListEntry{});
 
   CAirportSection section(run, SectionEntry{});
   section.ProcessSubsection(0, 1, run.fileData);
 
   ASSERT_EQ(run.nameList.size(), 2u);
-  EXPECT_EQ(run.nameList.front()->m_strIdent, "KX2");
+  EXPECT_EQ(run.nameList.Left().front().m_strIdent, "KX2");
   ASSERT_EQ(run.airportNdbList.size(), 1u);
-  EXPECT_EQ(run.airportNdbList.front()->m_strAirport, "KX2");
+  EXPECT_EQ(run.airportNdbList.Left().front().m_strAirport, "KX2");
   ASSERT_EQ(run.airportWaypointList.size(), 1u);
-  EXPECT_EQ(run.airportWaypointList.front()->m_strAirport, "KX2");
+  EXPECT_EQ(run.airportWaypointList.Left().front().m_strAirport, "KX2");
   EXPECT_EQ(run.airportSummaryList.size(), 1u);
   EXPECT_EQ(run.objectList.size(), 1u);
   std::string document = kit::Unix(out.Document());

@@ -1,8 +1,8 @@
 // Aprons, the Aprons frame around consecutive aprons, apron edge lights and
 // their runs of connected edges, and damaged apron records.
+#include <fmt/compile.h>
 #include <gtest/gtest.h>
 
-#include "driver/format.h"
 #include "kit/airport_kit.h"
 #include "kit/run_kit.h"
 #include "kit/runway_kit.h"
@@ -188,19 +188,19 @@ TEST(ApronDamage, CutListsAndIndexesPastTheVertexListAreReported) {
   };
   const Case cases[] = {
       {"an edge index past the vertex list", badSecondIndex, badSecondIndex, 24 + 3 * 8 + 8,
-       "Error: vertex index of the apron edge at 0x%x runs past the end of its vertex list\n",
+       "Error: vertex index of the apron edge at 0x{:x} runs past the end of its vertex list\n",
        "  <ApronEdgeLights>\n    <EdgeLights>\n" + kVertexA + kVertexB +
            "    </EdgeLights>\n  </ApronEdgeLights>\n"},
       {"the first edge's index past the vertex list", badFirstIndex, badFirstIndex, 24 + 3 * 8,
-       "Error: vertex index of the apron edge at 0x%x runs past the end of its vertex list\n",
+       "Error: vertex index of the apron edge at 0x{:x} runs past the end of its vertex list\n",
        "  <ApronEdgeLights>\n  </ApronEdgeLights>\n"},
       {"edges that run past the record", fewerEdges, fewerEdges, 24 + 2 * 8,
-       "Error: apron edge list at 0x%x runs past the end of its sub-record\n", ""},
+       "Error: apron edge list at 0x{:x} runs past the end of its sub-record\n", ""},
       {"vertices that run past the record", fewerVertices, fewerVertices, 24,
-       "Error: apron edge lights vertex list at 0x%x runs past the end of its sub-record\n", ""},
+       "Error: apron edge lights vertex list at 0x{:x} runs past the end of its sub-record\n", ""},
       {"outline vertices that run past the record", Blob().Append(shortOutline).Append(Apron(0, 0)),
        shortOutline, 0,
-       "Error: apron outline vertex list at 0x%x runs past the end of its sub-record\n",
+       "Error: apron outline vertex list at 0x{:x} runs past the end of its sub-record\n",
        "  <Aprons>\n" + kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n"},
       {"a cut outline is reported once, however many aprons use it",
        Blob()
@@ -209,11 +209,11 @@ TEST(ApronDamage, CutListsAndIndexesPastTheVertexListAreReported) {
            .Append(kit::Record(0x19, Blob().Zeros(2)))
            .Append(Apron(0, 0)),
        shortOutline, 0,
-       "Error: apron outline vertex list at 0x%x runs past the end of its sub-record\n",
+       "Error: apron outline vertex list at 0x{:x} runs past the end of its sub-record\n",
        "  <Aprons>\n" + kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" +
            kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n"},
       {"a cut outline that no apron follows", shortOutline, shortOutline, 0,
-       "Error: apron outline vertex list at 0x%x runs past the end of its sub-record\n",
+       "Error: apron outline vertex list at 0x{:x} runs past the end of its sub-record\n",
        "  <Aprons>\n  </Aprons>\n\n"},
   };
   for (const Case& c : cases) {
@@ -224,7 +224,7 @@ TEST(ApronDamage, CutListsAndIndexesPastTheVertexListAreReported) {
     std::vector<uint8_t> bytes = file.Build();
     kit::KitRun run = kit::Decompile(bytes);
     uint32_t at = OffsetOf(bytes, c.damaged) + static_cast<uint32_t>(c.at);
-    EXPECT_EQ(ErrorLines(run), StrF(c.message, at)) << c.what;
+    EXPECT_EQ(ErrorLines(run), fmt::format(fmt::runtime(c.message), at)) << c.what;
     EXPECT_EQ(AirportChildren(run), c.expected) << c.what;
     EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
     EXPECT_EQ(run.exitCode, 2) << c.what;
@@ -241,8 +241,10 @@ TEST(ApronDamage, AnApronTooShortForItsFlagsEndsTheWalkInsideAClosedFrame) {
   std::vector<uint8_t> bytes = file.Build();
   kit::KitRun run = kit::Decompile(bytes);
 
-  EXPECT_EQ(ErrorLines(run), StrF("Error: apron record at 0x%x has an invalid size of 7 bytes\n",
-                                  OffsetOf(bytes, stub)));
+  EXPECT_EQ(
+      ErrorLines(run),
+      fmt::format(FMT_COMPILE("Error: apron record at 0x{:x} has an invalid size of 7 bytes\n"),
+                  OffsetOf(bytes, stub)));
   EXPECT_EQ(AirportChildren(run), "  <Aprons>\n  </Aprons>\n\n");
   EXPECT_EQ(kit::XmlProblem(run.document), "");
 }

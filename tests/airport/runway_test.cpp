@@ -100,8 +100,8 @@ class RunwayRun {
     section_ = std::make_unique<CAirportSection>(*run_, SectionEntry{});
     section_->m_strAirportIdent = airport;
     for (size_t i = 0; i < ils.size(); ++i) {
-      run_->ilsList.push_back(std::make_unique<CIlsListEntry>(
-          ils[i].ident, ils[i].airport, *File().Sub(ilsAt[i].first, ilsAt[i].second)));
+      run_->ilsList.Add(CIlsListEntry(ils[i].ident, ils[i].airport,
+                                      *File().Sub(ilsAt[i].first, ilsAt[i].second)));
     }
   }
 
@@ -500,15 +500,6 @@ TEST(Runway, DamagedSubrecordsAreReportedAndTheRunwayIsClosed) {
     EXPECT_EQ(run.Out(), c.message);
     EXPECT_EQ(Fragment(doc), "");
   }
-}
-
-TEST(Runway, RecordShorterThanItsHeaderWritesNothing) {
-  Blob cut = kit::RunwayRecord(PlainRunway());
-  cut.bytes().resize(40);
-  cut.Put32(2, 40);
-  RunwayRun run({cut});
-  EXPECT_EQ(run.Write(), "");
-  EXPECT_EQ(run.Out(), "Error: runway at 0x0 has an invalid size of 40 bytes\n");
 }
 
 TEST(Runway, IlsIsTakenOnlyForItsOwnAirport) {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "airport/airport_section.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/object_kit.h"
 #include "kit/run_kit.h"
-#include "objects/object_section.h"
 
 namespace morvane {
 namespace {
@@ -46,7 +46,7 @@ SignRun WriteSigns(const Blob& record, uint32_t fileOffset) {
   entry.m_dwLat = kLat45;
   entry.m_dwLon = kLon0;
   entry.m_pRecord = view;
-  entry.WriteTaxiwaySigns(run);
+  WriteTaxiwaySigns(run, entry);
   return {kit::Unix(out.Document()), console.CapturedOut()};
 }
 

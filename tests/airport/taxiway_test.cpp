@@ -1,9 +1,9 @@
 // The taxiway network of an airport: points, parkings, names and paths,
 // the order in which waiting paths are written, and damaged lists.
+#include <fmt/compile.h>
 #include <gtest/gtest.h>
 
 #include "airport/airport_section.h"
-#include "driver/format.h"
 #include "kit/airport_kit.h"
 #include "kit/run_kit.h"
 #include "kit/taxiway_kit.h"
@@ -373,8 +373,9 @@ TEST(TaxiwayDamage, AListThatRunsPastItsSubrecordIsNotWritten) {
     std::vector<uint8_t> bytes = file.Build();
     kit::KitRun run = kit::Decompile(bytes);
 
-    EXPECT_EQ(ErrorLines(run), StrF("Error: %s at 0x%x runs past the end of its sub-record\n",
-                                    c.list, OffsetOf(bytes, c.subrecord)))
+    EXPECT_EQ(ErrorLines(run),
+              fmt::format(FMT_COMPILE("Error: {} at 0x{:x} runs past the end of its sub-record\n"),
+                          c.list, OffsetOf(bytes, c.subrecord)))
         << c.what;
     EXPECT_EQ(AirportChildren(run), "  <TaxiName index=\"0\" name=\"A\"/>\n\n") << c.what;
     EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
@@ -402,8 +403,9 @@ TEST(TaxiwayDamage, ASubrecordTooShortForItsCountEndsTheAirportsWalk) {
     std::vector<uint8_t> bytes = file.Build();
     kit::KitRun run = kit::Decompile(bytes);
 
-    EXPECT_EQ(ErrorLines(run), StrF("Error: %s at 0x%x has an invalid size of 7 bytes\n", c.record,
-                                    OffsetOf(bytes, stub)));
+    EXPECT_EQ(ErrorLines(run),
+              fmt::format(FMT_COMPILE("Error: {} at 0x{:x} has an invalid size of 7 bytes\n"),
+                          c.record, OffsetOf(bytes, stub)));
     EXPECT_EQ(AirportChildren(run), "") << c.record;
     EXPECT_EQ(kit::XmlProblem(run.document), "") << c.record;
   }

@@ -5,7 +5,6 @@
 #include "decode/coords.h"
 #include "decode/ident.h"
 #include "decode/value_names.h"
-#include "driver/console.h"
 #include "kit/bgl_builder.h"
 
 namespace morvane {
@@ -119,14 +118,14 @@ TEST(ValueNames, FollowTheirTables) {
   EXPECT_EQ(FuelTypeNames[12], "JET5");
 }
 
-TEST(ValueNames, UnknownVorTypeReportsWithoutBlocking) {
-  CConsole console = CConsole::InMemory();
-  EXPECT_EQ(VorTypeName(1, console), "TERMINAL");
-  EXPECT_EQ(VorTypeName(5, console), "VOT");
-  EXPECT_EQ(console.CapturedErr(), "");
-  EXPECT_EQ(VorTypeName(4, console), "");
-  EXPECT_EQ(VorTypeName(0, console), "");
-  EXPECT_EQ(console.CapturedErr(), "Error: unknown VOR Type\nError: unknown VOR Type\n");
+TEST(ValueNames, VorTypeHasNoNameOutsideItsFourClasses) {
+  EXPECT_EQ(VorTypeName(1), "TERMINAL");
+  EXPECT_EQ(VorTypeName(2), "LOW");
+  EXPECT_EQ(VorTypeName(3), "HIGH");
+  EXPECT_EQ(VorTypeName(5), "VOT");
+  EXPECT_EQ(VorTypeName(0), std::nullopt);
+  EXPECT_EQ(VorTypeName(4), std::nullopt);
+  EXPECT_EQ(VorTypeName(6), std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // The cases are derived from the sample's own container layout, so they
 // grow with the sample: every subsection and block gets its cuts, every
 // first and last record its bad sizes.
+#include <fmt/compile.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/byte_view.h"
+#include "bytes/damage.h"
 #include "driver/bgl_section.h"
-#include "driver/byte_view.h"
-#include "driver/damage.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"
@@ -177,7 +178,7 @@ struct Damage {
   size_t kept = 0;
 };
 
-std::string Hex(uint32_t v) { return StrF("0x%x", v); }
+std::string Hex(uint32_t v) { return fmt::format(FMT_COMPILE("0x{:x}"), v); }
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   b[at] = static_cast<uint8_t>(v);
@@ -248,8 +249,9 @@ class DamageTable {
       if (a.size == 0) continue;
       std::set<uint32_t> points = {a.offset, a.offset + a.size / 2, a.offset + a.size - 1};
       for (uint32_t p : points) {
-        Truncate(StrF("cut at 0x%x, inside the data of section %u at 0x%x", p, a.type, a.offset), p,
-                 &a);
+        Truncate(fmt::format(FMT_COMPILE("cut at 0x{:x}, inside the data of section {} at 0x{:x}"),
+                             p, a.type, a.offset),
+                 p, &a);
       }
     }
   }
@@ -277,14 +279,18 @@ class DamageTable {
 
   void BadSize(const std::string& what, uint32_t type, uint32_t at, size_t sizeField, bool wide) {
     std::set<std::string> touched = ElementsOf(type);
-    Damage& zero = Add(StrF("%s at 0x%x of section %u with size 0", what, at, type), touched);
+    Damage& zero =
+        Add(fmt::format(FMT_COMPILE("{} at 0x{:x} of section {} with size 0"), what, at, type),
+            touched);
     if (wide) {
       Put32(zero.bytes, at + sizeField, 0);
     } else {
       Put16(zero.bytes, at + sizeField, 0);
     }
     WantOffset(zero, at, at);
-    Damage& huge = Add(StrF("%s at 0x%x of section %u with a huge size", what, at, type), touched);
+    Damage& huge =
+        Add(fmt::format(FMT_COMPILE("{} at 0x{:x} of section {} with a huge size"), what, at, type),
+            touched);
     if (wide) {
       Put32(huge.bytes, at + sizeField, 0xFFFFFFF0u);
     } else {
@@ -349,7 +355,8 @@ class DamageTable {
     for (const NewerId& n : kNewer) {
       for (const Area& a : layout_.areas) {
         if (a.type != n.type || a.size < RecordHeader::kLength) continue;
-        Damage& d = Add(StrF("record at 0x%x of section %u with id 0x%x", a.offset, a.type, n.id),
+        Damage& d = Add(fmt::format(FMT_COMPILE("record at 0x{:x} of section {} with id 0x{:x}"),
+                                    a.offset, a.type, n.id),
                         ElementsOf(a.type));
         Put16(d.bytes, a.offset + RecordHeader::kId, n.id);
         d.line = n.line;
@@ -361,8 +368,8 @@ class DamageTable {
     uint32_t past = static_cast<uint32_t>(sample_.size()) + 0x100;
     for (const Area& a : layout_.areas) {
       bool block = a.type == 32 || a.type == 35;
-      Damage& d = Add(StrF("%s entry at 0x%x pointing past the end", block ? "block" : "subsection",
-                           a.entryOffset),
+      Damage& d = Add(fmt::format(FMT_COMPILE("{} entry at 0x{:x} pointing past the end"),
+                                  block ? "block" : "subsection", a.entryOffset),
                       ElementsOf(a.type));
       Put32(d.bytes,
             a.entryOffset + (block ? SubsectionBlockEntry::kOffset : SubsectionEntry::kOffset),
@@ -376,7 +383,8 @@ class DamageTable {
       if (a.type != 39 || a.size < 42) continue;
       for (size_t field : kNameListOffsets) {
         Damage& d =
-            Add(StrF("name list at 0x%x with the offset at %zu past its end", a.offset, field),
+            Add(fmt::format(FMT_COMPILE("name list at 0x{:x} with the offset at {} past its end"),
+                            a.offset, field),
                 ElementsOf(39));
         Put32(d.bytes, a.offset + field, a.size + 0x40);
         WantOffset(d, a.offset, a.offset + a.size + 0x40);
@@ -387,20 +395,23 @@ class DamageTable {
   void InflatedCounts() {
     for (const Section& s : layout_.sections) {
       Damage& d =
-          Add(StrF("section %u with a subsection count of 0x10000000", s.type), ElementsOf(s.type));
+          Add(fmt::format(FMT_COMPILE("section {} with a subsection count of 0x10000000"), s.type),
+              ElementsOf(s.type));
       Put32(d.bytes, s.entryOffset + SectionEntry::kSubsectionCount, 0x10000000);
       WantOffset(d, s.tableOffset, s.tableOffset);
     }
     for (const Area& a : layout_.areas) {
       if (a.type == 39 && a.size >= 18) {
         Damage& d =
-            Add(StrF("name list at 0x%x with 0xffff identifiers", a.offset), ElementsOf(39));
+            Add(fmt::format(FMT_COMPILE("name list at 0x{:x} with 0xffff identifiers"), a.offset),
+                ElementsOf(39));
         Put16(d.bytes, a.offset + 16, 0xFFFF);
         WantOffset(d, a.offset, a.offset + a.size);
       }
       if (a.type == 43) {
-        Damage& d =
-            Add(StrF("model subsection at 0x%x with 0x10000000 models", a.offset), ElementsOf(43));
+        Damage& d = Add(
+            fmt::format(FMT_COMPILE("model subsection at 0x{:x} with 0x10000000 models"), a.offset),
+            ElementsOf(43));
         Put32(d.bytes, a.entryOffset + SubsectionEntry::kCount, 0x10000000);
         WantOffset(d, a.offset, a.offset + a.size);
       }

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <fmt/compile.h>
 #include <gtest/gtest.h>
 
 #include "driver/bgl_section.h"
@@ -13,9 +14,9 @@ namespace {
 using kit::BglFile;
 using kit::Blob;
 
-const char kFrame[] =
+constexpr char kFrame[] =
     "<?xml version=\"1.0\"?>\r\n\r\n"
-    "<!-- %s disassembled by Morvane Tue Dec 22 10:00:00 2026 -->\r\n\r\n"
+    "<!-- {} disassembled by Morvane Tue Dec 22 10:00:00 2026 -->\r\n\r\n"
     "<FSData version=\"9.0\"\r\n"
     "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\r\n"
     "xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\r\n\r\n"
@@ -108,7 +109,7 @@ TEST(Program, FileWithoutKnownSectionsGivesTheFrameAlone) {
   EXPECT_EQ(r.err, "");
   std::string doc = kit::ReadFile(dir + "/plain.xml");
   // The time stamp differs; compare around it.
-  std::string expected = StrF(kFrame, in);
+  std::string expected = fmt::format(kFrame, in);
   size_t stamp = expected.find("Tue Dec");
   ASSERT_GT(doc.size(), stamp + 24);
   EXPECT_EQ(doc.substr(0, stamp), expected.substr(0, stamp));
@@ -129,7 +130,7 @@ TEST(Program, ADeviceIsNotAnOutput) {
 TEST(Decompile, InMemoryFrameIsExact) {
   kit::KitRun r = kit::Decompile(BglFile().Build(), "x.xml", "dir/in.bgl");
   EXPECT_EQ(r.exitCode, 2);  // a file without sections
-  EXPECT_EQ(r.document, StrF(kFrame, "dir/in.bgl"));
+  EXPECT_EQ(r.document, fmt::format(kFrame, "dir/in.bgl"));
   EXPECT_EQ(r.Body(), "");
 }
 
@@ -185,8 +186,8 @@ class CRecordingSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override {
-    calls.push_back(
-        StrF("%u/%u/%x/%u", id, count, data.FileOffset(), static_cast<unsigned>(data.size())));
+    calls.push_back(fmt::format(FMT_COMPILE("{}/{}/{:x}/{}"), id, count, data.FileOffset(),
+                                static_cast<unsigned>(data.size())));
   }
   std::vector<std::string> calls;
 };
@@ -274,10 +275,12 @@ TEST(SectionTable, CutsDataAtTheEndOfTheFileAndPassesOverDataOutsideIt) {
 }
 
 std::string Call(uint32_t id, uint32_t offset, uint32_t size) {
-  return StrF("%u/1/%x/%u", id, offset, size);
+  return fmt::format(FMT_COMPILE("{}/1/{:x}/{}"), id, offset, size);
 }
 std::string Overlap(std::string_view what, uint32_t offset) {
-  return StrF("Error: %s at 0x%x overlaps data already read in this section\n", what, offset);
+  return fmt::format(
+      FMT_COMPILE("Error: {} at 0x{:x} overlaps data already read in this section\n"), what,
+      offset);
 }
 
 // Each pass of a section hands on each byte once: an entry whose data
@@ -339,14 +342,15 @@ TEST(SectionTable, LooksAtEachBlockEntryOnceAndPassesOverBlocksReadBefore) {
   for (int i = 0; i < 1000; ++i) groups.push_back({0, 6});
   groups.push_back({5, 3});  // runs past the block table
   Walk w = WalkSection(raw.BlockSection(32, groups, blocks).Build());
-  EXPECT_EQ(w.calls, (std::vector<std::string>{StrF("0/0/%x/8", data), StrF("0/0/%x/4", data + 16),
-                                               StrF("0/0/%x/2", data + 20)}));
+  EXPECT_EQ(w.calls, (std::vector<std::string>{fmt::format(FMT_COMPILE("0/0/{:x}/8"), data),
+                                               fmt::format(FMT_COMPILE("0/0/{:x}/4"), data + 16),
+                                               fmt::format(FMT_COMPILE("0/0/{:x}/2"), data + 20)}));
   const uint32_t table = data + 32;
   const uint32_t lastGroup = table + 16 * static_cast<uint32_t>(groups.size() - 1);
   EXPECT_EQ(w.out, Overlap("block", data + 4) +
-                       StrF("Error: block entry of subsection group at 0x%x runs past the end of "
-                            "its file\n",
-                            lastGroup));
+                       fmt::format(FMT_COMPILE("Error: block entry of subsection group at 0x{:x} "
+                                               "runs past the end of its file\n"),
+                                   lastGroup));
 }
 
 // A run over a file whose subsections share their data writes the records

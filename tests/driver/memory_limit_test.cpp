@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_morvane.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "kit/bgl_builder.h"

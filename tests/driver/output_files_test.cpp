@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_morvane.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "kit/bgl_builder.h"

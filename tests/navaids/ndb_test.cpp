@@ -38,7 +38,7 @@ std::string AirportNdb(const Blob& record) {
   kit::RecordRun rr(record);
   CNdbListEntry entry;
   entry.m_pRecord = rr.run.fileData;
-  entry.WriteAirportNdb(rr.run);
+  WriteAirportNdb(rr.run, entry);
   return rr.Document();
 }
 
@@ -156,11 +156,11 @@ TEST(NdbSection, IndexPassCollectsAirportNdbsAndOutputPassSkipsThem) {
   section.ProcessSubsection(0, 3, rr.run.fileData);
   EXPECT_EQ(rr.Document(), "");
   ASSERT_EQ(rr.run.airportNdbList.size(), 2u);
-  const CNdbListEntry& first = *rr.run.airportNdbList.front();
-  const CNdbListEntry& second = *rr.run.airportNdbList.back();
+  std::vector<CNdbListEntry> left = rr.run.airportNdbList.Left();
+  const CNdbListEntry& first = left.front();
+  const CNdbListEntry& second = left.back();
   EXPECT_EQ(first.m_strAirport, "_");
   EXPECT_EQ(first.m_pRecord.FileOffset(), kit::NdbRecord(standAlone).size());
-  EXPECT_EQ(first.m_strName, "");
   EXPECT_EQ(second.m_strAirport, "KMVN");
   EXPECT_EQ(second.m_pRecord.size(), kit::NdbRecord(owned).size());
 

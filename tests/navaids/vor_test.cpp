@@ -301,15 +301,15 @@ TEST(Ils, IndexPassCollectsEveryIlsAndWritesNothing) {
   EXPECT_EQ(run.Document(), "");
   EXPECT_EQ(run.Out(), "");
 
-  auto& list = run.Run().ilsList;
+  std::vector<CIlsListEntry> list = run.Run().ilsList.Left();
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list.front()->m_strIdent, "IMVN");
-  EXPECT_EQ(list.front()->m_strAirport, "KMVN");
-  EXPECT_EQ(list.front()->m_pRecord.FileOffset(), 0u);
-  EXPECT_EQ(list.front()->m_pRecord.size(), a.size());
-  EXPECT_EQ(list.back()->m_strIdent, "IZRO");
-  EXPECT_EQ(list.back()->m_strAirport, "");
-  EXPECT_EQ(list.back()->m_pRecord.FileOffset(), a.size() + 40);
+  EXPECT_EQ(list.front().m_strIdent, "IMVN");
+  EXPECT_EQ(list.front().m_strAirport, "KMVN");
+  EXPECT_EQ(list.front().m_pRecord.FileOffset(), 0u);
+  EXPECT_EQ(list.front().m_pRecord.size(), a.size());
+  EXPECT_EQ(list.back().m_strIdent, "IZRO");
+  EXPECT_EQ(list.back().m_strAirport, "");
+  EXPECT_EQ(list.back().m_pRecord.FileOffset(), a.size() + 40);
 
   // The output pass writes the VOR only.
   run.Pass(false, 3);
@@ -334,7 +334,7 @@ TEST(Ils, WritesItsGlideSlopeAndDmeInTheirOwnForms) {
   NavaidRun run(kit::StationRecord(ils));
   run.Pass(true, 1);
   ASSERT_EQ(run.Run().ilsList.size(), 1u);
-  run.Run().ilsList.front()->WriteIls(run.Run(), 0);
+  WriteIls(run.Run(), run.Run().ilsList.Left().front(), 0);
 
   EXPECT_EQ(run.Document(),
             "    <Ils end=\"SECONDARY\" ident=\"IMVN\"\n"
@@ -369,7 +369,7 @@ TEST(Ils, ShortGlideSlopeIsReportedAndTheIlsStillClosed) {
   ils.subrecords.Append({kit::Record(0x15, Blob().Zeros(18)), kit::StationNameRecord("GONE")});
   NavaidRun run(kit::StationRecord(ils));
   run.Pass(true, 1);
-  run.Run().ilsList.front()->WriteIls(run.Run(), 1);
+  WriteIls(run.Run(), run.Run().ilsList.Left().front(), 1);
   std::string doc = run.Document();
   EXPECT_EQ(doc.find("GlideSlope"), std::string::npos);
   EXPECT_NE(doc.find("      name=\"\">\n    </Ils>\n\n"), std::string::npos) << doc;

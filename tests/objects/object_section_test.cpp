@@ -588,8 +588,9 @@ TEST(SceneryObjects, SignGroupsGoToTheObjectList) {
 
   EXPECT_EQ(kit::Unix(out.Document()), Object(""));
   ASSERT_EQ(run.objectList.size(), 2u);
-  const CObjectListEntry& first = *run.objectList.front();
-  const CObjectListEntry& second = *run.objectList.back();
+  std::vector<CObjectListEntry> groups = run.objectList.Left();
+  const CObjectListEntry& first = groups.front();
+  const CObjectListEntry& second = groups.back();
   EXPECT_EQ(first.m_dwLat, kit::RawLat(45.0));
   EXPECT_EQ(first.m_dwLon, kit::RawLon(1.0));
   EXPECT_EQ(first.m_pRecord.FileOffset(), 0x200u);

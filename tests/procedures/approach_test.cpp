@@ -36,9 +36,7 @@ Written WriteApproachOf(const Blob& approach) {
   CXmlOutput xml;
   xml.OpenInMemory();
   CConsole console = CConsole::InMemory();
-  CRunContext run(file, xml, console, "approach.xml");
-  CAirportSection section(run, SectionEntry{});
-  section.WriteApproach(file.From(kApproachAt));
+  WriteApproach(xml, console, file.From(kApproachAt));
   return {kit::Unix(xml.Document()), console.CapturedOut()};
 }
 
@@ -908,12 +906,6 @@ TEST(Approach, StopsAtDamageAndClosesWhatItOpened) {
     EXPECT_EQ(w.out, c.out);
     EXPECT_EQ(kit::XmlProblem(w.document), "");
   }
-}
-
-TEST(Approach, TooShortForItsHeaderIsNotWritten) {
-  Written w = WriteApproachOf(kit::Record(0x24, Blob().Zeros(20)));
-  EXPECT_EQ(w.document, "");
-  EXPECT_EQ(w.out, "Error: approach at 0x40 has an invalid size of 26 bytes\n");
 }
 
 // A size below the approach's own header ends the walk over the airport's

@@ -24,7 +24,7 @@ std::string AirportWaypoint(const Blob& record) {
   kit::RecordRun rr(record);
   CWaypointListEntry entry;
   entry.m_pRecord = rr.run.fileData;
-  entry.WriteAirportWaypoint(rr.run);
+  WriteAirportWaypoint(rr.run, entry);
   return rr.Document();
 }
 
@@ -217,10 +217,11 @@ TEST(WaypointSection, IndexPassCollectsAirportWaypointsAndOutputPassSkipsThem) {
   section.ProcessSubsection(0, 3, rr.run.fileData);
   EXPECT_EQ(rr.Document(), "");
   ASSERT_EQ(rr.run.airportWaypointList.size(), 2u);
-  EXPECT_EQ(rr.run.airportWaypointList.front()->m_strAirport, "KMVN");
-  EXPECT_EQ(rr.run.airportWaypointList.front()->m_pRecord.FileOffset(), 0u);
-  EXPECT_EQ(rr.run.airportWaypointList.back()->m_strAirport, "_");
-  EXPECT_EQ(rr.run.airportWaypointList.back()->m_pRecord.FileOffset(), 2 * 28u);
+  std::vector<CWaypointListEntry> left = rr.run.airportWaypointList.Left();
+  EXPECT_EQ(left.front().m_strAirport, "KMVN");
+  EXPECT_EQ(left.front().m_pRecord.FileOffset(), 0u);
+  EXPECT_EQ(left.back().m_strAirport, "_");
+  EXPECT_EQ(left.back().m_pRecord.FileOffset(), 2 * 28u);
 
   section.m_bIndexPass = false;
   section.ProcessSubsection(0, 3, rr.run.fileData);

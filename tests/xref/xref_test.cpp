@@ -51,11 +51,11 @@ std::ostream& operator<<(std::ostream& o, const Names& n) {
            << "|" << n.name;
 }
 
-std::vector<Names> Entries(const CEntryList<CNameListEntry>& list) {
+std::vector<Names> Entries(const CEntryBuckets<CNameListEntry>& list) {
   std::vector<Names> v;
-  for (const auto& e : list) {
-    v.push_back({e->m_strIdent, std::string(e->m_pszRegion), std::string(e->m_pszCountry),
-                 std::string(e->m_pszState), std::string(e->m_pszCity), std::string(e->m_pszName)});
+  for (const auto& e : list.Left()) {
+    v.push_back({e.m_strIdent, std::string(e.m_pszRegion), std::string(e.m_pszCountry),
+                 std::string(e.m_pszState), std::string(e.m_pszCity), std::string(e.m_pszName)});
   }
   return v;
 }
@@ -165,8 +165,8 @@ TEST(AirportSummary, RecordsWithFuelBecomeEntriesInOrder) {
               0x2C, Blob().Zeros(14).U32(kit::IdentField("KX3")).Zeros(16).U32(0x2000).Zeros(8)));
   Harness<CAirportSummarySection> h(records);
   std::vector<std::pair<std::string, uint32_t>> got;
-  for (const auto& e : h.run.airportSummaryList) {
-    got.push_back({e->m_strIdent, e->m_pRecord.FileOffset()});
+  for (const auto& e : h.run.airportSummaryList.Left()) {
+    got.push_back({e.m_strIdent, e.m_pRecord.FileOffset()});
   }
   EXPECT_EQ(got,
             (std::vector<std::pair<std::string, uint32_t>>{{"KMVN", kBase}, {"KX3", kBase + 88}}));
@@ -194,7 +194,7 @@ TEST(AirportSummary, ADamagedRecordEndsTheWalk) {
                                           .Append(second)
                                           .Append(kit::AirportSummaryRecord("KX3", 0x3)));
     ASSERT_EQ(h.run.airportSummaryList.size(), 1u) << c.what;
-    EXPECT_EQ(h.run.airportSummaryList.front()->m_strIdent, "KMVN");
+    EXPECT_EQ(h.run.airportSummaryList.Left().front().m_strIdent, "KMVN");
     EXPECT_EQ(h.console.CapturedOut(), c.message) << c.what;
   }
 }

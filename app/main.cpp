@@ -1,5 +1,5 @@
+#include "app/run_morvane.h"
 #include "driver/console.h"
-#include "driver/driver.h"
 
 int main(int argc, char** argv) {
   morvane::CConsole console;

@@ -1,16 +1,18 @@
 // The integer rounding of fixed-notation numbers, and the coordinate text
 // built on it, against the C library's printf over many values: exact
 // ties, values a hair beside a tie, widened floats and random positions.
+#include <fmt/compile.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
 #include "decode/coords.h"
-#include "driver/format.h"
+#include "decode/fixed.h"
 
 namespace morvane {
 namespace {
@@ -24,10 +26,22 @@ std::string Printf(const char* fmt, double v) {
 const char* const kFormats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f",
                                 "%.5f", "%.6f", "%.7f", "%.8f", "%.9f"};
 
+template <int P>
+std::string FixedText(double v) {
+  return fmt::format(FMT_COMPILE("{}"), Fixed<P>(v));
+}
+
+// The text of Fixed<P> for the precision P of kFormats[P].
+using FixedTextFn = std::string (*)(double);
+constexpr FixedTextFn kFixedTexts[] = {FixedText<0>, FixedText<1>, FixedText<2>, FixedText<3>,
+                                       FixedText<4>, FixedText<5>, FixedText<6>, FixedText<7>,
+                                       FixedText<8>, FixedText<9>};
+
 void ExpectAllPrecisions(double v) {
-  for (const char* fmt : kFormats) {
-    ASSERT_EQ(StrF(fmt, v), Printf(fmt, v)) << fmt << " " << v;
-    ASSERT_EQ(StrF(fmt, -v), Printf(fmt, -v)) << fmt << " " << -v;
+  for (int p = 0; p <= 9; ++p) {
+    const char* fmt = kFormats[p];
+    ASSERT_EQ(kFixedTexts[p](v), Printf(fmt, v)) << fmt << " " << v;
+    ASSERT_EQ(kFixedTexts[p](-v), Printf(fmt, -v)) << fmt << " " << -v;
   }
 }
 
@@ -84,6 +98,20 @@ TEST(FixedDigits, LeavesOutOfRangeValuesToTheGeneralFormatter) {
   ASSERT_EQ(FixedDigits(12.345, 2, buf), 5u);
   EXPECT_EQ(std::string(buf, 5), "12.35");  // 12.345 is stored a little above
   for (double v : {1e9, 1e15, 1e300}) ExpectAllPrecisions(v);
+}
+
+// Infinities, NaNs of either sign and the largest doubles, as printf
+// writes them, within the room a row keeps for them.
+TEST(FixedDigits, WritesInfinitiesNaNsAndTheLargestValuesAsPrintf) {
+  const double largest = std::numeric_limits<double>::max();
+  for (double v : {std::numeric_limits<double>::infinity(), std::nan(""), largest, 0.0,
+                   std::numeric_limits<double>::denorm_min()}) {
+    ExpectAllPrecisions(v);
+  }
+  EXPECT_EQ(kFixedTexts[2](-std::nan("")), "-nan");
+  EXPECT_LE(kFixedTexts[9](-largest).size(), Fixed<9>(-largest).MostBytes());
+  EXPECT_LE(kFixedTexts[0](-999999999.4).size(), Fixed<0>(-999999999.4).MostBytes());
+  EXPECT_LE(kFixedTexts[9](-999999999.4).size(), Fixed<9>(-999999999.4).MostBytes());
 }
 
 // The position text by its definition: letter, whole degrees, minutes.

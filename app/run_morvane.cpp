@@ -1,0 +1,42 @@
+#include "app/run_morvane.h"
+
+#include <optional>
+#include <string>
+
+#include "driver/command_line.h"
+#include "driver/driver.h"
+#include "library/library_command.h"
+
+namespace morvane {
+
+int RunMorvane(int argc, const char* const* argv, CConsole& console) {
+  CommandLine line = ParseCommandLine(argc, argv);
+  if (std::optional<int> answered = AnswerWithoutRun(line, console)) return *answered;
+
+  if (int code = 0; RunLibraryCommand(line, console, code)) return code;
+  if (line.list) {
+    console.Err("Error: option --list needs a folder or two or more scenery files");
+    return 1;
+  }
+
+  DecompileOptions options;
+  options.inputName = line.names[0];
+  options.force = line.force;
+  options.quiet = line.quiet;
+  options.svg = line.svg;
+  if (line.names.size() >= 2 && line.names[1] == "-") {
+    options.toStdout = true;
+    options.outputName = line.names[1];
+    // The document owns standard output; console lines go to standard error.
+    console.SetOutToErr(true);
+  } else {
+    options.outputName =
+        line.names.size() >= 2 ? line.names[1] : DeriveOutputName(options.inputName);
+  }
+  console.SetQuiet(options.quiet);
+  console.Progress("Program Morvane  version 2006-12-30");
+  options.timeStamp = CurrentTimeStamp();
+  return DecompileFile(options, console);
+}
+
+}  // namespace morvane

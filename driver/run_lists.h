@@ -1,0 +1,292 @@
+// The records that earlier sections hand to the airport writer, and the
+// containers that hold them for one run.
+//
+// Entries are plain data (an identifier and a view of the record); the
+// writers that turn them into document text live in the folders of what
+// they write. The sections fill the containers before the airport section
+// runs (in their index pass); the airport writer takes entries out, so that
+// what is left at the end of the run is what no airport took.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bytes/byte_view.h"
+
+namespace morvane {
+
+// An airport's names and places from the name list (texts inside the file).
+struct CNameListEntry {
+  std::string m_strIdent;
+  std::string_view m_pszName;
+  std::string_view m_pszCity;
+  std::string_view m_pszState;
+  std::string_view m_pszCountry;
+  std::string_view m_pszRegion;
+};
+
+// An ILS station, written inside the runway end that names it.
+struct CIlsListEntry {
+  CIlsListEntry() = default;
+  CIlsListEntry(std::string ident, std::string airport, ByteView record)
+      : m_strIdent(std::move(ident)), m_strAirport(std::move(airport)), m_pRecord(record) {}
+
+  std::string m_strIdent;
+  std::string m_strAirport;
+  // The whole station record, bounded by its size field.
+  ByteView m_pRecord;
+};
+
+// An airport-summary record that offers fuel.
+struct CAirportSummaryEntry {
+  std::string m_strIdent;
+  ByteView m_pRecord;
+};
+
+// An NDB that belongs to an airport.
+struct CNdbListEntry {
+  std::string m_strAirport;
+  ByteView m_pRecord;
+};
+
+// A waypoint that belongs to an airport.
+struct CWaypointListEntry {
+  std::string m_strAirport;
+  ByteView m_pRecord;
+};
+
+// A group of taxiway signs around one position.
+struct CObjectListEntry {
+  uint32_t m_dwLat = 0;
+  uint32_t m_dwLon = 0;
+  // The group record, bounded by its size field.
+  ByteView m_pRecord;
+};
+
+// Entries in buckets by the identifier that joins them to their airport,
+// each bucket in the order its entries were added. Filled by the sections
+// that collect the entries; the airport writer takes entries out by
+// identifier without a walk over entries of other airports.
+template <class T>
+class CEntryBuckets {
+ public:
+  explicit CEntryBuckets(const std::string T::*key) : key_(key) {}
+
+  void Add(T entry) {
+    if (2 * (buckets_.size() + 1) > slots_.size()) Grow();
+    const std::string& key = entry.*key_;
+    uint64_t hash = HashOf(key);
+    Slot& slot = SlotOf(key, hash);
+    uint32_t index = static_cast<uint32_t>(entries_.size());
+    if (slot.bucket == kNone) {
+      slot.hash = hash;
+      slot.bucket = static_cast<uint32_t>(buckets_.size());
+      buckets_.push_back(Bucket{index, index});
+    } else {
+      Bucket& bucket = buckets_[slot.bucket];
+      if (bucket.first == kNone) {
+        bucket.first = index;
+      } else {
+        entries_[bucket.last].next = index;
+      }
+      bucket.last = index;
+    }
+    entries_.push_back(Node{std::move(entry), kNone, false});
+    ++left_;
+  }
+
+  // Entries not yet taken.
+  size_t size() const { return left_; }
+  bool empty() const { return left_ == 0; }
+
+  // Takes the first entry of `key` for which `pred` holds; nullptr when
+  // there is none. The entry stays valid until the next Add.
+  template <class Pred>
+  T* TakeFirst(std::string_view key, Pred&& pred) {
+    Bucket* bucket = Find(key);
+    if (!bucket) return nullptr;
+    for (uint32_t i = bucket->first; i != kNone; i = entries_[i].next) {
+      Node& node = entries_[i];
+      if (node.taken || !pred(static_cast<const T&>(node.entry))) continue;
+      Take(*bucket, i);
+      return &node.entry;
+    }
+    return nullptr;
+  }
+  T* TakeFirst(std::string_view key) {
+    return TakeFirst(key, [](const T&) { return true; });
+  }
+
+  // Takes every entry of `key`, in order, and hands each to fn(T&).
+  template <class Fn>
+  void TakeAll(std::string_view key, Fn&& fn) {
+    Bucket* bucket = Find(key);
+    if (!bucket) return;
+    for (uint32_t i = bucket->first; i != kNone; i = entries_[i].next) {
+      if (entries_[i].taken) continue;
+      Take(*bucket, i);
+      fn(entries_[i].entry);
+    }
+  }
+
+  // fn(const T&) for every entry not yet taken, in the order of Add.
+  template <class Fn>
+  void ForEachLeft(Fn&& fn) const {
+    for (const Node& node : entries_) {
+      if (!node.taken) fn(node.entry);
+    }
+  }
+  // A copy of the entries not yet taken, in the order of Add.
+  std::vector<T> Left() const {
+    std::vector<T> left;
+    ForEachLeft([&](const T& entry) { left.push_back(entry); });
+    return left;
+  }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Node {
+    T entry;
+    uint32_t next;  // the next entry of the same bucket
+    bool taken;
+  };
+  struct Bucket {
+    uint32_t first;  // its first entry not known to be taken
+    uint32_t last;
+  };
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t bucket = kNone;
+  };
+
+  static uint64_t HashOf(std::string_view key) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    return h * 0x9E3779B97F4A7C15ULL;
+  }
+  // The slot of `key`, or the free one where it would go. The high bits of
+  // the hash, which the multiplication mixed best, choose where to start.
+  Slot& SlotOf(std::string_view key, uint64_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = (hash >> shift_) & mask;; k = (k + 1) & mask) {
+      Slot& slot = slots_[k];
+      if (slot.bucket == kNone) return slot;
+      if (slot.hash == hash && KeyOf(buckets_[slot.bucket]) == key) return slot;
+    }
+  }
+  const std::string& KeyOf(const Bucket& bucket) const {
+    // A bucket's last entry is never unlinked, so it always holds the key.
+    return entries_[bucket.last].entry.*key_;
+  }
+  Bucket* Find(std::string_view key) {
+    if (buckets_.empty()) return nullptr;
+    Slot& slot = SlotOf(key, HashOf(key));
+    return slot.bucket == kNone ? nullptr : &buckets_[slot.bucket];
+  }
+  void Take(Bucket& bucket, uint32_t i) {
+    entries_[i].taken = true;
+    --left_;
+    while (bucket.first != kNone && entries_[bucket.first].taken) {
+      bucket.first = entries_[bucket.first].next;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(16, 2 * old.size()), Slot{});
+    shift_ = 64;
+    for (size_t n = slots_.size(); n > 1; n /= 2) --shift_;
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.bucket == kNone) continue;
+      size_t k = (slot.hash >> shift_) & mask;
+      while (slots_[k].bucket != kNone) k = (k + 1) & mask;
+      slots_[k] = slot;
+    }
+  }
+
+  const std::string T::*key_;
+  std::vector<Node> entries_;
+  std::vector<Bucket> buckets_;
+  std::vector<Slot> slots_;
+  int shift_ = 64;
+  size_t left_ = 0;
+};
+
+// The taxiway-sign groups. An airport takes the groups that lie inside the
+// extent of its taxiway points; the groups are ordered by latitude once,
+// when the first airport asks after the last group was added, so that a
+// band of latitude is found without a walk over every group.
+class CSignGroups {
+ public:
+  void Add(CObjectListEntry group) {
+    groups_.push_back(Group{group, groups_.size(), false});
+    ++left_;
+    sorted_ = false;
+  }
+
+  size_t size() const { return left_; }
+  bool empty() const { return left_ == 0; }
+
+  // Takes the groups inside the extent (bounds included), in the order of
+  // Add, and hands each to write(const CObjectListEntry&).
+  template <class Write>
+  void Take(uint32_t minLat, uint32_t maxLat, uint32_t minLon, uint32_t maxLon, Write&& write) {
+    if (!sorted_) {
+      std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+        return a.entry.m_dwLat < b.entry.m_dwLat;
+      });
+      sorted_ = true;
+    }
+    inside_.clear();
+    auto first =
+        std::lower_bound(groups_.begin(), groups_.end(), minLat,
+                         [](const Group& g, uint32_t lat) { return g.entry.m_dwLat < lat; });
+    for (auto it = first; it != groups_.end() && it->entry.m_dwLat <= maxLat; ++it) {
+      if (!it->taken && it->entry.m_dwLon >= minLon && it->entry.m_dwLon <= maxLon) {
+        inside_.push_back(&*it);
+      }
+    }
+    std::sort(inside_.begin(), inside_.end(),
+              [](const Group* a, const Group* b) { return a->order < b->order; });
+    for (Group* group : inside_) {
+      group->taken = true;
+      --left_;
+      write(static_cast<const CObjectListEntry&>(group->entry));
+    }
+  }
+
+  // fn(const CObjectListEntry&) for every group not yet taken, in the order
+  // of Add.
+  template <class Fn>
+  void ForEachLeft(Fn&& fn) const {
+    std::vector<const Group*> left;
+    for (const Group& group : groups_) {
+      if (!group.taken) left.push_back(&group);
+    }
+    std::sort(left.begin(), left.end(),
+              [](const Group* a, const Group* b) { return a->order < b->order; });
+    for (const Group* group : left) fn(group->entry);
+  }
+  std::vector<CObjectListEntry> Left() const {
+    std::vector<CObjectListEntry> left;
+    ForEachLeft([&](const CObjectListEntry& group) { left.push_back(group); });
+    return left;
+  }
+
+ private:
+  struct Group {
+    CObjectListEntry entry;
+    size_t order;  // place in the order of Add
+    bool taken;
+  };
+  std::vector<Group> groups_;
+  std::vector<Group*> inside_;
+  size_t left_ = 0;
+  bool sorted_ = true;
+};
+
+}  // namespace morvane
