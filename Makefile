@@ -1,8 +1,9 @@
 # Build, sample run, install and tests. `make run` decompiles the bundled
 # sample; `make install PREFIX=<dir>` installs a Release build of the program
 # and its manual page; `make test` runs the whole suite: plain, under
-# ASan/UBSan, a Release build with its install, and the fuzzing harness.
-# The project's own checks treat warnings as errors (MORVANE_WERROR).
+# ASan/UBSan, a Release build with its install, as the Windows build under
+# wine, and the fuzzing harness. The project's own checks treat warnings as
+# errors (MORVANE_WERROR).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
@@ -61,6 +62,41 @@ include-graph:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
+
+# Windows: a static Morvane.exe cross-built with MinGW-w64; its tests run
+# under wine (see cmake/mingw-w64-x86_64.cmake), and one of them compares
+# what it writes with what the Linux build writes.
+WIN_BUILD ?= build-windows
+WIN_CONFIGURE = cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMORVANE_LINUX_BUILD=$(abspath $(BUILD))
+
+.PHONY: windows test-windows clean-windows
+
+windows: deps
+	$(WIN_CONFIGURE)
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target Morvane
+
+test-windows: build
+	$(WIN_CONFIGURE)
+	./scripts/wine-session.sh $(WIN_BUILD) sh -c 'cmake --build $(WIN_BUILD) -j$(JOBS) && \
+	  cd $(WIN_BUILD) && ctest -j$(JOBS) --output-on-failure'
+
+test: test-windows
+
+clean-windows:
+	rm -rf $(WIN_BUILD)
+
+# Release archives in dist/: the Linux and the Windows program with the
+# README, the license and the manual.
+.PHONY: dist
+dist: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS) --target Morvane
+	$(WIN_CONFIGURE)
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target Morvane
+	./scripts/dist.sh $(BUILD) $(WIN_BUILD) dist
+
+clean: clean-windows
 
 # Fuzzing: a libFuzzer harness built with clang in its own directory.
 # `make fuzz` fuzzes for FUZZ_SECONDS; `make test` also replays the

@@ -1,14 +1,12 @@
 #include "driver/command_line.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
 
 #include "driver/morvane_version.h"
+#include "driver/platform.h"
 
 namespace morvane {
 
@@ -119,17 +117,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 bool IsSceneryFile(const std::string& name) {
-  // Opened without waiting, so that a FIFO or a device never blocks the
-  // look; only a regular file is read.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  uint8_t magic[4] = {};
-  bool scenery = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                 read(fd, magic, sizeof magic) == static_cast<ssize_t>(sizeof magic) &&
-                 magic[0] == 0x01 && magic[1] == 0x02 && magic[2] == 0x92 && magic[3] == 0x19;
-  close(fd);
-  return scenery;
+  // Read without waiting, so that a FIFO or a device never blocks the look.
+  std::string magic;
+  return ReadFileStart(name, 4, magic) && magic == std::string_view("\x01\x02\x92\x19", 4);
 }
 
 bool AllSceneryFiles(const std::vector<std::string>& names) {

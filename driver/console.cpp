@@ -1,8 +1,8 @@
 #include "driver/console.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "driver/platform.h"
 
 namespace morvane {
 
@@ -12,7 +12,7 @@ CConsole CConsole::InMemory() {
   return c;
 }
 
-void CConsole::Write(std::FILE* stream, std::string& captured, std::string_view line) {
+void CConsole::Write(int stream, std::string& captured, std::string_view line) {
   if (inMemory_) {
     captured.append(line);
     captured.push_back('\n');
@@ -20,10 +20,8 @@ void CConsole::Write(std::FILE* stream, std::string& captured, std::string_view 
   }
   // Standard output goes first, so that the two streams keep their order
   // when both are one terminal or one file.
-  if (stream != stdout) std::fflush(stdout);
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
+  if (stream == 2) std::fflush(stdout);
+  WriteConsoleLine(stream, line);
 }
 
 void CConsole::NoteProblem(std::string_view line) {
@@ -32,9 +30,9 @@ void CConsole::NoteProblem(std::string_view line) {
 
 void CConsole::WriteOut(std::string_view line) {
   if (outToErr_) {
-    Write(stderr, err_, line);
+    Write(2, err_, line);
   } else {
-    Write(stdout, out_, line);
+    Write(1, out_, line);
   }
 }
 
@@ -49,12 +47,10 @@ void CConsole::Out(std::string_view line) {
 
 void CConsole::Err(std::string_view line) {
   NoteProblem(line);
-  Write(stderr, err_, line);
+  Write(2, err_, line);
 }
 
-bool CConsole::Interactive() const {
-  return !inMemory_ && isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-}
+bool CConsole::Interactive() const { return !inMemory_ && IsTerminal(0) && IsTerminal(2); }
 
 void CConsole::WaitForEnter() {
   if (!Interactive()) return;

@@ -51,7 +51,8 @@ class CConsole : public CLineSink {
 
  private:
   void NoteProblem(std::string_view line);
-  void Write(std::FILE* stream, std::string& captured, std::string_view line);
+  // `stream`: 1 for standard output, 2 for standard error.
+  void Write(int stream, std::string& captured, std::string_view line);
   // A line meant for standard output, or for standard error when the
   // document is on standard output.
   void WriteOut(std::string_view line);

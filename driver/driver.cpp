@@ -10,6 +10,7 @@
 
 #include "driver/bgl_section.h"
 #include "driver/output_files.h"
+#include "driver/platform.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
 #include "pictures/airport_pictures.h"
@@ -19,9 +20,8 @@ namespace morvane {
 namespace {
 
 // Position of the extension dot of the last path component, or npos.
-size_t ExtensionDot(std::string_view name) {
-  size_t slash = name.rfind('/');
-  size_t componentStart = slash == std::string_view::npos ? 0 : slash + 1;
+size_t ExtensionDot(std::string_view name, PathStyle style) {
+  size_t componentStart = LastComponentStart(name, style);
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot <= componentStart) return std::string_view::npos;
   return dot;
@@ -87,10 +87,12 @@ std::string FileNameAttribute(std::string_view name) {
   return CommandLineText(name, TextPlace::kAttribute);
 }
 
-std::string DeriveOutputName(std::string_view inputName) { return OutputStem(inputName) + ".xml"; }
+std::string DeriveOutputName(std::string_view inputName, PathStyle style) {
+  return OutputStem(inputName, style) + ".xml";
+}
 
-std::string OutputStem(std::string_view name) {
-  size_t dot = ExtensionDot(name);
+std::string OutputStem(std::string_view name, PathStyle style) {
+  size_t dot = ExtensionDot(name, style);
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
@@ -105,15 +107,17 @@ bool HeaderIsValid(ByteView file) {
   return file.Has(BglHeader::kLength, tableBytes);
 }
 
-std::string CurrentTimeStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[64];
-  // The form of ctime: "Wed Jun 30 21:49:08 1993".
-  std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y", &local);
-  return std::string(buf).substr(0, 24);
+std::string CtimeText(const std::tm& t) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const char* day = t.tm_wday >= 0 && t.tm_wday < 7 ? kDays[t.tm_wday] : "???";
+  const char* month = t.tm_mon >= 0 && t.tm_mon < 12 ? kMonths[t.tm_mon] : "???";
+  return fmt::format("{} {} {:2} {:02}:{:02}:{:02} {}", day, month, t.tm_mday, t.tm_hour, t.tm_min,
+                     t.tm_sec, 1900 + t.tm_year);
 }
+
+std::string CurrentTimeStamp() { return CtimeText(LocalTime(std::time(nullptr))); }
 
 void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view timeStamp) {
   out.Write("<?xml version=\"1.0\"?>\r\n\r\n");

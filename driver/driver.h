@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <span>
 #include <string>
@@ -9,17 +10,19 @@
 
 #include "bytes/byte_view.h"
 #include "driver/console.h"
+#include "driver/platform.h"
 #include "driver/xml_output.h"
 
 namespace morvane {
 
 // "x.y.bgl" gives "x.y.xml"; only the last path component (after the last
-// '/') is searched for its last '.', which must not be its first character;
+// '/', and on Windows also after the last '\' or a drive prefix) is
+// searched for its last '.', which must not be its first character;
 // otherwise the whole name gains ".xml".
-std::string DeriveOutputName(std::string_view inputName);
+std::string DeriveOutputName(std::string_view inputName, PathStyle style = kHostPathStyle);
 // The stem that model files are named from: the output name without the
 // extension of its last path component, by the same rule.
-std::string OutputStem(std::string_view outputName);
+std::string OutputStem(std::string_view outputName, PathStyle style = kHostPathStyle);
 
 // True when the file is long enough for its header and section table and
 // the header carries the three required values.
@@ -30,7 +33,10 @@ bool HeaderIsValid(ByteView file);
 // UTF-8 characters become '?'. Names are kept as typed otherwise.
 std::string FileNameAttribute(std::string_view name);
 
-// The local time as ctime gives it, without the trailing newline.
+// A time in the form of ctime, without the trailing newline:
+// "Wed Jun 30 21:49:08 1993", the day of the month padded with a blank.
+std::string CtimeText(const std::tm& time);
+// The local time in that form.
 std::string CurrentTimeStamp();
 
 void WritePrologue(CXmlOutput& out, std::string_view inputName, std::string_view timeStamp);

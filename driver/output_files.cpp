@@ -3,17 +3,28 @@
 #include <fcntl.h>
 #include <fmt/compile.h>
 #include <fmt/format.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include <shared_mutex>
+#else
+#include <pthread.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <random>
+
+#include "driver/platform.h"
 
 namespace morvane {
 
@@ -84,6 +95,62 @@ void ReleaseTemporary(TemporaryNode* node) {
   node->state.compare_exchange_strong(expected, TemporaryNode::kFree, std::memory_order_acq_rel);
 }
 
+#ifdef _WIN32
+
+// Windows has no signals to block: a run that creates or renames its files
+// holds this lock shared, and the console control handler (which runs in a
+// thread of its own) takes it whole before it removes the temporaries, so
+// that it never leaves half of a run's files renamed, and no run creates a
+// temporary after it looked.
+std::shared_mutex& FileLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+bool DeleteName(const char* path) {
+  wchar_t wide[32768];
+  int n = MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, 32768);
+  return n > 0 && DeleteFileW(wide) != 0;
+}
+
+// Ctrl-C and Ctrl-Break end the run as SIGINT does elsewhere; closing the
+// console window, logging off and shutting down as SIGHUP.
+BOOL WINAPI RemoveTemporariesAndExit(DWORD event) {
+  FileLock().lock();
+  for (TemporaryNode* n = temporaries.load(std::memory_order_acquire); n; n = n->next) {
+    int expected = TemporaryNode::kActive;
+    if (n->state.compare_exchange_strong(expected, TemporaryNode::kTakenBySignal,
+                                         std::memory_order_acq_rel)) {
+      DeleteName(n->path);
+    }
+  }
+  bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  ExitProcess(128 + (interrupt ? SIGINT : 1));
+  return TRUE;
+}
+
+// The system's text for an error of the Windows API, without its line end.
+// The errors a user meets most are given the C library's words for them,
+// the same as on other systems ("No such file or directory").
+std::string WindowsErrorText(DWORD error) {
+  int cError = ErrnoOf(error);
+  char buf[256] = "";
+  if (cError != 0 && strerror_s(buf, sizeof buf, cError) == 0) return buf;
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide(text ? text : L"", n);
+  if (text) LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' ||
+                           wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  return wide.empty() ? fmt::format("error {}", error) : Narrow(wide);
+}
+
+#else
+
 extern "C" void RemoveTemporariesAndExit(int signal) {
   for (TemporaryNode* n = temporaries.load(std::memory_order_acquire); n; n = n->next) {
     int expected = TemporaryNode::kActive;
@@ -97,11 +164,17 @@ extern "C" void RemoveTemporariesAndExit(int signal) {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+#endif
+
 // A name no other run is likely to pick: random, and different for each
 // call in the process.
 std::string TemporaryName() {
   static const uint64_t seed = [] {
+#ifdef _WIN32
+    uint64_t s = static_cast<uint64_t>(GetCurrentProcessId()) << 32;
+#else
     uint64_t s = static_cast<uint64_t>(::getpid()) << 32;
+#endif
     try {
       std::random_device device;
       s ^= (static_cast<uint64_t>(device()) << 32) ^ device();
@@ -118,15 +191,51 @@ std::string TemporaryName() {
   return fmt::format(FMT_COMPILE(".morvane-{:016x}.tmp"), x);
 }
 
-// The folder part of a name, with its final '/'; empty for a bare name.
-std::string FolderOf(const std::string& name) {
-  size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+// The folder part of a name, with its final separator (on Windows also a
+// drive prefix such as "C:"); empty for a bare name.
+std::string FolderOf(const std::string& name) { return name.substr(0, LastComponentStart(name)); }
+
+#ifdef _WIN32
+// The volume and the file's index on it: the same for every name and
+// spelling of one file ("C:\x\a.bgl", "c:/x/A.BGL", a hard link).
+FileIdentity IdentityOf(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return {};
+  return {info.dwVolumeSerialNumber,
+          static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow, true};
 }
 
+// A regular file on a disk: not a folder, device, pipe or console.
+bool IsRegular(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Opens an existing file (or folder, or device) for reading, following
+// links; never waits.
+HANDLE OpenExisting(const std::string& name) {
+  return CreateFileW(Widen(name).c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool ReadAll(HANDLE h, uint8_t* to, size_t size, size_t& got) {
+  got = 0;
+  while (got < size) {
+    DWORD n = 0;
+    DWORD ask = static_cast<DWORD>(std::min<size_t>(size - got, 1u << 30));
+    if (!ReadFile(h, to + got, ask, &n, nullptr)) return false;
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+#else
 FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
 }
+#endif
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.known && b.known && a.device == b.device && a.inode == b.inode;
@@ -139,6 +248,21 @@ const char kNotRegular[] = "not a regular file";
 // opening lines of a document, at most kHeadLimit bytes. 0, or the error.
 constexpr size_t kHeadLimit = 1 << 20;
 
+#ifdef _WIN32
+// The first lines of the open file `h`; false when it cannot be read.
+bool ReadHead(HANDLE h, std::string& head) {
+  char buf[4096];
+  size_t lines = 0;
+  while (head.size() < kHeadLimit && lines < 3) {
+    DWORD n = 0;
+    if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) return false;
+    if (n == 0) break;
+    for (DWORD i = 0; i < n; ++i) lines += buf[i] == '\n';
+    head.append(buf, n);
+  }
+  return true;
+}
+#else
 int ReadHead(const std::string& name, std::string& head) {
   int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -164,6 +288,7 @@ int ReadHead(const std::string& name, std::string& head) {
   ::close(fd);
   return 0;
 }
+#endif
 
 bool IsSceneryFile(std::string_view head) {
   return head.size() >= 4 && head.substr(0, 4) == std::string_view("\x01\x02\x92\x19", 4);
@@ -203,8 +328,49 @@ bool WrittenByThisProgram(std::string_view head) {
 
 std::string SystemErrorText(int error) {
   char buf[256] = "";
+#ifdef _WIN32
+  return strerror_s(buf, sizeof buf, error) == 0 ? std::string(buf) : "unknown error";
+#else
   return ErrorText(strerror_r(error, buf, sizeof buf), buf);
+#endif
 }
+
+#ifdef _WIN32
+
+InputFile ReadInputFile(const std::string& name) {
+  InputFile input;
+  HANDLE h = OpenExisting(name);
+  if (h == INVALID_HANDLE_VALUE) {
+    input.reason = WindowsErrorText(GetLastError());
+    return input;
+  }
+  LARGE_INTEGER size{};
+  if (!IsRegular(h)) {
+    input.reason = kNotRegular;
+  } else if (!GetFileSizeEx(h, &size)) {
+    input.reason = WindowsErrorText(GetLastError());
+  } else {
+    input.identity = IdentityOf(h);
+    if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > UINT32_MAX) {
+      input.status = InputFile::Status::kNoMemory;
+    } else {
+      input.size = static_cast<size_t>(size.QuadPart);
+      input.bytes.reset(new (std::nothrow) uint8_t[input.size == 0 ? 1 : input.size]);
+      size_t got = 0;
+      if (!input.bytes) {
+        input.status = InputFile::Status::kNoMemory;
+      } else {
+        bool read = ReadAll(h, input.bytes.get(), input.size, got);
+        input.status =
+            read && got == input.size ? InputFile::Status::kRead : InputFile::Status::kReadFailed;
+      }
+    }
+  }
+  CloseHandle(h);
+  return input;
+}
+
+#else
 
 InputFile ReadInputFile(const std::string& name) {
   InputFile input;
@@ -251,6 +417,8 @@ InputFile ReadInputFile(const std::string& name) {
   input.status = got == input.size ? InputFile::Status::kRead : InputFile::Status::kReadFailed;
   return input;
 }
+
+#endif
 
 COutputFile::~COutputFile() {
   if (!committed_) Remove();
@@ -300,7 +468,11 @@ void COutputFile::Remove() {
   if (node_) {
     // Removed before the node is released: a signal in between removes
     // a name that is already gone, never leaves it.
+#ifdef _WIN32
+    DeleteName(temporary_.c_str());
+#else
     ::unlink(temporary_.c_str());
+#endif
     ReleaseTemporary(node_);
     node_ = nullptr;
   }
@@ -309,6 +481,48 @@ void COutputFile::Remove() {
 COutputFiles::COutputFiles(bool force, FileIdentity input) : force_(force), input_(input) {}
 
 COutputFiles::~COutputFiles() { Discard(); }
+
+#ifdef _WIN32
+
+std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
+  if (name.empty()) return SystemErrorText(ENOENT);
+  bool ours = false;
+  HANDLE h = OpenExisting(name);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    DWORD attributes = GetFileAttributesW(Widen(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return missing ? std::string() : WindowsErrorText(error);
+    }
+    // A link that leads nowhere: only the link is replaced, as a name.
+    if (!missing || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return WindowsErrorText(error);
+  } else {
+    std::string head;
+    std::string refusal;
+    if (SameFile(IdentityOf(h), input_)) {
+      refusal = "it is the input file";
+    } else if (!IsRegular(h)) {
+      refusal = kNotRegular;
+    } else if (!ReadHead(h, head)) {
+      refusal = WindowsErrorText(GetLastError());
+    } else if (IsSceneryFile(head)) {
+      refusal = "it is a scenery file";
+    }
+    CloseHandle(h);
+    if (!refusal.empty()) return refusal;
+    ours = kind == OutputKind::kDocument && WrittenByThisProgram(head);
+  }
+  if (kind == OutputKind::kDocument) {
+    if (!ours && !force_) return kNotOurs;
+    replacesDocument_ = ours;
+    return {};
+  }
+  if (!replacesDocument_ && !force_) return kNotOurs;
+  return {};
+}
+
+#else
 
 std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
   if (name.empty()) return SystemErrorText(ENOENT);
@@ -340,7 +554,12 @@ std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
   return {};
 }
 
+#endif
+
 COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std::string& reason) {
+#ifdef _WIN32
+  std::shared_lock lock(FileLock());
+#endif
   reason = Refusal(name, kind);
   if (!reason.empty()) return nullptr;
   std::unique_ptr<COutputFile> file(new COutputFile);
@@ -350,6 +569,30 @@ COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std:
   for (int attempt = 0;; ++attempt) {
     file->temporary_ = folder + TemporaryName();
     file->node_ = RegisterTemporary(file->temporary_);
+#ifdef _WIN32
+    // A new file of its own: CREATE_NEW never opens what exists, a link or
+    // reparse point included. Not inherited by other processes.
+    HANDLE h = CreateFileW(Widen(file->temporary_).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    int fd = h == INVALID_HANDLE_VALUE
+                 ? -1
+                 : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd >= 0) {
+      file->fd_ = fd;
+      break;
+    }
+    DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_TOO_MANY_OPEN_FILES;
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      DeleteFileW(Widen(file->temporary_).c_str());
+    }
+    ReleaseTemporary(file->node_);
+    file->node_ = nullptr;
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 16) {
+      reason = WindowsErrorText(error);
+      return nullptr;
+    }
+#else
     // A new file of its own: never through a link, never one that exists.
     int fd = ::open(file->temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0666);
@@ -364,6 +607,7 @@ COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std:
       reason = SystemErrorText(error);
       return nullptr;
     }
+#endif
   }
   files_.push_back(std::move(file));
   return files_.back().get();
@@ -381,14 +625,25 @@ COutputFile* COutputFiles::StandardOutput() {
 bool COutputFiles::Commit(std::string& failedName) {
   // A signal that arrives while the files are renamed waits until all of
   // them are in place, so that it never leaves half of them renamed.
+#ifdef _WIN32
+  std::shared_lock lock(FileLock());
+  // Replaces the name, also of a link, as rename() does elsewhere.
+  auto replace = [](const std::string& from, const std::string& to) {
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  };
+#else
   sigset_t block, old;
   sigemptyset(&block);
   for (int s : kCleanupSignals) sigaddset(&block, s);
   pthread_sigmask(SIG_BLOCK, &block, &old);
+  auto replace = [](const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  };
+#endif
   bool ok = true;
   auto rename = [&](COutputFile& f) {
     if (!ok || f.toStdout_ || f.committed_) return;
-    if (f.fd_ >= 0 || f.failed_ || ::rename(f.temporary_.c_str(), f.name_.c_str()) != 0) {
+    if (f.fd_ >= 0 || f.failed_ || !replace(f.temporary_, f.name_)) {
       ok = false;
       failedName = f.name_;
       return;
@@ -404,7 +659,9 @@ bool COutputFiles::Commit(std::string& failedName) {
     if (f->kind_ == OutputKind::kDocument) rename(*f);
   }
   if (!ok) Discard();
+#ifndef _WIN32
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#endif
   return ok;
 }
 
@@ -416,6 +673,9 @@ void COutputFiles::Discard() {
 
 void InstallSignalCleanup() {
   static std::once_flag once;
+#ifdef _WIN32
+  std::call_once(once, [] { SetConsoleCtrlHandler(RemoveTemporariesAndExit, TRUE); });
+#else
   std::call_once(once, [] {
     for (int s : kCleanupSignals) {
       struct sigaction old {};
@@ -429,6 +689,7 @@ void InstallSignalCleanup() {
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGXFSZ, &ignore, nullptr);
   });
+#endif
 }
 
 void SetOutputWriteHook(std::function<bool(const std::string& name, size_t size)> hook) {

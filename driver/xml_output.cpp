@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "driver/platform.h"
+
 namespace morvane {
 
 // Writes one block at a time to the file, on a thread of its own. The

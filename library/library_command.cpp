@@ -1,13 +1,10 @@
 #include "library/library_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <set>
 #include <string_view>
 #include <utility>
 
+#include "driver/platform.h"
 #include "library/library_run.h"
 
 namespace morvane {
@@ -15,19 +12,16 @@ namespace morvane {
 namespace {
 
 // True when `name` is a folder (or a link to one).
-bool IsFolder(const std::string& name) {
-  struct stat st {};
-  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsFolder(const std::string& name) { return StatusOf(name).folder; }
 
 }  // namespace
 
 std::vector<std::string> DistinctFiles(const std::vector<std::string>& names) {
   std::vector<std::string> distinct;
-  std::set<std::pair<dev_t, ino_t>> seen;
+  std::set<std::pair<uint64_t, uint64_t>> seen;
   for (const std::string& name : names) {
-    struct stat st {};
-    if (stat(name.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    PathStatus st = StatusOf(name);
+    if (st.exists && !seen.insert({st.device, st.index}).second) continue;
     distinct.push_back(name);
   }
   return distinct;
@@ -55,7 +49,7 @@ bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode
   } else {
     return false;
   }
-  options.progress = !options.quiet && isatty(STDERR_FILENO);
+  options.progress = !options.quiet && IsTerminal(2);
   exitCode = RunLibrary(options, console);
   return true;
 }

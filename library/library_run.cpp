@@ -1,8 +1,6 @@
 #include "library/library_run.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <set>
 
 #include "driver/driver.h"
+#include "driver/platform.h"
 #include "library/file_job.h"
 #include "library/job_pool.h"
 #include "library/scenery_files.h"
@@ -87,16 +86,17 @@ class CProgress {
 };
 
 uint64_t FileSize(const std::string& name) {
-  struct stat st {};
-  return stat(name.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  std::error_code ec;
+  uint64_t size = std::filesystem::file_size(PathOf(name), ec);
+  return ec ? 0 : size;
 }
 
 // Makes the folders that the documents go into, in path order.
 void MakeOutputFolders(const std::vector<LibraryEntry>& entries) {
   std::set<std::string> made;
   for (const LibraryEntry& e : entries) {
-    std::filesystem::path parent = std::filesystem::path(e.job.outputName).parent_path();
-    if (parent.empty() || !made.insert(parent.string()).second) continue;
+    std::filesystem::path parent = PathOf(e.job.outputName).parent_path();
+    if (parent.empty() || !made.insert(Utf8Of(parent)).second) continue;
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);  // a failure shows in the file's run
   }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "driver/platform.h"
+
 namespace morvane {
 
 namespace fs = std::filesystem;
@@ -50,7 +52,7 @@ void Walk(const fs::path& dir, const std::string& prefix, const std::string& sho
         fmt::format("Error: unable to read folder {}: {}", shownDir, ec.message()));
   }
   for (const fs::directory_entry& entry : entries) {
-    std::string name = entry.path().filename().string();
+    std::string name = Utf8Of(entry.path().filename());
     std::string relative = prefix.empty() ? name : prefix + "/" + name;
     std::error_code sec;
     fs::file_status own = entry.symlink_status(sec);
@@ -80,14 +82,16 @@ bool HasSceneryExtension(std::string_view name) {
 
 SceneryListing FindSceneryFiles(const std::string& folder) {
   SceneryListing listing;
-  Walk(fs::path(folder), "", folder, listing, true);
+  Walk(PathOf(folder), "", folder, listing, true);
   std::sort(listing.files.begin(), listing.files.end(), PathBefore);
   return listing;
 }
 
 std::string JoinPath(std::string_view folder, std::string_view relative) {
   std::string joined(folder);
-  if (!joined.empty() && joined.back() != '/') joined += '/';
+  // A folder that ends in a separator (on Windows also '\\', or a drive
+  // such as "C:") gains none.
+  if (!joined.empty() && LastComponentStart(joined) != joined.size()) joined += '/';
   joined += relative;
   return joined;
 }

@@ -33,7 +33,9 @@ bool HasSceneryExtension(std::string_view name);
 SceneryListing FindSceneryFiles(const std::string& folder);
 
 // `folder` and `relative` joined by one '/' (none added when the folder
-// already ends in one).
+// already ends in one, on Windows also in '\' or a drive prefix: "C:\scn\"
+// and "D:" take "a/b.bgl" as "C:\scn\a/b.bgl" and "D:a/b.bgl", which
+// Windows reads as paths as they are).
 std::string JoinPath(std::string_view folder, std::string_view relative);
 
 }  // namespace morvane

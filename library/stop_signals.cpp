@@ -1,11 +1,53 @@
 #include "library/stop_signals.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <cerrno>
 #include <ctime>
 
+#include "driver/output_files.h"
+
 namespace morvane {
+
+#ifdef _WIN32
+
+namespace {
+std::atomic<std::atomic<bool>*> windowsStop{nullptr};
+std::atomic<std::atomic<int>*> windowsSignal{nullptr};
+
+// Called before the handler of the output files (the last one installed
+// is asked first): Ctrl-C and Ctrl-Break stop the run in order; any other
+// event goes on to that handler.
+BOOL WINAPI StopOnControlC(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  std::atomic<bool>* stop = windowsStop.load();
+  std::atomic<int>* signal = windowsSignal.load();
+  if (!stop || !signal) return FALSE;
+  int none = 0;
+  signal->compare_exchange_strong(none, SIGINT);
+  stop->store(true);
+  return TRUE;
+}
+}  // namespace
+
+CStopSignals::CStopSignals() {
+  InstallSignalCleanup();
+  windowsSignal.store(&signal_);
+  windowsStop.store(&stop_);
+  SetConsoleCtrlHandler(StopOnControlC, TRUE);
+}
+
+CStopSignals::~CStopSignals() {
+  SetConsoleCtrlHandler(StopOnControlC, FALSE);
+  windowsStop.store(nullptr);
+  windowsSignal.store(nullptr);
+}
+
+#else
 
 CStopSignals::CStopSignals() {
   sigemptyset(&blocked_);
@@ -31,5 +73,7 @@ CStopSignals::~CStopSignals() {
   watcher_.join();
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
+
+#endif
 
 }  // namespace morvane

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, when the machine lacks it
 # (Debian: g++, CMake, GoogleTest, clang, libxml2, zlib, {fmt}, Google Benchmark,
-# Chromium, man and groff).
+# Chromium; for the Windows build MinGW-w64 and wine; for the release
+# archives zip and the manual page tools).
 set -euo pipefail
 
 need=()
@@ -25,11 +26,24 @@ command -v groff >/dev/null || need+=(groff-base)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 \
   || need+=(libclang-rt-dev)
 
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
+command -v zip >/dev/null || need+=(zip)
+command -v man >/dev/null || need+=(man-db)
+command -v groff >/dev/null || need+=(groff-base)
+
+# The Windows cross build and the wine that runs its tests. 64-bit wine
+# alone needs no second architecture; its recommended packages (fonts,
+# graphics and sound libraries) are not needed by console programs.
+lean=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || lean+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || lean+=(wine)
+[ -x /usr/lib/wine/wine64 ] || lean+=(wine64)
+
+if [ ${#need[@]} -gt 0 ] || [ ${#lean[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]} ${lean[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${need[@]}"
+  [ ${#need[@]} -eq 0 ] || $sudo apt-get install -y -qq "${need[@]}"
+  [ ${#lean[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${lean[@]}"
 fi

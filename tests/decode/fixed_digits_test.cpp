@@ -18,6 +18,10 @@ namespace morvane {
 namespace {
 
 std::string Printf(const char* fmt, double v) {
+#ifdef _WIN32
+  // The MinGW printf drops the sign of a NaN, which glibc's keeps.
+  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+#endif
   char buf[512];
   std::snprintf(buf, sizeof buf, fmt, v);
   return buf;

@@ -1,7 +1,9 @@
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <regex>
@@ -110,13 +112,16 @@ TEST(CommandLine, ThreeNamesMustAllBeSceneryFiles) {
   for (const std::string& name : {a, b, c}) kit::WriteFile(name, BglFile().Build());
   kit::WriteFile(text, {'h', 'i', '\n', 0});
   std::filesystem::create_directories(dir + "/folder.bgl");
+  std::vector<std::string> odds = {text, dir + "/missing.bgl", dir + "/folder.bgl"};
+#ifndef _WIN32
   // A FIFO is looked at without waiting for a writer.
   ASSERT_EQ(mkfifo((dir + "/fifo.bgl").c_str(), 0644), 0);
+  odds.push_back(dir + "/fifo.bgl");
+#endif
 
   EXPECT_EQ(Parse({a.c_str(), b.c_str(), c.c_str()}).error, "");
   EXPECT_EQ(Parse({"-q", a.c_str(), b.c_str(), c.c_str()}).names.size(), 3u);
-  for (const std::string& odd :
-       {text, dir + "/missing.bgl", dir + "/folder.bgl", dir + "/fifo.bgl"}) {
+  for (const std::string& odd : odds) {
     EXPECT_EQ(Parse({a.c_str(), b.c_str(), odd.c_str()}).error, "Error: too many names") << odd;
     EXPECT_EQ(Parse({odd.c_str(), a.c_str(), b.c_str()}).error, "Error: too many names") << odd;
   }

@@ -2,6 +2,8 @@
 // its address space that the input fits in but the decoding does not. The
 // failed allocation must end the run with the memory message on standard
 // error and exit code 1, and leave no file behind, finished or not.
+// It forks and limits the address space: POSIX systems only.
+#ifndef _WIN32
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -116,3 +118,5 @@ TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
 
 }  // namespace
 }  // namespace morvane
+
+#endif

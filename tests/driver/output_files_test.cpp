@@ -1,5 +1,8 @@
 // What a run may overwrite and what it refuses, and what a failed or
 // interrupted run leaves: the real program run in a fresh folder per case.
+// These cases fork, send signals and make FIFOs: POSIX systems only (the
+// Windows cases are in output_files_windows_test.cpp).
+#ifndef _WIN32
 #include "driver/output_files.h"
 
 #include <fcntl.h>
@@ -652,3 +655,5 @@ TEST(OutputFiles, RunsInThreadsKeepTheirOwnFiles) {
 
 }  // namespace
 }  // namespace morvane
+
+#endif

@@ -1,8 +1,11 @@
 #include "kit/run_kit.h"
 
-#include <libxml/parser.h>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +13,15 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef MORVANE_KIT_LIBXML2
+#include <libxml/parser.h>
+#endif
+
 #include "driver/console.h"
 #include "driver/driver.h"
+#include "driver/platform.h"
 #include "driver/xml_output.h"
+#include "kit/xml_check.h"
 
 #ifndef MORVANE_EXE
 #define MORVANE_EXE "Morvane"
@@ -45,6 +54,9 @@ std::string KitRun::Body() const {
 }
 
 std::string XmlProblem(const std::string& document) {
+#ifndef MORVANE_KIT_LIBXML2
+  return XmlCheck(document);
+#else
   xmlResetLastError();
   xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "document.xml",
                                 nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -55,6 +67,7 @@ std::string XmlProblem(const std::string& document) {
   const xmlError* e = xmlGetLastError();
   return e && e->message ? "line " + std::to_string(e->line) + ": " + e->message
                          : "not an XML document";
+#endif
 }
 
 KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputName,
@@ -74,22 +87,26 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
   return run;
 }
 
+std::filesystem::path Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Path(path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(Path(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0;
+  std::error_code error;
+  return std::filesystem::exists(Path(path), error);
 }
 
 std::string ScratchDir(std::string_view name) {
@@ -97,8 +114,78 @@ std::string ScratchDir(std::string_view name) {
                               ("morvane-test-" + std::to_string(getpid())) / std::string(name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  return dir.string();
+  std::u8string text = dir.u8string();
+  return std::string(text.begin(), text.end());
 }
+
+std::string ProgramPath() { return MORVANE_EXE; }
+
+#ifdef _WIN32
+
+namespace {
+// One argument as the C runtime of the started program takes the command
+// line apart: quoted, with the backslashes before a quote doubled.
+std::wstring QuoteArgument(const std::wstring& a) {
+  std::wstring q = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : a) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    q.push_back(c);
+  }
+  q.append(2 * backslashes, L'\\');
+  return q + L"\"";
+}
+
+HANDLE InheritableFile(const std::wstring& name, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+}  // namespace
+
+KitRun RunProgram(const std::vector<std::string>& args, const std::string& workDir) {
+  std::string dir = ScratchDir("program-run");
+  std::wstring outFile = Widen(dir + "/stdout"), errFile = Widen(dir + "/stderr");
+  std::wstring cmd = QuoteArgument(Widen(MORVANE_EXE));
+  for (const std::string& a : args) cmd.append(L" ").append(QuoteArgument(Widen(a)));
+  HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = InheritableFile(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = InheritableFile(errFile, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  KitRun run;
+  run.exitCode = -1;
+  std::wstring folder = Widen(workDir);
+  if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) run.exitCode = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  // The console lines as the tests expect them everywhere: one '\n' each.
+  run.rawOut = ReadFile(dir + "/stdout");
+  run.rawErr = ReadFile(dir + "/stderr");
+  run.out = Unix(run.rawOut);
+  run.err = Unix(run.rawErr);
+  return run;
+}
+
+#else
 
 namespace {
 std::string ShellQuote(const std::string& s) {
@@ -114,14 +201,12 @@ std::string ShellQuote(const std::string& s) {
 }
 }  // namespace
 
-std::string ProgramPath() { return MORVANE_EXE; }
-
-KitRun RunProgram(const std::vector<std::string>& args, const std::string& cwd) {
+KitRun RunProgram(const std::vector<std::string>& args, const std::string& workDir) {
   std::string dir = ScratchDir("program-run");
   std::string outFile = dir + "/stdout", errFile = dir + "/stderr";
   std::string cmd;
-  if (!cwd.empty()) cmd = "cd " + ShellQuote(cwd) + " && ";
-  cmd += ShellQuote(MORVANE_EXE);
+  if (!workDir.empty()) cmd.append("cd ").append(ShellQuote(workDir)).append(" && ");
+  cmd.append(ShellQuote(MORVANE_EXE));
   for (const std::string& a : args) cmd.append(" ").append(ShellQuote(a));
   cmd.append(" >").append(ShellQuote(outFile));
   cmd.append(" 2>").append(ShellQuote(errFile));
@@ -129,9 +214,11 @@ KitRun RunProgram(const std::vector<std::string>& args, const std::string& cwd) 
   int status = std::system(cmd.c_str());
   KitRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(outFile);
-  run.err = ReadFile(errFile);
+  run.rawOut = run.out = ReadFile(outFile);
+  run.rawErr = run.err = ReadFile(errFile);
   return run;
 }
+
+#endif
 
 }  // namespace morvane::kit

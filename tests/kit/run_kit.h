@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@ struct KitRun {
   std::string document;  // as written, with CR LF line ends
   std::string out;       // standard output, one '\n' per line
   std::string err;       // standard error
+  // RunProgram: the bytes of standard output and error as the program wrote
+  // them (on Windows with CR LF line ends; `out` and `err` have '\n').
+  std::string rawOut, rawErr;
 
   // The section output: the document between the frame's opening root tag
   // and its closing rows, with CR LF turned into "\n".
@@ -28,12 +32,16 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
 // message with its line.
 std::string XmlProblem(const std::string& document);
 
+// Runs the Morvane program with the given arguments, in the folder
+// `workDir` when one is given; standard input is empty.
+KitRun RunProgram(const std::vector<std::string>& args, const std::string& workDir = "");
+
+// A UTF-8 name as a path (on Windows the narrow name would be taken in the
+// ANSI code page).
+std::filesystem::path Path(const std::string& name);
+
 // The path of the Morvane program that the tests run.
 std::string ProgramPath();
-
-// Runs the Morvane program with the given arguments, in the folder `cwd`
-// when one is given.
-KitRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "");
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);

@@ -189,6 +189,8 @@ TEST(SceneryFiles, ExtensionInAnyCase) {
   EXPECT_EQ(JoinPath("/", "a.bgl"), "/a.bgl");
 }
 
+// Links to folders and FIFOs: POSIX systems.
+#ifndef _WIN32
 TEST(SceneryFiles, WalksTheTreeInPathOrderWithoutFollowingFolderLinks) {
   std::string dir = kit::ScratchDir("walk");
   for (const char* sub : {"a", "a/b", "a.bgl", "z", "empty"})
@@ -218,6 +220,8 @@ TEST(SceneryFiles, WalksTheTreeInPathOrderWithoutFollowingFolderLinks) {
   EXPECT_EQ(missing.error,
             "Error: unable to read folder " + dir + "/none: No such file or directory");
 }
+
+#endif
 
 TEST(Report, CountsThenEachFileThatWasNotClean) {
   std::vector<FileResult> results(5);
@@ -290,6 +294,9 @@ TEST(TableFile, ReplacesOnlyItsOwnTables) {
       {"short", 6, false, "it was not written by Morvane (--force replaces it)"},
   };
   for (const Case& c : cases) {
+#ifdef _WIN32
+    if (c.before == 5) continue;  // the Windows build's library cannot make links
+#endif
     std::string dir = kit::ScratchDir(std::string("table-") + c.name);
     std::string path = dir + "/t.csv";
     std::string before;

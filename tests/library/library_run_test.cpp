@@ -3,9 +3,11 @@
 // file and a link loop. The layout of the output, the documents and model
 // files against single runs, both tables, the report and the exit code.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -87,7 +89,10 @@ std::string MakeLibrary(const std::string& root) {
   kit::WriteFile(lib + "/nested/damaged.bgl", DamagedFile());
   kit::WriteFile(lib + "/nested/other.bgl", Text("This is not a scenery file.\n"));
   kit::WriteFile(lib + "/readme.txt", Text("Scenery of the region.\n"));
-  fs::create_directory_symlink("..", lib + "/nested/deeper/up");
+  // A link back up the tree, which the walk must not follow (the Windows
+  // build's library cannot make links: there the tree has none).
+  std::error_code noLinks;
+  fs::create_directory_symlink("..", lib + "/nested/deeper/up", noLinks);
   return lib;
 }
 
@@ -370,6 +375,8 @@ TEST(LibraryRun, KeepsATableItDidNotWrite) {
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), kIndex);
 }
 
+// Forks and signals: POSIX systems.
+#ifndef _WIN32
 // A file whose document is long: many markers.
 std::vector<uint8_t> ManyMarkersFile(uint32_t count) {
   Blob markers;
@@ -436,6 +443,8 @@ TEST(LibraryRun, InterruptedRunKeepsFinishedFilesOnly) {
     EXPECT_TRUE(content.ends_with("\r\n</FSData>\r\n")) << file;
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace morvane

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -83,14 +82,20 @@ TEST(Models, EachModelGoesToItsOwnFileNumberedAcrossSubsections) {
 }
 
 TEST(Models, AFileNameWithMarkupCharactersKeepsTheDocumentWellFormed) {
-  const std::string dir = kit::ScratchDir("models-markup") + "/R&D <new>";
+#ifdef _WIN32
+  // Windows file names may hold '&' but not '<' or '>'.
+  const std::string folder = "R&D new", escapedFolder = "R&amp;D new";
+#else
+  const std::string folder = "R&D <new>", escapedFolder = "R&amp;D &lt;new&gt;";
+#endif
+  const std::string dir = kit::ScratchDir("models-markup") + "/" + folder;
   std::filesystem::create_directories(dir);
   std::vector<uint8_t> bytes = BglFile().Section(43, {Models({{{0, 0, 0, 1}, "M"}})}).Build();
 
   kit::KitRun r = kit::Decompile(bytes, dir + "/ap.xml");
 
   EXPECT_EQ(r.exitCode, 0);
-  std::string escapedDir = dir.substr(0, dir.size() - 9) + "R&amp;D &lt;new&gt;";
+  std::string escapedDir = dir.substr(0, dir.size() - folder.size()) + escapedFolder;
   EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", escapedDir + "/ap_00.mdl"));
   EXPECT_EQ(kit::ReadFile(dir + "/ap_00.mdl"), "M");
   EXPECT_EQ(kit::XmlProblem(r.document), "");

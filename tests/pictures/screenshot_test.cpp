@@ -2,6 +2,8 @@
 // screenshot of an airport's SVG and of the library page, and the runway
 // pixels must lie where the local projection puts the runways. Skipped
 // where Chromium is not installed.
+// Chromium runs on the machine that builds: no part of the Windows build.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -340,3 +342,5 @@ TEST_F(Screenshots, TheSamplesAirportAsTheReadmeShowsIt) {
 
 }  // namespace
 }  // namespace morvane
+
+#endif
