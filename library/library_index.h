@@ -30,6 +30,9 @@ inline constexpr std::array<std::string_view, 10> kCountedElements = {
 struct AirportRow {
   std::string ident, region, country, state, city, name, lat, lon, alt;
   uint64_t runways = 0;
+  // The name of its picture, relative to the tables like the document's
+  // name; empty when the run draws none (not in the table).
+  std::string picture;
 };
 
 struct FileResult {
