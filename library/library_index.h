@@ -51,4 +51,10 @@ std::string IndexRow(const FileResult& result);
 std::string AirportHeader();
 std::string AirportTableRow(const AirportRow& row, std::string_view file);
 
+// The airport table's column names, and a row's fields as they stand in
+// its columns (for the page of the airports).
+inline constexpr std::array<std::string_view, 11> kAirportColumns = {
+    "ident", "region", "country", "state", "city", "name", "lat", "lon", "alt", "runways", "file"};
+std::vector<std::string> AirportCells(const AirportRow& row, std::string_view file);
+
 }  // namespace morvane
