@@ -1,12 +1,17 @@
-# Build, sample run and tests. `make run` decompiles the bundled sample;
-# `make test` runs the whole suite, plain, under ASan/UBSan, and as the
-# Windows build under wine.
+# Build, sample run, install and tests. `make run` decompiles the bundled
+# sample; `make install PREFIX=<dir>` installs a Release build of the program
+# and its manual page; `make test` runs the whole suite: plain, under
+# ASan/UBSan, a Release build with its install, as the Windows build under
+# wine, and the fuzzing harness. The project's own checks treat warnings as
+# errors (MORVANE_WERROR).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SAMPLE_DIR = $(BUILD)/sample
 
-.PHONY: deps build run test test-plain test-sanitize clean
+.PHONY: deps build run release install test test-plain test-sanitize test-release clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -24,16 +29,30 @@ run: deps
 	@echo "XML written to $(SAMPLE_DIR)/sample.xml"
 
 test-plain: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON
 	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
 
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON -DMORVANE_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest -j$(JOBS) --output-on-failure
 
-test: include-graph test-plain test-sanitize
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target Morvane
+
+install: release
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
+
+# Every target in Release (the optimiser's own warnings as errors), then an
+# install into a temporary prefix: the program runs and its manual page reads.
+test-release: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON
+	cmake --build $(RELEASE_BUILD) -j$(JOBS)
+	./scripts/check-install.sh $(RELEASE_BUILD)
+
+test: include-graph test-plain test-sanitize test-release
 
 # The folders of the library include each other as a tree; this prints the
 # graph and fails on a circle.
@@ -42,7 +61,7 @@ include-graph:
 	./scripts/include-graph.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
 
 # Windows: a static Morvane.exe cross-built with MinGW-w64; its tests run
 # under wine (see cmake/mingw-w64-x86_64.cmake), and one of them compares

@@ -1,47 +1,40 @@
 #include "app/run_morvane.h"
 
+#include <optional>
 #include <string>
-#include <string_view>
 
+#include "driver/command_line.h"
 #include "driver/driver.h"
 #include "library/library_command.h"
 
 namespace morvane {
 
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {
-  if (int code = 0; RunLibraryCommand(argc, argv, console, code)) return code;
-  // Options stand before the names; "--" ends them: -f/--force and --svg.
-  DecompileOptions options;
-  int first = 1;
-  for (; first < argc; ++first) {
-    std::string_view arg = argv[first];
-    if (arg == "--") {
-      ++first;
-      break;
-    }
-    if (arg == "--svg") {
-      options.svg = true;
-    } else if (arg == "-f" || arg == "--force") {
-      options.force = true;
-    } else {
-      break;
-    }
-  }
-  if (argc - first < 1) {
-    console.Err("Usage: Morvane <inputfile> [<outputfile>]");
+  CommandLine line = ParseCommandLine(argc, argv);
+  if (std::optional<int> answered = AnswerWithoutRun(line, console)) return *answered;
+
+  if (int code = 0; RunLibraryCommand(line, console, code)) return code;
+  if (line.list) {
+    console.Err("Error: option --list needs a folder or two or more scenery files");
     return 1;
   }
-  options.inputName = argv[first];
-  if (argc - first >= 2 && std::string_view(argv[first + 1]) == "-") {
+
+  DecompileOptions options;
+  options.inputName = line.names[0];
+  options.force = line.force;
+  options.quiet = line.quiet;
+  options.svg = line.svg;
+  if (line.names.size() >= 2 && line.names[1] == "-") {
     options.toStdout = true;
-    options.outputName = argv[first + 1];  // "-"
+    options.outputName = line.names[1];
     // The document owns standard output; console lines go to standard error.
     console.SetOutToErr(true);
   } else {
     options.outputName =
-        argc - first >= 2 ? std::string(argv[first + 1]) : DeriveOutputName(options.inputName);
+        line.names.size() >= 2 ? line.names[1] : DeriveOutputName(options.inputName);
   }
-  console.Out("Program Morvane  version 2006-12-30");
+  console.SetQuiet(options.quiet);
+  console.Progress("Program Morvane  version 2006-12-30");
   options.timeStamp = CurrentTimeStamp();
   return DecompileFile(options, console);
 }

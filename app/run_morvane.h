@@ -7,7 +7,7 @@
 
 namespace morvane {
 
-// `Morvane [-f|--force] <inputfile> [<outputfile>|-]`, or a library run.
+// `Morvane [options] <inputfile> [<outputfile>|-]`, or a library run.
 int RunMorvane(int argc, const char* const* argv, CConsole& console);
 
 }  // namespace morvane

@@ -156,6 +156,7 @@ bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& 
 // `files` unless it is kept in memory; model files join `files`.
 int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& options,
                     COutputFiles& files, CXmlOutput& out, CConsole& console) {
+  if (options.quiet) console.SetQuiet(true);
   ByteView file(bytes.data(), bytes.size());
   if (!HeaderIsValid(file)) {
     console.Err("Error: BGL is not of a type that can be disassembled by this program");
@@ -202,7 +203,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
       if (pictures) pictures->Feed(piece);
     });
   }
-  console.Out(fmt::format(FMT_COMPILE("Analyzing file {}"), options.inputName));
+  console.Progress(fmt::format(FMT_COMPILE("Analyzing file {}"), options.inputName));
 
   WritePrologue(out, options.inputName,
                 options.timeStamp.empty() ? CurrentTimeStamp() : options.timeStamp);
@@ -225,7 +226,9 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     console.Err(fmt::format(FMT_COMPILE("Error: unable to write output file {}"), failedName));
     return 1;
   }
-  return 0;
+  // Written, but any line other than a progress line means that part of
+  // the input was not decoded or not matched.
+  return console.ProblemCount() != 0 ? 2 : 0;
 }
 
 }  // namespace

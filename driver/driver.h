@@ -47,8 +47,8 @@ struct DecompileOptions {
   std::string outputName;  // the document's file name; model files go beside it
   std::string timeStamp;   // for the document comment; empty: the current time
   bool inMemory = false;   // keep the document in `out` instead of writing the file
-  bool force = false;      // replace existing files that this program did not write
-  bool quiet = false;      // no progress lines
+  bool force = false;      // -f: replace existing files that this program did not write
+  bool quiet = false;      // -q: no progress lines
   bool toStdout = false;   // the document on standard output; model files named after the input
   bool svg = false;        // pictures beside the document
   bool noFiles = false;    // decompile in memory and write no file at all

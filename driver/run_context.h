@@ -35,6 +35,14 @@ class CRunContext {
   // exit code 1 and leaves no file in place.
   bool writeFailed = false;
 
+  // Records that belong to an airport and that an output pass passed over,
+  // counted whether or not an index pass listed them first.
+  struct SkippedRecords {
+    size_t ils = 0;
+    size_t ndbs = 0;
+    size_t waypoints = 0;
+  } skipped;
+
   // Filled before the airport section runs; the airport writer takes
   // entries out (see run_lists.h).
   CEntryBuckets<CNameListEntry> nameList{&CNameListEntry::m_strIdent};

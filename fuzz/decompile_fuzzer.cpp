@@ -249,7 +249,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int exitCode = morvane::DecompileBuffer(file, options, out, console);
 
-  if (exitCode != 0 && exitCode != 1) Fail("exit code other than 0 or 1", std::to_string(exitCode));
+  if (exitCode < 0 || exitCode > 2)
+    Fail("exit code other than 0, 1 or 2", std::to_string(exitCode));
+  // 0 is a clean run, 2 a written document with problem lines.
+  if (exitCode == 0 && console.ProblemCount() != 0) {
+    Fail("exit code 0 after a problem line", console.FirstProblem());
+  }
+  if (exitCode == 2 && console.ProblemCount() == 0) {
+    Fail("exit code 2 without a problem line", console.CapturedOut());
+  }
   const std::string& document = out.Document();
   if (!document.empty()) {
     if (document.compare(0, kPrologue.size(), kPrologue) != 0) {
@@ -269,10 +277,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     pictures.Feed(document);
     if (!pictures.Finish()) Fail("the document reader ended inside a tag", "");
-  } else if (exitCode == 0) {
+  } else if (exitCode != 1) {
     Fail("completed run without a document", console.CapturedOut());
   }
-  CheckAndClearScratch(h.scratch, exitCode != 0);
+  CheckAndClearScratch(h.scratch, exitCode == 1);
   if (h.print) std::fprintf(stderr, "%s%s\n", console.CapturedOut().c_str(), document.c_str());
 
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

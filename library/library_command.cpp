@@ -1,7 +1,5 @@
 #include "library/library_command.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -12,13 +10,6 @@
 namespace morvane {
 
 namespace {
-
-// True when `name` is an existing file that begins with the scenery file's
-// magic.
-bool StartsAsSceneryFile(const std::string& name) {
-  std::string magic;
-  return ReadFileStart(name, 4, magic) && magic == std::string_view("\x01\x02\x92\x19", 4);
-}
 
 // True when `name` is a folder (or a link to one).
 bool IsFolder(const std::string& name) { return StatusOf(name).folder; }
@@ -36,38 +27,21 @@ std::vector<std::string> DistinctFiles(const std::vector<std::string>& names) {
   return distinct;
 }
 
-bool RunLibraryCommand(int argc, const char* const* argv, CConsole& console, int& exitCode) {
+bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode) {
   LibraryOptions options;
-  std::vector<std::string> names;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-      names.emplace_back(a);
-      optionsEnded = true;
-    } else if (a == "--") {
-      optionsEnded = true;
-    } else if (a == "-f" || a == "--force") {
-      options.force = true;
-    } else if (a == "-q" || a == "--quiet") {
-      options.quiet = true;
-    } else if (a == "--svg") {
-      options.svg = true;
-    } else if (a == "--list") {
-      options.list = true;
-    } else if ((a == "-j" || a == "--jobs") && i + 1 < argc) {
-      options.jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-    } else {
-      return false;
-    }
-  }
+  options.force = line.force;
+  options.quiet = line.quiet;
+  options.svg = line.svg;
+  options.list = line.list;
+  options.jobs = line.jobs;
+  const std::vector<std::string>& names = line.names;
   if (names.empty()) return false;
   if (IsFolder(names[0]) && names.size() <= 2) {
     options.folder = names[0];
     if (names.size() == 2) options.outFolder = names[1];
   } else if (names.size() >= 2) {
     for (const std::string& n : names) {
-      if (!StartsAsSceneryFile(n)) return false;
+      if (!IsSceneryFile(n)) return false;
     }
     options.files = DistinctFiles(names);
     // One file named twice is a single run whose output names its input.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/console.h"
 
 namespace morvane {
@@ -15,6 +16,6 @@ std::vector<std::string> DistinctFiles(const std::vector<std::string>& names);
 // When the command line asks for a library run (a folder, with or without
 // an output folder; or two or more names that are all scenery files),
 // runs it, sets `exitCode` and returns true.
-bool RunLibraryCommand(int argc, const char* const* argv, CConsole& console, int& exitCode);
+bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode);
 
 }  // namespace morvane

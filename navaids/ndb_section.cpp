@@ -118,6 +118,8 @@ void CNdbSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
           }
         } else if (airport == 0) {
           WriteNdb(xmlOut, record, NdbName(console, record), NdbPlace::kTopLevel);
+        } else {
+          ++m_run.skipped.ndbs;
         }
         return true;
       });

@@ -145,6 +145,8 @@ void CNavaidSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) 
           }
         } else if (!ils) {
           WriteVor(record);
+        } else {
+          ++m_run.skipped.ils;
         }
         return true;
       });

@@ -19,13 +19,12 @@ if [ -z "$version" ]; then
   echo "dist: no VERSION in the project() line of CMakeLists.txt" >&2
   exit 1
 fi
-manual="$(cd "$root" && git ls-files '*.1' 2>/dev/null | head -n 1)"
-[ -n "$manual" ] || manual="$(cd "$root" && find . -name '*.1' -not -path './build*' | head -n 1)"
-if [ -z "$manual" ]; then
-  echo "dist: no manual page (*.1) in the source tree" >&2
+# The manual page as the Linux build configured it, with the version.
+manual="$linux/Morvane.1"
+if [ ! -f "$manual" ]; then
+  echo "dist: no manual page $manual (configure the Linux build first)" >&2
   exit 1
 fi
-manual="$root/$manual"
 
 # Archive entries carry the time of the last commit, so that two packings
 # of the same source give the same archives.

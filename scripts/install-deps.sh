@@ -20,6 +20,9 @@ command -v clang++ >/dev/null || need+=(clang)
 command -v bc >/dev/null || need+=(bc)
 # Renders the airport pictures in the screenshot test.
 command -v chromium >/dev/null || need+=(chromium)
+# The install check reads the manual page with man (groff formats it).
+command -v man >/dev/null || need+=(man-db)
+command -v groff >/dev/null || need+=(groff-base)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 \
   || need+=(libclang-rt-dev)
 

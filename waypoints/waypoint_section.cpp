@@ -152,6 +152,8 @@ void CWaypointSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
           }
         } else if (airport == 0) {
           WriteWaypoint(xmlOut, console, record, WaypointPlace::kTopLevel);
+        } else {
+          ++m_run.skipped.waypoints;
         }
         return true;
       });

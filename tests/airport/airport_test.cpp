@@ -51,9 +51,10 @@ std::vector<uint8_t> AirportFile(const std::vector<NameListSpec>& names,
   return file.Build();
 }
 
-kit::KitRun Decompiled(const std::vector<uint8_t>& bytes) {
+// exitCode: 0 for a clean run, 2 when the run reports a problem.
+kit::KitRun Decompiled(const std::vector<uint8_t>& bytes, int exitCode = 0) {
   kit::KitRun r = kit::Decompile(bytes);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, exitCode);
   EXPECT_EQ(kit::XmlProblem(r.document), "");
   return r;
 }
@@ -257,7 +258,7 @@ TEST(Airport, NameListEntriesServeOneAirportEach) {
   std::vector<uint8_t> bytes = AirportFile(
       {first, second, other}, {},
       {{Airport("KMVN"), Airport("KMVN"), Airport("KMVN"), Airport("KX2")}, {Airport("KX2")}});
-  kit::KitRun r = Decompiled(bytes);
+  kit::KitRun r = Decompiled(bytes, 2);
   EXPECT_EQ(r.Body(), PlainAirport("KMVN", "", "First") + PlainAirport("KMVN", "", "Second") +
                           PlainAirport("KX2"));
   EXPECT_EQ(r.out, kProgress + "Error: airport record without namelist cannot be disassembled\n");
@@ -280,7 +281,7 @@ TEST(Airport, FindTheirNameListEntriesInAnyOrder) {
 }
 
 TEST(Airport, AMissingNameListEntryWritesNothingOfTheAirport) {
-  kit::KitRun r = Decompiled(AirportFile({{"KX2"}}, {}, {{Airport("KAAA"), Airport("KX2")}}));
+  kit::KitRun r = Decompiled(AirportFile({{"KX2"}}, {}, {{Airport("KAAA"), Airport("KX2")}}), 2);
   EXPECT_EQ(r.Body(), "");
   EXPECT_EQ(r.out, kProgress + "Error: airport record without namelist cannot be disassembled\n");
 }
@@ -319,7 +320,7 @@ TEST(Airport, RecordsOtherThanAirportsEndTheSubsection) {
     file.Section(39, {{0, 1, kit::NameListRecord({{"KMVN"}, {"KX2"}, {"KX3"}})}});
     file.Section(3, {{0, 3, Blob().Append(first).Append(foreign).Append(after)},
                      {0, 1, kit::AirportRecord(Airport("KX3"))}});
-    kit::KitRun r = Decompiled(file.Build());
+    kit::KitRun r = Decompiled(file.Build(), 2);
     EXPECT_EQ(r.Body(), PlainAirport("KMVN") + PlainAirport("KX3")) << c.id;
     EXPECT_EQ(r.out, kProgress + c.message + "\n") << c.id;
   }
@@ -376,7 +377,7 @@ TEST(Airport, DamagedSubrecordsEndTheWalkButCloseTheAirport) {
         {{"KMVN"}, {"KX2"}}, {kit::AirportSummaryRecord("KMVN", 0x3)}, {{a, Airport("KX2")}});
     uint32_t at =
         OffsetIn(bytes, record) + 52 + static_cast<uint32_t>(com.size() + c.messageOffset);
-    kit::KitRun r = Decompiled(bytes);
+    kit::KitRun r = Decompiled(bytes, 2);
     EXPECT_EQ(r.Body(),
               PlainAirport("KMVN", comLines + c.children +
                                        "  <Services>\n    <Fuel type=\"73\"\n"
@@ -417,7 +418,7 @@ TEST(Airport, DamagedAirportRecordsEndTheSubsection) {
     file.Section(3, {{0, 2, data}});
     std::vector<uint8_t> bytes = file.Build();
     uint32_t at = OffsetIn(bytes, data) + secondAt;
-    kit::KitRun r = Decompiled(bytes);
+    kit::KitRun r = Decompiled(bytes, 2);
     EXPECT_EQ(r.Body(), PlainAirport("KMVN")) << c.what;
     std::string message = c.message;
     message.replace(message.find("%s"), 2, Hex(at));
@@ -460,7 +461,8 @@ TEST(Airport, SignGroupsInsideTheTaxiwayPointExtent) {
   kit::AddAirports(file,
                    {Airport("KMVN", points({{Raw(9), Raw(32)}, {Raw(8), Raw(33)}})),
                     Airport("KX2", points({{Raw(8) - 1, Raw(32)}, {Raw(9) + 1, Raw(33)}})), kx3});
-  kit::KitRun r = Decompiled(file.Build());
+  // WEST and EAST lie outside both extents, and KX3 has no points.
+  kit::KitRun r = Decompiled(file.Build(), 2);
 
   std::vector<std::string> got;
   std::istringstream lines(r.Body());
@@ -472,6 +474,10 @@ TEST(Airport, SignGroupsInsideTheTaxiwayPointExtent) {
                                            "<Airport ident=\"KX2\"", "    label=\"SOUTH\"/>",
                                            "    label=\"NORTH\"/>", "<Airport ident=\"KX3\""}));
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+  EXPECT_TRUE(
+      r.out.ends_with("\nWarning: 2 taxiway sign groups not written: no airport's "
+                      "taxiway points surround them\n"))
+      << r.out;
 }
 
 // Entries of the lists that name the airport leave them once it is written;

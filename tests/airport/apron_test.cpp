@@ -227,7 +227,7 @@ TEST(ApronDamage, CutListsAndIndexesPastTheVertexListAreReported) {
     EXPECT_EQ(ErrorLines(run), fmt::format(fmt::runtime(c.message), at)) << c.what;
     EXPECT_EQ(AirportChildren(run), c.expected) << c.what;
     EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
-    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(run.exitCode, 2) << c.what;
   }
 }
 

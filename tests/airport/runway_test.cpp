@@ -358,7 +358,7 @@ TEST(Runway, WritesEveryPartAndTakesItsIlsFromTheList) {
       "\n"
       "</Airport>\n"
       "\n";
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 2);  // the ILS that no list entry answers
   EXPECT_EQ(run.Body(), expected);
   EXPECT_NE(run.out.find("ILS IMVN of airport KMVN not found\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;

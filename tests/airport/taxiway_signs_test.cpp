@@ -166,9 +166,14 @@ TEST(TaxiwaySigns, WrittenInsideTheAirportWhoseTaxiwayPointsHoldThem) {
   kit::AddAirports(file, {airport});
   kit::KitRun r = kit::Decompile(file.Build());
 
-  EXPECT_EQ(r.exitCode, 0);
+  // The group outside the airport's taxiway points is counted, not written.
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(kit::XmlProblem(r.document), "");
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+  EXPECT_TRUE(
+      r.out.ends_with("Disassembling airport section ...\nWarning: 1 taxiway sign groups "
+                      "not written: no airport's taxiway points surround them\n"))
+      << r.out;
   std::string body = r.Body();
   const std::string sign = Plain("IN");
   size_t at = body.find(sign);

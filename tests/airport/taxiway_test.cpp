@@ -379,7 +379,7 @@ TEST(TaxiwayDamage, AListThatRunsPastItsSubrecordIsNotWritten) {
         << c.what;
     EXPECT_EQ(AirportChildren(run), "  <TaxiName index=\"0\" name=\"A\"/>\n\n") << c.what;
     EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
-    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(run.exitCode, 2) << c.what;
   }
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/run_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 
@@ -84,7 +83,7 @@ TEST(Boundaries, WritesEveryPointKindAndEachListedBlockOnce) {
   const std::vector<uint8_t> loaded = bytes;
   kit::KitRun r = kit::Decompile(bytes);
 
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);  // block B's unknown sub-record
   EXPECT_EQ(r.Body(),
             "<Boundary\n"
             "  type=\"CLASS_C\"\n"
@@ -199,7 +198,7 @@ TEST(Boundaries, DamagedRecordsEndTheirBlockAndKeepTheDocumentWhole) {
   };
   for (const Case& c : cases) {
     kit::KitRun r = kit::Decompile(BglFile().BlockSection(32, {{c.data}}).Build());
-    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.exitCode, 2) << c.what;
     EXPECT_EQ(r.Body(), c.body) << c.what;
     EXPECT_EQ(Errors(r.out), c.errors) << c.what;
     EXPECT_EQ(kit::XmlProblem(r.document), "") << c.what;

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/run_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 
@@ -88,7 +87,7 @@ TEST(Geopol, LineCrossingTheBlockEndIsReportedAndNotWritten) {
   // The block starts at 56 + 20 + 16 + 8 = 0x64; its second line at 0x64 + 32.
   Blob block = Geopol(0x4001, {{0.0, 0.0}}).Append(Geopol(0x4002, {{45.0, 7.5}}));
   kit::KitRun r = kit::Decompile(BglFile().BlockSection(35, {{block}}).Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.Body(),
             "<Geopol type=\"BOUNDARY\">\n"
             "  <Vertex lat=\"N00 0.00000\" lon=\"E000 0.00000\"/>\n"
@@ -112,7 +111,7 @@ TEST(Exclusions, WriteTheBoundsAndOneLinePerExcludedKind) {
       "  latitudeMaximum=\"N00 0.00000\"\n"
       "  longitudeMinimum=\"E000 0.00000\"\n"
       "  longitudeMaximum=\"E000 0.00000\"\n";
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);  // the short tail of the second subsection
   EXPECT_EQ(r.Body(),
             "<ExclusionRectangle\n"
             "  latitudeMinimum=\"S45 0.00000\"\n"

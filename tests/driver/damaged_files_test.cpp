@@ -164,7 +164,8 @@ std::map<std::string, std::vector<std::string>> TopLevelElements(const std::stri
 struct Damage {
   std::string name;
   std::vector<uint8_t> bytes;
-  int exitCode = 0;
+  // 2: the document is written and the damage reported; 1: no document.
+  int exitCode = 2;
   std::set<std::string> touched;  // top-level elements that may differ from the intact run
   // A console line must name an offset in [lo, hi] (hexadecimal), or hold `line`.
   bool wantsOffset = false;
@@ -485,7 +486,7 @@ void CheckDamages(const std::vector<uint8_t>& sample, std::string_view scratch) 
     for (const std::string& f : FilesIn(dir)) {
       EXPECT_EQ(f.rfind("damaged_", 0), 0u) << "file written beside the document: " << f;
     }
-    if (c.exitCode != 0) {
+    if (c.exitCode == 1) {
       EXPECT_EQ(r.document, "");
       continue;
     }
@@ -544,7 +545,7 @@ TEST(DamagedFiles, InputNamesKeepTheCommentWellFormed) {
   };
   for (const Case& c : cases) {
     kit::KitRun r = kit::Decompile(kit::BglFile().Build(), "kit.xml", c.name);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 2);  // a file without sections: the warning
     EXPECT_NE(r.document.find("<!-- " + c.comment + " disassembled by Morvane "), std::string::npos)
         << r.document;
     EXPECT_EQ(kit::XmlProblem(r.document), "") << c.name;
@@ -576,7 +577,7 @@ TEST(DamagedFiles, AFileCutShortKeepsTheRecordsBeforeTheCut) {
       kit::BglFile().Section(24, {{0, 1, kit::MarkerRecord(first)}}).Build();
 
   kit::KitRun r = kit::Decompile(cut);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.Body(), kit::Decompile(firstOnly).Body());
   EXPECT_NE(r.Body(), "");
   EXPECT_NE(r.out.find("past the end of the file"), std::string::npos) << r.out;

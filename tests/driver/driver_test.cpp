@@ -102,9 +102,10 @@ TEST(Program, FileWithoutKnownSectionsGivesTheFrameAlone) {
       "<!-- old.bgl disassembled by Morvane Mon Jan  1 10:00:00 2024 -->\r\n\r\n" +
       std::string(5000, 'x');
   kit::WriteFile(dir + "/plain.xml", std::vector<uint8_t>(earlier.begin(), earlier.end()));
-  kit::KitRun r = kit::RunProgram({in, dir + "/plain.xml", "ignored"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Program Morvane  version 2006-12-30\nAnalyzing file " + in + "\n");
+  kit::KitRun r = kit::RunProgram({in, dir + "/plain.xml"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "Program Morvane  version 2006-12-30\nAnalyzing file " + in +
+                       "\nWarning: no section of this file can be disassembled by this program\n");
   EXPECT_EQ(r.err, "");
   std::string doc = kit::ReadFile(dir + "/plain.xml");
   // The time stamp differs; compare around it.
@@ -128,7 +129,7 @@ TEST(Program, ADeviceIsNotAnOutput) {
 
 TEST(Decompile, InMemoryFrameIsExact) {
   kit::KitRun r = kit::Decompile(BglFile().Build(), "x.xml", "dir/in.bgl");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);  // a file without sections
   EXPECT_EQ(r.document, fmt::format(kFrame, "dir/in.bgl"));
   EXPECT_EQ(r.Body(), "");
 }
@@ -173,7 +174,7 @@ TEST(SectionTable, ReportsAndRunsSectionsInTheFixedOrder) {
 
 TEST(SectionTable, AirportWithoutNameListIsReported) {
   kit::KitRun r = kit::Decompile(BglFile().Section(3, {}).Section(34, {}).Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out,
             "Analyzing file kit.bgl\nFile contains airport data\nFile contains waypoint data\n"
             "Disassembling airport section ...\nDisassembling waypoint section ...\n");
@@ -366,7 +367,7 @@ TEST(SectionTable, SubsectionsThatShareTheirDataWriteItOnce) {
   const uint32_t data = raw.Data(rectangle);
   std::vector<kit::RawBgl::Entry> entries(3, {0, 1, data, 20});
   kit::KitRun r = kit::Decompile(raw.Section(46, entries).Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);  // the entries passed over are reported
   EXPECT_EQ(r.Body(),
             "<ExclusionRectangle\n"
             "  latitudeMinimum=\"N22 30.00000\"\n"

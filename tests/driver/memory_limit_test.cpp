@@ -4,6 +4,7 @@
 // error and exit code 1, and leave no file behind, finished or not.
 // It forks and limits the address space: POSIX systems only.
 #ifndef _WIN32
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,7 +46,7 @@ std::vector<uint8_t> LargeNameList() {
   record.U32(lists + 6 * 5);
   for (int list = 0; list < 5; ++list) record.U32(0).Str("x");
   for (uint32_t i = 0; i < kEntries; ++i) {
-    record.Zeros(8).U32(kit::IdentField("K" + std::to_string(i % 10000))).Zeros(8);
+    record.Zeros(8).U32(kit::IdentField(fmt::format("K{}", i % 10000))).Zeros(8);
   }
   return kit::BglFile().Section(39, {{0, 1, record}}).Section(3, {}).Build();
 }

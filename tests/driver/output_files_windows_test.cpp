@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_morvane.h"
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/output_files.h"

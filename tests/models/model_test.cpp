@@ -190,7 +190,7 @@ TEST(Models, EntriesAndModelsOutsideTheirSubsectionAreNotRead) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     kit::KitRun r = kit::Decompile(BglFile().Section(43, {c.subsection}).Build(), dir + "/d.xml");
-    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.exitCode, 2) << c.what;
     EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/d_00.mdl")) << c.what;
     EXPECT_EQ(ErrorLines(r.out), c.error) << c.what;
     EXPECT_EQ(kit::ReadFile(dir + "/d_00.mdl"), "one") << c.what;
@@ -212,7 +212,7 @@ TEST(Models, EntriesNamingTheBytesOfAnEarlierModelArePassedOver) {
   s.data.Put32(24 + 16, shared).Put32(24 + 20, 6);
   s.data.Put32(48 + 16, shared + 4).Put32(48 + 20, 2);
   kit::KitRun r = kit::Decompile(BglFile().Section(43, {s}).Build(), dir + "/d.xml");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/d_00.mdl") +
                           ModelData("00000000000000000000000000000004", dir + "/d_01.mdl"));
   EXPECT_EQ(ErrorLines(r.out),

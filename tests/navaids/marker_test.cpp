@@ -10,9 +10,10 @@ namespace {
 using kit::Blob;
 using kit::MarkerSpec;
 
-kit::KitRun DecompileMarkers(const Blob& records, uint32_t count) {
+// exitCode: 0 for a clean run, 2 when the run reports a problem.
+kit::KitRun DecompileMarkers(const Blob& records, uint32_t count, int exitCode = 0) {
   kit::KitRun r = kit::Decompile(kit::BglFile().Section(24, {{0, count, records}}).Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, exitCode);
   EXPECT_EQ(kit::XmlProblem(r.document), "");
   return r;
 }
@@ -142,7 +143,7 @@ TEST(MarkerSection, DamagedRecordEndsItsSubsectionOnly) {
 
 TEST(MarkerSection, WarnsOncePerSurplusRecordAndWritesThemAll) {
   Blob marker = kit::MarkerRecord(MarkerSpec());
-  kit::KitRun r = DecompileMarkers(Blob().Append(marker).Append(marker), 1);
+  kit::KitRun r = DecompileMarkers(Blob().Append(marker).Append(marker), 1, 2);
   EXPECT_EQ(r.Body(), std::string(kDefaultMarker) + kDefaultMarker);
   EXPECT_EQ(kit::SectionMessages(r.out), "Warning: more records in Marker section than expected\n");
 }

@@ -235,7 +235,7 @@ TEST(NdbSection, DamagedRecordEndsItsSubsectionOnly) {
                                        .Section(23, {{0, 3, ndbs}})
                                        .Section(24, {{0, 1, kit::MarkerRecord(marker)}})
                                        .Build());
-    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.exitCode, 2) << c.what;
     EXPECT_EQ(kit::XmlProblem(r.document), "") << c.what;
     EXPECT_EQ(r.Body(), DefaultNdb("") +
                             "<Marker\n"

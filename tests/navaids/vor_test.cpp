@@ -169,9 +169,13 @@ TEST(Vor, WritesStationsWithTheirDmeAndPassesOverIls) {
             "    range=\"2.00N\" />\n"
             "</Vor>\n"
             "\n");
-  EXPECT_EQ(run.exitCode, 0);
+  // No airport section, so no index pass: the ILS is passed over and counted.
+  EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.out.find("File contains VOR/ILS data\n"), std::string::npos);
   EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with(
+      "\nWarning: 1 ILS stations not written: no runway of this file names them\n"))
+      << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(kit::XmlProblem(run.document), "");
 }

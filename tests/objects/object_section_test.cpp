@@ -489,7 +489,7 @@ TEST(SceneryObjects, NewerKindEndsItsBlockOnly) {
     block.Append(newer);
     block.Append(ObjectRecord(Kind(3), Blob().Zeros(18)));
     kit::KitRun r = RunBlocks({block, ObjectRecord(Kind(6)), Blob()});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.Body(), Object("") + Object("")) << "kind " << c.kind;
     EXPECT_EQ(ConsoleAfterProgress(r),
               "This file contains FS X specific code that cannot be analyzed by this program\n")
@@ -558,7 +558,7 @@ TEST(SceneryObjects, DamagedRecordsEndTheirBlock) {
     Blob block;
     block.Append(good).Append(c.damaged).Append(good);
     kit::KitRun r = RunBlocks({block, good});
-    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.exitCode, 2) << c.what;
     // The good record before the damage and the next block are written.
     EXPECT_EQ(r.Body(), Object("") + c.body + Object("")) << c.what;
     EXPECT_EQ(ConsoleAfterProgress(r), c.console) << c.what;

@@ -3,6 +3,7 @@
 // the same events whatever pieces the document comes in.
 #include "pictures/document_reader.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +28,9 @@ struct EventLog {
                            lines.push_back(line);
                          },
                          [this](std::string_view name, int depth) {
-                           lines.push_back("-" + std::string(name) + "@" + std::to_string(depth));
+                           // Built with fmt::format: GCC 12 at -O3 takes "-" + a
+                           // string for an overlapping copy (a false -Wrestrict).
+                           lines.push_back(fmt::format("-{}@{}", name, depth));
                          }};
 };
 

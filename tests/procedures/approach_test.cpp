@@ -917,7 +917,7 @@ TEST(Approach, TooShortForItsHeaderEndsTheAirportsSubrecords) {
   kit::BglFile file;
   kit::AddAirports(file, {airport});
   kit::KitRun r = kit::Decompile(file.Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   std::string body = r.Body();
   EXPECT_EQ(body.find("<Approach"), std::string::npos) << body;
   EXPECT_NE(body.find("</Airport>"), std::string::npos) << body;

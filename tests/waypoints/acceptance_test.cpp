@@ -161,7 +161,7 @@ TEST(NavaidsAndWaypoints, AirportOwnsItsNdbsAndWaypointAfterServices) {
   AddNavaids(file);
 
   kit::KitRun r = kit::Decompile(file.Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);  // the NDB and the waypoint of KXYZ are counted
   EXPECT_EQ(kit::XmlProblem(r.document), "");
   ExpectSameLines(r.Body(),
                   "<Airport ident=\"KMVN\"\n"
@@ -230,16 +230,26 @@ TEST(NavaidsAndWaypoints, AirportOwnsItsNdbsAndWaypointAfterServices) {
                   "</Airport>\n"
                   "\n" +
                       std::string(kTopLevel));
-  EXPECT_EQ(kit::SectionMessages(r.out), "");
+  EXPECT_EQ(kit::SectionMessages(r.out),
+            "Warning: 1 NDBs not written: they belong to an airport that this file does not "
+            "hold\n"
+            "Warning: 1 waypoints not written: they belong to an airport that this file does not "
+            "hold\n");
 }
 
 TEST(NavaidsAndWaypoints, WithoutAnAirportOnlyStandAloneRecordsAreWritten) {
   BglFile file;
   kit::KitRun r = kit::Decompile(AddNavaids(file).Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(kit::XmlProblem(r.document), "");
   ExpectSameLines(r.Body(), kTopLevel);
-  EXPECT_EQ(kit::SectionMessages(r.out), "");
+  // No index pass ran: the output passes counted what they passed over,
+  // the NDBs of KMVN and KXYZ and the waypoints of both.
+  EXPECT_EQ(kit::SectionMessages(r.out),
+            "Warning: 3 NDBs not written: they belong to an airport that this file does not "
+            "hold\n"
+            "Warning: 2 waypoints not written: they belong to an airport that this file does not "
+            "hold\n");
 }
 
 }  // namespace

@@ -12,9 +12,10 @@ using kit::Blob;
 using kit::RouteSpec;
 using kit::WaypointSpec;
 
-kit::KitRun DecompileWaypoints(const Blob& records) {
+// exitCode: 0 for a clean run, 2 when the run reports a problem.
+kit::KitRun DecompileWaypoints(const Blob& records, int exitCode = 0) {
   kit::KitRun r = kit::Decompile(kit::BglFile().Section(34, {{0, 1, records}}).Build());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, exitCode);
   EXPECT_EQ(kit::XmlProblem(r.document), "");
   return r;
 }
@@ -237,7 +238,7 @@ TEST(WaypointSection, ARouteListPastItsRecordIsNotRead) {
   w.routes = {route};
   w.routeCount = 3;
   Blob record = kit::WaypointRecord(w);
-  kit::KitRun r = DecompileWaypoints(Blob().Append(record).Append(kit::WaypointRecord({})));
+  kit::KitRun r = DecompileWaypoints(Blob().Append(record).Append(kit::WaypointRecord({})), 2);
   EXPECT_EQ(r.Body(), std::string(kDefaultWaypoint) + kDefaultWaypoint);
   EXPECT_EQ(kit::SectionMessages(r.out),
             "Error: route list at 0x78 runs past the end of its waypoint record\n");

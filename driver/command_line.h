@@ -1,0 +1,48 @@
+// The command line: `Morvane [options] <inputfile> [<outputfile>]`.
+//
+// Options come before the names; "--" ends them, so that a name may begin
+// with '-'. A lone "-" is a name (the document on standard output).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/console.h"
+
+namespace morvane {
+
+struct CommandLine {
+  bool help = false;     // -h, --help
+  bool version = false;  // --version
+  bool force = false;    // -f, --force
+  bool quiet = false;    // -q, --quiet
+  bool list = false;     // --list
+  bool svg = false;      // --svg
+  unsigned jobs = 0;     // -j N, --jobs N; 0: as many as the machine has cores
+  std::vector<std::string> names;
+  // The "Error: ..." line when the command line is not valid; empty else.
+  std::string error;
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// True when the name is a regular file that begins with the scenery file's
+// header magic. Two or more names that are all such files are a run over
+// several files; three or more names otherwise are too many.
+bool IsSceneryFile(const std::string& name);
+bool AllSceneryFiles(const std::vector<std::string>& names);
+
+// Answers a command line that asks for no decompile (help, version) or
+// cannot start one (an error, no name), and gives the exit code; nothing
+// when the run goes on.
+std::optional<int> AnswerWithoutRun(const CommandLine& line, CConsole& console);
+
+// The usage line, and the text of --help (the usage line first).
+extern const std::string_view kUsageLine;
+std::string HelpText();
+// "Morvane " and the version.
+std::string VersionLine();
+
+}  // namespace morvane
