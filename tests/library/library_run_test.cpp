@@ -408,7 +408,11 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
   EXPECT_EQ(out["morvane-airports.csv"], kAirports);
 
   const std::string& page = out["morvane-airports.html"];
-  EXPECT_EQ(kit::XmlProblem(page), "");
+  // Well-formed after its document type line (which the Windows build's
+  // check does not take).
+  const std::string doctype = "<!DOCTYPE html>\n";
+  ASSERT_TRUE(page.starts_with(doctype));
+  EXPECT_EQ(kit::XmlProblem(page.substr(doctype.size())), "");
   // One row per airport, in path order, each with its picture in it.
   std::vector<std::string> rows;
   const std::string rowStart = "<tr><td class=\"picture\">";
