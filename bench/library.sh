@@ -3,8 +3,10 @@
 # megabytes each, decompiled into an output folder with 1, 2 and 4 jobs.
 # For each job count: the wall time, the speed-up over one job, the ratio
 # to `cp -r` of the output tree that the run wrote, the peak resident
-# memory, and the bound for it (jobs x largest input + 64 MB). Each figure
-# is the median of RUNS runs.
+# memory, and the bound for it (jobs x largest input + 64 MB), and the
+# user time of the run (CPU seconds of all its threads, which a shared
+# machine disturbs less than the wall time). Each figure is the median of
+# RUNS runs.
 #   bench/library.sh [files (default 30)] [megabytes (default 4)] [runs (default 3)]
 # JOBS sets the build's parallel jobs (default 2).
 set -euo pipefail
@@ -36,10 +38,11 @@ now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 echo "library: $FILES files of $largest_mb MB ($input_mb MB), $(nproc) processors"
-printf '%-5s %9s %9s %8s %9s %9s %10s\n' jobs "tool s" "cp -r s" speed-up "tool/cp" "peak MB" "bound MB"
+printf '%-5s %9s %9s %8s %9s %9s %10s %8s\n' jobs "tool s" "cp -r s" speed-up "tool/cp" "peak MB" \
+  "bound MB" "user s"
 one=""
 for jobs in 1 2 4; do
-  tool=() copy=() rss=()
+  tool=() copy=() rss=() user=()
   for _ in $(seq "$RUNS"); do
     rm -rf "$WORK/out" "$WORK/copy"
     sync
@@ -55,6 +58,7 @@ for jobs in 1 2 4; do
     fi
     tool+=("$(echo "$t1 - $t0" | bc -l)")
     rss+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt")")
+    user+=("$(awk -F': ' '/User time/ {print $2}' "$WORK/time.txt")")
     sync
     t0=$(now)
     cp -r "$WORK/out" "$WORK/copy"
@@ -64,10 +68,11 @@ for jobs in 1 2 4; do
   tm=$(printf '%s\n' "${tool[@]}" | median)
   cm=$(printf '%s\n' "${copy[@]}" | median)
   rk=$(printf '%s\n' "${rss[@]}" | median)
+  um=$(printf '%s\n' "${user[@]}" | median)
   [ -z "$one" ] && one=$tm
-  printf '%-5s %9.2f %9.2f %8.2f %9.2f %9.1f %10.1f\n' "$jobs" "$tm" "$cm" \
+  printf '%-5s %9.2f %9.2f %8.2f %9.2f %9.1f %10.1f %8.2f\n' "$jobs" "$tm" "$cm" \
     "$(echo "$one / $tm" | bc -l)" "$(echo "$tm / $cm" | bc -l)" "$(echo "$rk / 1024" | bc -l)" \
-    "$(echo "$jobs * $largest_mb + 64" | bc -l)"
+    "$(echo "$jobs * $largest_mb + 64" | bc -l)" "$um"
 done
 echo "output tree: $(du -sm "$WORK/out" | cut -f1) MB"
 rm -rf "$WORK/out" "$WORK/copy"

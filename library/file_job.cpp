@@ -59,6 +59,9 @@ int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> t
 bool RunFileJob(const FileJob& job, FileResult& result) {
   CConsole console = CConsole::InMemory();
   CDocumentCensus census(result);
+  // The names its pictures go under, for the page of the library's
+  // airports.
+  if (job.svg && !job.noFiles) census.NamePictures(OutputStem(result.document));
   bool abandoned = false;
   auto tap = [&](std::string_view piece) {
     if (abandoned) return;

@@ -24,7 +24,9 @@ struct FileJob {
   const std::atomic<bool>* stop = nullptr;
 };
 
-// Fills the exit code, status, counts, problems and airports of `result`.
+// Fills the exit code, status, counts, problems and airports of `result`,
+// whose `document` (the document's name as the tables give it) names the
+// airports' pictures when the job draws them.
 // False when the file was abandoned; `result` then means nothing.
 bool RunFileJob(const FileJob& job, FileResult& result);
 

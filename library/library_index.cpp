@@ -43,7 +43,18 @@ std::string IndexRow(const FileResult& r) {
 }
 
 std::string AirportHeader() {
-  return "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n";
+  std::string row;
+  for (std::string_view column : kAirportColumns) {
+    if (!row.empty()) row += ',';
+    row += column;
+  }
+  return row + "\r\n";
+}
+
+std::vector<std::string> AirportCells(const AirportRow& a, std::string_view file) {
+  return {a.ident,          a.region, a.country, a.state, a.city,
+          a.name,           a.lat,    a.lon,     a.alt,   fmt::format("{}", a.runways),
+          std::string(file)};
 }
 
 std::string AirportTableRow(const AirportRow& a, std::string_view file) {

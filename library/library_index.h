@@ -30,6 +30,9 @@ inline constexpr std::array<std::string_view, 10> kCountedElements = {
 struct AirportRow {
   std::string ident, region, country, state, city, name, lat, lon, alt;
   uint64_t runways = 0;
+  // The name of its picture, relative to the tables like the document's
+  // name; empty when the run draws none (not in the table).
+  std::string picture;
 };
 
 struct FileResult {
@@ -47,5 +50,11 @@ std::string IndexHeader();
 std::string IndexRow(const FileResult& result);
 std::string AirportHeader();
 std::string AirportTableRow(const AirportRow& row, std::string_view file);
+
+// The airport table's column names, and a row's fields as they stand in
+// its columns (for the page of the airports).
+inline constexpr std::array<std::string_view, 11> kAirportColumns = {
+    "ident", "region", "country", "state", "city", "name", "lat", "lon", "alt", "runways", "file"};
+std::vector<std::string> AirportCells(const AirportRow& row, std::string_view file);
 
 }  // namespace morvane

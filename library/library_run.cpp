@@ -9,11 +9,13 @@
 
 #include "driver/driver.h"
 #include "driver/platform.h"
+#include "library/airports_page.h"
 #include "library/file_job.h"
 #include "library/job_pool.h"
 #include "library/scenery_files.h"
 #include "library/stop_signals.h"
 #include "library/table_file.h"
+#include "pictures/library_page.h"
 
 namespace morvane {
 
@@ -260,6 +262,13 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
            {std::tuple{kIndexFileName, IndexHeader(), &index},
             std::tuple{kAirportsFileName, AirportHeader(), &airports}}) {
         std::string error = WriteTableFile(JoinPath(top, name), header, *text, options.force);
+        if (!error.empty()) tableErrors.push_back(std::move(error));
+      }
+      // With pictures, the page that shows them beside the airports' table.
+      if (options.svg) {
+        std::string error = WriteAirportsPage(JoinPath(top, kLibraryPageFileName),
+                                              fmt::format("Airports of {}", options.folder), top,
+                                              results, options.force, signals.Stop());
         if (!error.empty()) tableErrors.push_back(std::move(error));
       }
     }

@@ -1,6 +1,6 @@
 // Library mode: many scenery files in one run, several at once, with a
 // report at the end and, for a folder, an index of the files and a table
-// of their airports.
+// of their airports (with pictures, also a page that shows them).
 #pragma once
 
 #include <string>

@@ -58,22 +58,59 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-std::string WriteTableFile(const std::string& path, std::string_view header, std::string_view text,
-                           bool force) {
+CTableFile::~CTableFile() { Abandon(); }
+
+std::string CTableFile::Open(const std::string& path, std::string_view header, bool force) {
+  Abandon();
   if (std::string why = WhyNotReplace(path, header, force); !why.empty()) return why;
-  std::string temporary;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = TemporaryName(path, attempt);
-    fd = CreateNewFile(temporary);
+    temporary_ = TemporaryName(path, attempt);
+    fd = CreateNewFile(temporary_);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return Refusal(path, std::strerror(errno));
-  bool ok = WriteAll(fd, text);
-  if (close(fd) != 0) ok = false;
-  if (ok && RenameReplacing(temporary, path)) return {};
-  RemoveFile(temporary);
-  return fmt::format("Error: unable to write output file {}", path);
+  if (fd < 0) {
+    temporary_.clear();
+    return Refusal(path, std::strerror(errno));
+  }
+  path_ = path;
+  fd_ = fd;
+  failed_ = false;
+  return {};
+}
+
+bool CTableFile::Write(std::string_view piece) {
+  if (fd_ < 0 || failed_) return false;
+  if (!WriteAll(fd_, piece)) failed_ = true;
+  return !failed_;
+}
+
+std::string CTableFile::Commit() {
+  if (temporary_.empty()) return fmt::format("Error: unable to write output file {}", path_);
+  bool ok = fd_ >= 0 && !failed_;
+  if (fd_ >= 0 && close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (ok && RenameReplacing(temporary_, path_)) {
+    temporary_.clear();
+    return {};
+  }
+  Abandon();
+  return fmt::format("Error: unable to write output file {}", path_);
+}
+
+void CTableFile::Abandon() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) RemoveFile(temporary_);
+  temporary_.clear();
+}
+
+std::string WriteTableFile(const std::string& path, std::string_view header, std::string_view text,
+                           bool force) {
+  CTableFile file;
+  if (std::string error = file.Open(path, header, force); !error.empty()) return error;
+  file.Write(text);
+  return file.Commit();
 }
 
 }  // namespace morvane

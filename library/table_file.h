@@ -1,14 +1,43 @@
-// Writing one of the library's tables to its file without harm to what is
-// there: the table goes to a temporary file beside it and is renamed into
-// place when it is complete, and an existing file is replaced only when it
-// is a table this program wrote (its first row is the table's header row)
-// or with `force`. A scenery file is never replaced, not even with `force`.
+// Writing one of the library's tables (or its page) to its file without
+// harm to what is there: the text goes to a temporary file beside it and is
+// renamed into place when it is complete, and an existing file is replaced
+// only when this program wrote it (it begins with the text's own first
+// lines, its header) or with `force`. A scenery file is never replaced, not
+// even with `force`.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace morvane {
+
+// A table written in pieces, so that a long one need not be held whole.
+class CTableFile {
+ public:
+  CTableFile() = default;
+  CTableFile(const CTableFile&) = delete;
+  CTableFile& operator=(const CTableFile&) = delete;
+  // Removes the temporary when the file was not put in place.
+  ~CTableFile();
+
+  // Checks that `path` may be replaced by a text that begins with `header`
+  // and creates the temporary. Returns the error line to report, or an
+  // empty text when the pieces can be written.
+  std::string Open(const std::string& path, std::string_view header, bool force);
+  // False once a piece could not be written; the file will not be put in
+  // place.
+  bool Write(std::string_view piece);
+  // Puts the file in place. Returns the error line to report, or an empty
+  // text when it is there.
+  std::string Commit();
+  // Leaves what was there as it was.
+  void Abandon();
+
+ private:
+  std::string path_, temporary_;
+  int fd_ = -1;
+  bool failed_ = false;
+};
 
 // Writes `text`, which begins with `header`, to `path`. Returns the error
 // line to report, or an empty text when the file is in place.

@@ -34,8 +34,8 @@ std::string LinkTarget(std::string_view path) {
 }
 
 std::string CLibraryPage::Begin(std::string_view title, const std::vector<std::string>& headers) {
-  std::string page = fmt::format(
-      "<!DOCTYPE html>\n"
+  std::string page(kLibraryPageStart);
+  page += fmt::format(
       "<html lang=\"en\">\n"
       "<head>\n"
       "<meta charset=\"utf-8\"/>\n"

@@ -14,6 +14,11 @@
 namespace morvane {
 
 inline constexpr const char* kLibraryPageFileName = "morvane-airports.html";
+// The page's first two lines, the second a comment that marks it as this
+// program's: a page that begins with them may be written over by the next
+// run; any other file of the page's name is someone else's.
+inline constexpr std::string_view kLibraryPageStart =
+    "<!DOCTYPE html>\n<!-- Airports of a library, written by Morvane -->\n";
 
 struct LibraryPageRow {
   std::vector<std::string> cells;  // the airport's row as the table shows it

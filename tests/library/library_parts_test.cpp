@@ -5,17 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/run_kit.h"
+#include "kit/sample.h"
 #include "library/csv.h"
 #include "library/document_census.h"
 #include "library/library_index.h"
 #include "library/library_run.h"
 #include "library/scenery_files.h"
 #include "library/table_file.h"
+#include "pictures/document_reader.h"
 
 namespace morvane {
 namespace {
@@ -153,6 +157,151 @@ TEST(DocumentCensus, CountsElementsAtAnyDepthAndReadsAirports) {
   }
 }
 
+// Markup that is no element, and elements in their rarer forms, fed in
+// pieces of every size.
+TEST(DocumentCensus, SeesOnlyTheElementsOfTheMarkup) {
+  struct Case {
+    const char* name;
+    std::string text;
+    // Airport, Vor, Ndb, Marker, Waypoint, Boundary, Geopol,
+    // ExclusionRectangle, SceneryObject, ModelData.
+    std::array<uint64_t, 10> counts;
+    std::vector<std::pair<std::string, uint64_t>> airports;  // ident, runways
+    bool complete;
+  } cases[] = {
+      {"comment",
+       "<!-- <Vor> <Airport ident=\"X\"> - -> --->\r\n<Ndb/>",
+       {0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+       {},
+       true},
+      {"comment-that-opens-with-its-end",
+       "<!--> <Vor/> --><Ndb/>",
+       {0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+       {},
+       true},
+      {"instruction",
+       "<?xml version=\"1.0\"?><?pi <Vor/> ?><?> <Vor/> ?><Marker/>",
+       {0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+       {},
+       true},
+      {"declarations", "<!DOCTYPE x><!><!-><!-x><Vor/>", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {}, true},
+      {"no-element",
+       "<>< Vor/><Geopol\r\n  type=\"x\"/>",
+       {0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+       {},
+       true},
+      {"like-counted-names",
+       "<Vortex/><Airports/><ModelDatas/><ExclusionRectangleOfTheField/>",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {},
+       true},
+      {"self-closing-airports",
+       "<Airport ident=\"A\"/><Airport/><Airport\r\n  ident=\"B\" />",
+       {3, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {{"A", 0}, {"", 0}, {"B", 0}},
+       true},
+      {"runways-of-the-airport-only",
+       "<Airport ident=\"A\" name=\"a/b\"><Runway/><Runway>\r\n<Runway/></Runway>"
+       "<Airport ident=\"B\"/></Airport ><Runway/>",
+       {2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {{"A", 2}},
+       true},
+      {"nested-counted",
+       "<SceneryObject><Trigger><SceneryObject/></Trigger></SceneryObject>",
+       {0, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+       {},
+       true},
+      {"ends-inside-a-tag", "<Vor/><Ndb ident=\"x\"", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {}, false},
+      {"ends-inside-a-comment", "<Vor/><!-- x --", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {}, false},
+      {"airport-left-open",
+       "<Airport ident=\"A\"><Runway/>",
+       {1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {},
+       true},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece = 1; piece <= c.text.size(); ++piece) {
+      FileResult result;
+      CDocumentCensus census(result);
+      for (size_t at = 0; at < c.text.size(); at += piece) {
+        census.Feed(std::string_view(c.text).substr(at, piece));
+      }
+      EXPECT_EQ(census.Finish(), c.complete) << c.name << " " << piece;
+      EXPECT_EQ(result.counts, c.counts) << c.name << " " << piece;
+      std::vector<std::pair<std::string, uint64_t>> airports;
+      for (const AirportRow& a : result.airports) airports.emplace_back(a.ident, a.runways);
+      EXPECT_EQ(airports, c.airports) << c.name << " " << piece;
+    }
+  }
+}
+
+// The airports' pictures are named as the run that draws them names them:
+// after the document, one name per identifier, of the top-level airports
+// that have an end tag.
+TEST(DocumentCensus, NamesThePicturesOfTheTopLevelAirports) {
+  const std::string text =
+      "<FSData>\r\n<Airport ident=\"KAB1\">\r\n</Airport>\r\n"
+      "<Airport ident=\"K&amp;1\"></Airport>\r\n<Airport ident=\"KAB1\"></Airport>\r\n"
+      "<Airport ident=\"KAB9\"/>\r\n<Airport ident=\"\"></Airport>\r\n</FSData>\r\n";
+  FileResult result;
+  CDocumentCensus census(result);
+  census.NamePictures("sub/ap");
+  census.Feed(text);
+  EXPECT_TRUE(census.Finish());
+  std::vector<std::string> pictures;
+  for (const AirportRow& a : result.airports) pictures.push_back(a.picture);
+  std::vector<std::string> expected = {"sub/ap_KAB1.svg", "sub/ap_K_1.svg", "sub/ap_KAB1_2.svg", "",
+                                       "sub/ap_airport.svg"};
+  EXPECT_EQ(pictures, expected);
+}
+
+// The sample's document in pieces of many sizes: the same counts and rows
+// as in one piece, and the counts the document reader sees.
+TEST(DocumentCensus, FollowsTheSampleInPiecesOfAnySize) {
+  kit::KitRun run = kit::Decompile(kit::BuildSample());
+  const std::string& doc = run.document;
+  std::array<uint64_t, 10> counts{};
+  std::vector<std::string> idents;
+  CDocumentReader reader(
+      [&](const XmlElement& e) {
+        for (size_t k = 0; k < kCountedElements.size(); ++k)
+          counts[k] += e.name == kCountedElements[k];
+        if (e.name == "Airport") idents.push_back(*e.Find("ident"));
+      },
+      nullptr);
+  reader.Feed(doc);
+  ASSERT_TRUE(reader.Finish());
+  ASSERT_GT(counts[0], 0u);
+
+  FileResult whole;
+  CDocumentCensus one(whole);
+  one.Feed(doc);
+  EXPECT_TRUE(one.Finish());
+  EXPECT_EQ(whole.counts, counts);
+  std::vector<std::string> wholeIdents;
+  for (const AirportRow& a : whole.airports) wholeIdents.push_back(a.ident);
+  EXPECT_EQ(wholeIdents, idents);
+
+  for (size_t step : {size_t{1}, size_t{2}, size_t{3}, size_t{13}, size_t{100}, size_t{4099}}) {
+    FileResult result;
+    CDocumentCensus census(result);
+    // Pieces of growing sizes from `step` on, so that every kind of cut
+    // comes up.
+    size_t size = step;
+    for (size_t at = 0; at < doc.size(); at += size, size = size % 97 + step) {
+      census.Feed(std::string_view(doc).substr(at, size));
+    }
+    EXPECT_TRUE(census.Finish());
+    EXPECT_EQ(result.counts, whole.counts) << step;
+    ASSERT_EQ(result.airports.size(), whole.airports.size()) << step;
+    for (size_t i = 0; i < whole.airports.size(); ++i) {
+      const AirportRow& a = result.airports[i];
+      const AirportRow& b = whole.airports[i];
+      EXPECT_EQ(AirportTableRow(a, "f"), AirportTableRow(b, "f")) << step << " " << i;
+    }
+  }
+}
+
 TEST(IndexTables, HeaderAndRows) {
   EXPECT_EQ(IndexHeader(),
             "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
@@ -170,7 +319,7 @@ TEST(IndexTables, HeaderAndRows) {
             "\"a,b/c.bgl\",partial,2,\"a,b/c.xml\",1,2,3,4,5,6,7,8,9,10,3,"
             "\"Error: \"\"x\"\" at 0x10\"\r\n");
   AirportRow a{"KAB1",       "K7",         "Chile", "", "Santiago", "O'Hare \"North\"",
-               "-33.500000", "-70.250000", "1.50",  3};
+               "-33.500000", "-70.250000", "1.50",  3,  {}};
   EXPECT_EQ(AirportTableRow(a, "x.bgl"),
             "KAB1,K7,Chile,,Santiago,\"O'Hare \"\"North\"\"\",-33.500000,-70.250000,1.50,3,"
             "x.bgl\r\n");

@@ -375,6 +375,101 @@ TEST(LibraryRun, KeepsATableItDidNotWrite) {
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), kIndex);
 }
 
+// With pictures: one beside each document per airport, and the page of
+// the airports at the top, which links each row to files that are there.
+TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
+  std::string root = kit::ScratchDir("library-page");
+  std::string lib = MakeLibrary(root);
+  Tree runs[2];
+  const char* jobs[2] = {"1", "8"};
+  for (int k = 0; k < 2; ++k) {
+    fs::remove_all(root + "/out");
+    kit::KitRun r = kit::RunProgram({"--svg", "-j", jobs[k], lib, root + "/out"});
+    EXPECT_EQ(r.exitCode, 2) << jobs[k];
+    EXPECT_EQ(r.out, kBanner + kReport) << jobs[k];
+    runs[k] = Snapshot(root + "/out");
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  Tree& out = runs[0];
+  std::vector<std::string> layout = {"field.xml",
+                                     "field_00.mdl",
+                                     "field_01.mdl",
+                                     "field_KAB1.svg",
+                                     "morvane-airports.csv",
+                                     "morvane-airports.html",
+                                     "morvane-index.csv",
+                                     "nested",
+                                     "nested/damaged.xml",
+                                     "nested/deeper",
+                                     "nested/deeper/Two.xml",
+                                     "nested/deeper/Two_KAB2.svg"};
+  EXPECT_EQ(Names(out), layout);
+  EXPECT_EQ(out["morvane-index.csv"], kIndex);
+  EXPECT_EQ(out["morvane-airports.csv"], kAirports);
+
+  const std::string& page = out["morvane-airports.html"];
+  // Well-formed after its document type line (which the Windows build's
+  // check does not take).
+  const std::string doctype = "<!DOCTYPE html>\n";
+  ASSERT_TRUE(page.starts_with(doctype));
+  EXPECT_EQ(kit::XmlProblem(page.substr(doctype.size())), "");
+  // One row per airport, in path order, each with its picture in it.
+  std::vector<std::string> rows;
+  const std::string rowStart = "<tr><td class=\"picture\">";
+  for (size_t at = page.find(rowStart); at != std::string::npos; at = page.find(rowStart, at + 1)) {
+    rows.push_back(page.substr(at, page.find("</tr>", at) - at));
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].find("<td>KAB1</td>"), std::string::npos);
+  EXPECT_NE(rows[0].find("<td>Smith's &quot;Big&quot; Field, North</td>"), std::string::npos);
+  EXPECT_NE(rows[0].find("<td>field.bgl</td>"), std::string::npos);
+  EXPECT_NE(rows[1].find("<td>KAB2</td>"), std::string::npos);
+  EXPECT_NE(rows[1].find("<td>nested/deeper/Two.BGL</td>"), std::string::npos);
+  for (const std::string& row : rows) {
+    EXPECT_NE(row.find("<svg "), std::string::npos) << row.substr(0, 200);
+    EXPECT_EQ(row.find("(no picture)"), std::string::npos);
+  }
+  std::vector<std::string> links;
+  std::regex href("href=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator();
+       ++it) {
+    links.push_back((*it)[1]);
+  }
+  std::vector<std::string> expected = {"./field_KAB1.svg", "./field.xml",
+                                       "./nested/deeper/Two_KAB2.svg", "./nested/deeper/Two.xml"};
+  EXPECT_EQ(links, expected);
+  for (const std::string& link : links) EXPECT_TRUE(out.count(link.substr(2))) << link;
+
+  // Another run replaces the page it wrote, but not a page of the same
+  // name that someone else wrote, unless forced.
+  kit::KitRun again = kit::RunProgram({"--svg", lib, root + "/out"});
+  EXPECT_EQ(again.out, kBanner + kReport);
+  const std::string mine = "<!DOCTYPE html>\n<html><body>My airports</body></html>\n";
+  kit::WriteFile(root + "/out/morvane-airports.html", Text(mine));
+  kit::KitRun kept = kit::RunProgram({"--svg", lib, root + "/out"});
+  EXPECT_EQ(kept.exitCode, 2);
+  EXPECT_EQ(kept.out, kBanner + kReport + "Error: unable to open output file " + root +
+                          "/out/morvane-airports.html: it was not written by Morvane (--force "
+                          "replaces it)\n");
+  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-airports.html"), mine);
+  kit::KitRun forced = kit::RunProgram({"--svg", "--force", lib, root + "/out"});
+  EXPECT_EQ(forced.out, kBanner + kReport);
+  EXPECT_EQ(Snapshot(root + "/out"), out);
+}
+
+// No page without pictures, and none from a run that writes no file.
+TEST(LibraryRun, NoPageWithoutPicturesOrFiles) {
+  std::string root = kit::ScratchDir("library-no-page");
+  std::string lib = MakeLibrary(root);
+  Tree before = Snapshot(root);
+  kit::KitRun list = kit::RunProgram({"--list", "--svg", lib});
+  EXPECT_EQ(list.out, kAirports);
+  EXPECT_EQ(Snapshot(root), before);
+  kit::KitRun plain = kit::RunProgram({lib, root + "/out"});
+  EXPECT_EQ(plain.exitCode, 2);
+  EXPECT_FALSE(kit::FileExists(root + "/out/morvane-airports.html"));
+}
+
 // Forks and signals: POSIX systems.
 #ifndef _WIN32
 // A file whose document is long: many markers.

@@ -1,0 +1,57 @@
+#include "library/airports_page.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "driver/platform.h"
+#include "library/scenery_files.h"
+#include "library/table_file.h"
+#include "pictures/library_page.h"
+
+namespace morvane {
+
+namespace {
+
+// The whole of a file; false when it cannot be read.
+bool ReadWholeFile(const std::string& name, std::string& text) {
+  std::ifstream file(PathOf(name), std::ios::binary);
+  if (!file) return false;
+  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+}  // namespace
+
+std::string WriteAirportsPage(const std::string& path, std::string_view title,
+                              const std::string& top, const std::vector<FileResult>& results,
+                              bool force, const std::atomic<bool>& stop) {
+  CTableFile page;
+  if (std::string error = page.Open(path, kLibraryPageStart, force); !error.empty()) return error;
+  std::vector<std::string> headers(kAirportColumns.begin(), kAirportColumns.end());
+  page.Write(CLibraryPage::Begin(title, headers));
+  LibraryPageRow row;
+  for (const FileResult& r : results) {
+    for (const AirportRow& a : r.airports) {
+      if (stop.load(std::memory_order_relaxed)) {
+        page.Abandon();
+        return {};
+      }
+      row.cells = AirportCells(a, r.file);
+      row.documentLink = r.document;
+      row.svg.clear();
+      row.svgLink.clear();
+      // A file without a document has no pictures either.
+      if (!r.document.empty() && !a.picture.empty() &&
+          ReadWholeFile(JoinPath(top, a.picture), row.svg)) {
+        row.svgLink = a.picture;
+      } else {
+        row.svg.clear();
+      }
+      page.Write(CLibraryPage::Row(row));
+    }
+  }
+  page.Write(CLibraryPage::End());
+  return page.Commit();
+}
+
+}  // namespace morvane

@@ -1,0 +1,27 @@
+// The page of a library run's airports (with pictures): the airport table,
+// each row with the airport's picture and links to its picture's file and
+// its document, written to its file one row at a time.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/library_index.h"
+
+namespace morvane {
+
+// Writes the page of the airports of `results` (in their order) to
+// `path`, as the tables are written: through a temporary, and over an
+// existing file only when it is such a page or with `force`. Each picture
+// is read back from its file below `top` (the folder of the page and of
+// the tables' names) when its row is written, so that no more than one is
+// held; an airport whose picture cannot be read gets a row without one.
+// Returns the error line to report, or an empty text when the page is in
+// place or `stop` was set while it was written (what was there stays).
+std::string WriteAirportsPage(const std::string& path, std::string_view title,
+                              const std::string& top, const std::vector<FileResult>& results,
+                              bool force, const std::atomic<bool>& stop);
+
+}  // namespace morvane
