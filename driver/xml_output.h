@@ -110,7 +110,7 @@ constexpr std::string_view FormatText() {
 }
 
 template <class>
-inline constexpr bool kUnknownSpec = false;
+inline constexpr bool kUnknownConversion = false;
 
 // `n` bytes from `s`; the short texts of a row (names, identifiers) as
 // two words that may overlap, without a call.
@@ -135,7 +135,7 @@ inline char* CopyText(char* p, const char* s, size_t n) {
   return p + n;
 }
 
-// A field without a spec: texts are copied, values that write themselves
+// A field without a conversion: texts are copied, values that write themselves
 // (`char* Into(char*) const`) do so, integers go through {fmt}.
 template <class T>
 inline char* WritePlainField(char* p, const T& value) {
@@ -155,24 +155,24 @@ inline char* WritePlainField(char* p, const T& value) {
 }
 
 // The field of format S between `From` and `To` (the text inside its
-// braces). The specs the rows use each map to their {fmt} conversion.
+// braces). The conversions the rows use each map to their {fmt} conversion.
 template <class S, size_t From, size_t To, class T>
 inline char* WriteField(char* p, const T& value) {
-  constexpr std::string_view kSpec = FormatText<S>().substr(From, To - From);
-  if constexpr (kSpec.empty()) {
+  constexpr std::string_view kConversion = FormatText<S>().substr(From, To - From);
+  if constexpr (kConversion.empty()) {
     return WritePlainField(p, value);
-  } else if constexpr (kSpec == ":x") {
+  } else if constexpr (kConversion == ":x") {
     return fmt::format_to(p, FMT_COMPILE("{:x}"), value);
-  } else if constexpr (kSpec == ":08x") {
+  } else if constexpr (kConversion == ":08x") {
     return fmt::format_to(p, FMT_COMPILE("{:08x}"), value);
-  } else if constexpr (kSpec == ":>16X") {
+  } else if constexpr (kConversion == ":>16X") {
     return fmt::format_to(p, FMT_COMPILE("{:>16X}"), value);
-  } else if constexpr (kSpec == ":02") {
+  } else if constexpr (kConversion == ":02") {
     return fmt::format_to(p, FMT_COMPILE("{:02}"), value);
-  } else if constexpr (kSpec == ":03") {
+  } else if constexpr (kConversion == ":03") {
     return fmt::format_to(p, FMT_COMPILE("{:03}"), value);
   } else {
-    static_assert(kUnknownSpec<S>, "a field spec that the rows do not use yet: add it here");
+    static_assert(kUnknownConversion<S>, "a field conversion that the rows do not use yet: add it here");
     return p;
   }
 }
@@ -252,7 +252,7 @@ class CXmlOutput {
   // Formats one row straight into the output block. `row` is a
   // compile-time format (FMT_COMPILE), taken apart when compiled: its
   // literal runs are copies of known size, and each field is written by
-  // the {fmt} conversion of its spec, or by the value itself. An argument
+  // the {fmt} conversion it names, or by the value itself. An argument
   // of a type its field cannot take, or one too few or too many, does not
   // compile.
   template <class S, class... A>
