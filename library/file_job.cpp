@@ -18,29 +18,6 @@ constexpr std::string_view kNotThisKind =
 // stop; the unwinding removes what the file had written.
 struct FileAbandoned {};
 
-bool IsProgressLine(std::string_view line) {
-  for (std::string_view start :
-       {"Program Morvane  version", "Analyzing file ", "File contains", "Disassembling"}) {
-    if (line.substr(0, start.size()) == start) return true;
-  }
-  return false;
-}
-
-// The console lines that are not progress lines: standard output's, then
-// standard error's.
-void CountProblems(const CConsole& console, FileResult& result) {
-  for (const std::string* text : {&console.CapturedOut(), &console.CapturedErr()}) {
-    std::string_view rest = *text;
-    while (!rest.empty()) {
-      size_t end = rest.find('\n');
-      std::string_view line = rest.substr(0, end);
-      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-      if (IsProgressLine(line)) continue;
-      if (result.problems++ == 0) result.firstProblem = line;
-    }
-  }
-}
-
 // The single-file run, with a tap on its document.
 int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> tap,
                      CConsole& console) {
@@ -77,7 +54,9 @@ bool RunFileJob(const FileJob& job, FileResult& result) {
     return false;
   }
   census.Finish();
-  CountProblems(console, result);
+  // The console tells its non-progress lines apart as they are printed.
+  result.problems = console.ProblemCount();
+  result.firstProblem = console.FirstProblem();
   if (result.exitCode == 1) {
     // No document: nothing of it counts.
     result.counts = {};
