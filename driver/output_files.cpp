@@ -535,7 +535,8 @@ COutputFiles::~COutputFiles() { Discard(); }
 
 #ifdef _WIN32
 
-std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
+std::string COutputFiles::Refusal(const std::string& name, OutputKind kind,
+                                  std::string_view ownStart) {
   if (name.empty()) return SystemErrorText(ENOENT);
   bool ours = false;
   HANDLE h = OpenExisting(name);
@@ -548,6 +549,8 @@ std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
     }
     // A link that leads nowhere: only the link is replaced, as a name.
     if (!missing || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return WindowsErrorText(error);
+    // A table takes its place as if nothing were there.
+    if (kind == OutputKind::kTable) return {};
   } else {
     std::string head;
     std::string refusal;
@@ -562,20 +565,17 @@ std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
     }
     CloseHandle(h);
     if (!refusal.empty()) return refusal;
-    ours = kind == OutputKind::kDocument && WrittenByThisProgram(head);
+    ours = kind == OutputKind::kDocument ? WrittenByThisProgram(head)
+           : kind == OutputKind::kTable  ? head.starts_with(ownStart)
+                                         : false;
   }
-  if (kind == OutputKind::kDocument) {
-    if (!ours && !force_) return kNotOurs;
-    replacesDocument_ = ours;
-    return {};
-  }
-  if (!replacesDocument_ && !force_) return kNotOurs;
-  return {};
+  return ReplaceRefusal(kind, ours);
 }
 
 #else
 
-std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
+std::string COutputFiles::Refusal(const std::string& name, OutputKind kind,
+                                  std::string_view ownStart) {
   if (name.empty()) return SystemErrorText(ENOENT);
   struct stat link {};
   if (::lstat(name.c_str(), &link) != 0) {
@@ -586,6 +586,8 @@ std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
   if (::stat(name.c_str(), &target) != 0) {
     // A link that leads nowhere: only the link is replaced, as a name.
     if (errno != ENOENT || !S_ISLNK(link.st_mode)) return SystemErrorText(errno);
+    // A table takes its place as if nothing were there.
+    if (kind == OutputKind::kTable) return {};
   } else {
     if (SameFile(IdentityOf(target), input_)) return "it is the input file";
     if (!S_ISREG(target.st_mode)) return kNotRegular;
@@ -594,24 +596,31 @@ std::string COutputFiles::Refusal(const std::string& name, OutputKind kind) {
     if (error == -1) return kNotRegular;
     if (error != 0) return SystemErrorText(error);
     if (IsSceneryFile(head)) return "it is a scenery file";
-    ours = kind == OutputKind::kDocument && WrittenByThisProgram(head);
+    ours = kind == OutputKind::kDocument ? WrittenByThisProgram(head)
+           : kind == OutputKind::kTable  ? head.starts_with(ownStart)
+                                         : false;
   }
-  if (kind == OutputKind::kDocument) {
+  return ReplaceRefusal(kind, ours);
+}
+
+#endif
+
+std::string COutputFiles::ReplaceRefusal(OutputKind kind, bool ours) {
+  if (kind == OutputKind::kDocument || kind == OutputKind::kTable) {
     if (!ours && !force_) return kNotOurs;
-    replacesDocument_ = ours;
+    if (kind == OutputKind::kDocument) replacesDocument_ = ours;
     return {};
   }
   if (!replacesDocument_ && !force_) return kNotOurs;
   return {};
 }
 
-#endif
-
-COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std::string& reason) {
+COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std::string& reason,
+                                  std::string_view ownStart) {
 #ifdef _WIN32
   std::shared_lock lock(FileLock());
 #endif
-  reason = Refusal(name, kind);
+  reason = Refusal(name, kind, ownStart);
   if (!reason.empty()) return nullptr;
   std::unique_ptr<COutputFile> file(new COutputFile);
   file->name_ = name;
@@ -706,8 +715,9 @@ bool COutputFiles::Commit(std::string& failedName) {
   for (auto& f : files_) {
     if (f->kind_ == OutputKind::kCompanion) rename(*f);
   }
+  // The document (or a table of its own) last.
   for (auto& f : files_) {
-    if (f->kind_ == OutputKind::kDocument) rename(*f);
+    if (f->kind_ != OutputKind::kCompanion) rename(*f);
   }
   if (!ok) Discard();
 #ifndef _WIN32

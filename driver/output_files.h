@@ -52,6 +52,7 @@ InputFile ReadInputFile(const std::string& name);
 enum class OutputKind {
   kDocument,   // may replace an earlier document of this program
   kCompanion,  // beside the document: replaces a file only along with it
+  kTable,      // a table of its own: replaces a file that begins as it does
 };
 
 struct TemporaryNode;
@@ -98,8 +99,10 @@ class COutputFiles {
 
   // Checks the name and creates its temporary in the name's folder. Null
   // when the name is refused or the temporary cannot be made; `reason`
-  // then says why. The file belongs to this set.
-  COutputFile* Create(const std::string& name, OutputKind kind, std::string& reason);
+  // then says why. The file belongs to this set. A table's `ownStart` is
+  // the text it begins with, by which an earlier one is known.
+  COutputFile* Create(const std::string& name, OutputKind kind, std::string& reason,
+                      std::string_view ownStart = {});
   // The document on standard output: written at once, never renamed.
   COutputFile* StandardOutput();
 
@@ -111,7 +114,10 @@ class COutputFiles {
   void Discard();
 
  private:
-  std::string Refusal(const std::string& name, OutputKind kind);
+  std::string Refusal(const std::string& name, OutputKind kind, std::string_view ownStart);
+  // Why an existing output of `kind` may not be replaced (`ours` when this
+  // program wrote it); empty when it may.
+  std::string ReplaceRefusal(OutputKind kind, bool ours);
 
   bool force_;
   FileIdentity input_;

@@ -133,29 +133,6 @@ bool ReadFileStart(const std::string& name, size_t size, std::string& start) {
   return ok;
 }
 
-int CreateNewFile(const std::string& name) {
-  HANDLE h = CreateFileW(Widen(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    int error = ErrnoOf(GetLastError());
-    errno = error != 0 ? error : EIO;
-    return -1;
-  }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(h);
-    DeleteFileW(Widen(name).c_str());
-    errno = EMFILE;
-  }
-  return fd;
-}
-
-bool RenameReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-bool RemoveFile(const std::string& name) { return DeleteFileW(Widen(name).c_str()) != 0; }
-
 std::wstring Widen(std::string_view utf8) {
   if (utf8.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -251,16 +228,6 @@ bool ReadFileStart(const std::string& name, size_t size, std::string& start) {
   start.resize(got);
   return ok;
 }
-
-int CreateNewFile(const std::string& name) {
-  return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
-bool RenameReplacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool RemoveFile(const std::string& name) { return unlink(name.c_str()) == 0; }
 
 std::FILE* OpenFile(const std::string& name, const char* mode) {
   return std::fopen(name.c_str(), mode);

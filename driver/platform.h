@@ -66,13 +66,6 @@ PathStatus StatusOf(const std::string& name);
 // waiting (a FIFO or device is not read). False when it cannot be read.
 bool ReadFileStart(const std::string& name, size_t size, std::string& start);
 
-// Creates the file new for writing, never through a link and never one
-// that exists. A file descriptor, or -1 with errno set.
-int CreateNewFile(const std::string& name);
-// Renames `from` to `to`, replacing what `to` names (a link as a name).
-bool RenameReplacing(const std::string& from, const std::string& to);
-bool RemoveFile(const std::string& name);
-
 // A UTF-8 name as a path, and a path as UTF-8 (the narrow names of
 // std::filesystem are in the ANSI code page on Windows).
 std::filesystem::path PathOf(std::string_view name);

@@ -6,8 +6,11 @@
 // even with `force`.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "driver/output_files.h"
 
 namespace morvane {
 
@@ -34,9 +37,9 @@ class CTableFile {
   void Abandon();
 
  private:
-  std::string path_, temporary_;
-  int fd_ = -1;
-  bool failed_ = false;
+  std::string path_;
+  std::unique_ptr<COutputFiles> files_;
+  COutputFile* file_ = nullptr;
 };
 
 // Writes `text`, which begins with `header`, to `path`. Returns the error
