@@ -15,6 +15,7 @@
 #include "decode/text.h"
 #include "decode/units.h"
 #include "driver/handlers.h"
+#include "driver/list_takes.h"
 #include "navaids/ndb_section.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"
@@ -105,7 +106,7 @@ void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
 bool CAirportSection::WriteAirport(ByteView record) {
   m_strAirportIdent = IdentToString(record.U32(AirportRecord::kIdent));
 
-  const CNameListEntry* found = m_run.nameList.TakeFirst(m_strAirportIdent);
+  const CNameListEntry* found = TakeNames(m_run, m_strAirportIdent);
   if (!found) {
     console.Out("Error: airport record without namelist cannot be disassembled");
     return false;
@@ -172,16 +173,15 @@ void CAirportSection::WriteSubrecords(ByteView body) {
 // collected for this airport; each entry taken leaves its list.
 void CAirportSection::WriteAirportChildrenFromLists() {
   if (m_bHasTaxiwayPoints) {
-    m_run.objectList.Take(m_nMinLat, m_nMaxLat, m_nMinLon, m_nMaxLon,
-                          [&](const CObjectListEntry& e) { WriteTaxiwaySigns(m_run, e); });
+    TakeSignGroups(m_run, m_nMinLat, m_nMaxLat, m_nMinLon, m_nMaxLon,
+                   [&](const CObjectListEntry& e) { WriteTaxiwaySigns(m_run, e); });
   }
-  if (const CAirportSummaryEntry* summary = m_run.airportSummaryList.TakeFirst(m_strAirportIdent)) {
+  if (const CAirportSummaryEntry* summary = TakeSummary(m_run, m_strAirportIdent)) {
     WriteServices(m_run, *summary);
   }
-  m_run.airportNdbList.TakeAll(m_strAirportIdent,
-                               [&](const CNdbListEntry& e) { WriteAirportNdb(m_run, e); });
-  m_run.airportWaypointList.TakeAll(
-      m_strAirportIdent, [&](const CWaypointListEntry& e) { WriteAirportWaypoint(m_run, e); });
+  TakeNdbs(m_run, m_strAirportIdent, [&](const CNdbListEntry& e) { WriteAirportNdb(m_run, e); });
+  TakeWaypoints(m_run, m_strAirportIdent,
+                [&](const CWaypointListEntry& e) { WriteAirportWaypoint(m_run, e); });
 }
 
 void CAirportSection::OnTaxiwayPoints(ByteView sub) {

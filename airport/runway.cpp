@@ -15,6 +15,7 @@
 #include "decode/ident.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
+#include "driver/list_takes.h"
 #include "navaids/vor_section.h"
 
 namespace morvane {
@@ -184,10 +185,10 @@ constexpr RunwaySubrecordKind kRunwaySubrecords[] = {
 // Takes the ILS that one runway end names out of the list and writes it.
 // The ILS must belong to the airport being written.
 void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t field, int end) {
-  if (run.ilsList.empty()) return;
+  if (IlsListEmpty(run)) return;
   std::string ident = IdentToStringRaw(field);
-  const CIlsListEntry* ils = run.ilsList.TakeFirst(
-      airportIdent, [&](const CIlsListEntry& e) { return e.m_strIdent == ident; });
+  const CIlsListEntry* ils =
+      TakeIls(run, airportIdent, [&](const CIlsListEntry& e) { return e.m_strIdent == ident; });
   if (ils) {
     WriteIls(run, *ils, end);
     return;

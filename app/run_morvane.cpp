@@ -5,6 +5,7 @@
 
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "library/job_pool.h"
 #include "library/library_command.h"
 
 namespace morvane {
@@ -24,6 +25,7 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   options.force = line.force;
   options.quiet = line.quiet;
   options.svg = line.svg;
+  options.threads = line.jobs != 0 ? line.jobs : MachineThreads();
   if (line.names.size() >= 2 && line.names[1] == "-") {
     options.toStdout = true;
     options.outputName = line.names[1];

@@ -4,9 +4,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <unordered_set>
 
 #include "bytes/damage.h"
+#include "driver/list_takes.h"
+#include "driver/ordered_work.h"
 #include "driver/read_ranges.h"
 
 namespace morvane {
@@ -16,6 +22,7 @@ CBglSection::CBglSection(CRunContext& run, const SectionEntry& entry)
       m_nSubsectionCount(entry.subsectionCount),
       m_nSectionSize(entry.sectionSize),
       m_nType(entry.type),
+      m_entry(entry),
       m_run(run),
       m_pFile(run.fileData),
       xmlOut(run.xmlOut),
@@ -53,26 +60,33 @@ std::optional<ByteView> DataOf(CConsole& console, ByteView file, ByteView entry,
 // (it writes each block once); and a block entry that several groups list is
 // looked at once.
 void CBglSection::ProcessSection() {
+  if (m_inPieces && !m_bIndexPass && m_run.threads > 1) return ProcessInPieces();
+  WalkSubsections(console, [this](uint32_t id, uint32_t count, ByteView data) {
+    ProcessSubsection(id, count, data);
+  });
+}
+
+void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) {
   CReadRanges read;
   if (m_nType != 32 && m_nType != 35) {
     std::optional<ByteView> table = m_pFile.Sub(
         m_nSubsectionOffset, static_cast<uint64_t>(m_nSubsectionCount) * SubsectionEntry::kLength);
     if (!table) {
-      ReportCutShort(console, "subsection table", m_nSubsectionOffset, "file");
+      ReportCutShort(lines, "subsection table", m_nSubsectionOffset, "file");
       return;
     }
     for (uint32_t i = 0; i < m_nSubsectionCount; ++i) {
       ByteView entry =
           *table->Sub(static_cast<size_t>(i) * SubsectionEntry::kLength, SubsectionEntry::kLength);
       std::optional<ByteView> data =
-          DataOf(console, m_pFile, entry, entry.U32(SubsectionEntry::kOffset),
+          DataOf(lines, m_pFile, entry, entry.U32(SubsectionEntry::kOffset),
                  entry.U32(SubsectionEntry::kSize), "subsection entry");
       if (!data) continue;
       if (!read.AddIfNew(data->FileOffset(), data->FileOffset() + uint64_t{data->size()})) {
-        ReportOverlap(console, "subsection", data->FileOffset());
+        ReportOverlap(lines, "subsection", data->FileOffset());
         continue;
       }
-      ProcessSubsection(entry.U32(SubsectionEntry::kId), entry.U32(SubsectionEntry::kCount), *data);
+      process(entry.U32(SubsectionEntry::kId), entry.U32(SubsectionEntry::kCount), *data);
     }
     return;
   }
@@ -81,7 +95,7 @@ void CBglSection::ProcessSection() {
       m_pFile.Sub(m_nSubsectionOffset,
                   static_cast<uint64_t>(m_nSubsectionCount) * SubsectionGroupEntry::kLength);
   if (!groups) {
-    ReportCutShort(console, "subsection group table", m_nSubsectionOffset, "file");
+    ReportCutShort(lines, "subsection group table", m_nSubsectionOffset, "file");
     return;
   }
   ByteView blocks = m_pFile.From(m_nSubsectionOffset + groups->size());
@@ -91,15 +105,15 @@ void CBglSection::ProcessSection() {
   auto processBlock = [&](uint64_t b) {
     ByteView entry = *blocks.Sub(b * SubsectionBlockEntry::kLength, SubsectionBlockEntry::kLength);
     std::optional<ByteView> data =
-        DataOf(console, m_pFile, entry, entry.U32(SubsectionBlockEntry::kOffset),
+        DataOf(lines, m_pFile, entry, entry.U32(SubsectionBlockEntry::kOffset),
                entry.U32(SubsectionBlockEntry::kSize), "block entry");
     if (!data) return;
     if (!data->empty() && !blockStarts.insert(data->FileOffset()).second) return;
     if (!read.AddIfNew(data->FileOffset(), data->FileOffset() + uint64_t{data->size()})) {
-      ReportOverlap(console, "block", data->FileOffset());
+      ReportOverlap(lines, "block", data->FileOffset());
       return;
     }
-    ProcessSubsection(0, 0, *data);
+    process(0, 0, *data);
   };
   for (uint32_t g = 0; g < m_nSubsectionCount; ++g) {
     ByteView group = *groups->Sub(static_cast<size_t>(g) * SubsectionGroupEntry::kLength,
@@ -110,9 +124,134 @@ void CBglSection::ProcessSection() {
       for (uint64_t b = from; b < to; ++b) processBlock(b);
     });
     if (end > blockEntries && end > first) {
-      ReportCutShort(console, "block entry of subsection group", group.FileOffset(), "file");
+      ReportCutShort(lines, "block entry of subsection group", group.FileOffset(), "file");
     }
   }
+}
+
+}  // namespace morvane
+
+namespace morvane {
+
+namespace {
+
+// A subsection to be processed, with the lines that the table walk printed
+// before it.
+struct SubsectionItem {
+  std::string linesBefore;
+  uint32_t id;
+  uint32_t count;
+  ByteView data;
+};
+
+// Consecutive subsections written by one thread into memory of its own.
+struct Piece {
+  size_t first = 0;
+  size_t end = 0;
+  std::string document;
+  CConsole console;
+  CRunContext::SkippedRecords skipped;
+  std::vector<CObjectListEntry> signGroups;
+  std::unique_ptr<CPieceTakes> takes;
+  bool writeFailed = false;
+  std::exception_ptr error;
+};
+
+// A piece takes subsections until it holds this much of the input, so that
+// a thread's share is worth the handing over; and the pieces formatted
+// ahead of the document are bounded by their number.
+constexpr size_t kPieceInputBytes = 32 * 1024;
+
+}  // namespace
+
+// The subsections are gathered by one walk of the table (its lines are kept
+// for their places), then formatted piece by piece on the run's threads,
+// each piece by a handler of its own, and handed on in the order of the
+// table: the document, the console lines and the lists are those of the
+// walk in order.
+void CBglSection::ProcessInPieces() {
+  std::vector<SubsectionItem> items;
+  CConsole walkLines = CConsole::Recording(console.Interactive());
+  WalkSubsections(walkLines, [&](uint32_t id, uint32_t count, ByteView data) {
+    items.push_back(SubsectionItem{walkLines.TakeRecording(), id, count, data});
+  });
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < items.size();) {
+    Piece& piece = pieces.emplace_back();
+    piece.first = i;
+    size_t bytes = 0;
+    while (i < items.size() && (i == piece.first || bytes + items[i].data.size() <= kPieceInputBytes)) {
+      bytes += items[i].data.size();
+      ++i;
+    }
+    piece.end = i;
+  }
+
+  // The pieces' document strings are used again once handed on, so that
+  // their memory is provided once.
+  std::mutex spareMutex;
+  std::vector<std::string> spare;
+  const bool interactive = console.Interactive();
+  // Writes a piece: ahead of the document against the lists as the section
+  // found them (`committed` null), or again against the takes of the
+  // pieces before it.
+  auto write = [&](Piece& piece, const CPieceTakes::Committed* committed) {
+    piece.console = CConsole::Recording(interactive);
+    try {
+      std::string reuse;
+      {
+        std::lock_guard<std::mutex> lock(spareMutex);
+        if (!spare.empty()) {
+          reuse = std::move(spare.back());
+          spare.pop_back();
+        }
+      }
+      CXmlOutput out;
+      out.OpenInMemory(std::move(reuse));
+      CRunContext run(m_run.fileData, out, piece.console, m_run.outputName);
+      piece.takes = std::make_unique<CPieceTakes>(m_run, committed);
+      run.pieceTakes = piece.takes.get();
+      for (size_t i = piece.first; i < piece.end; ++i) {
+        const SubsectionItem& item = items[i];
+        piece.console.AddRecording(item.linesBefore);
+        std::unique_ptr<CBglSection> handler = NewLike(run);
+        handler->ProcessSubsection(item.id, item.count, item.data);
+      }
+      piece.document = out.TakeDocument();
+      piece.skipped = run.skipped;
+      piece.signGroups = run.objectList.Left();
+      piece.writeFailed = run.writeFailed;
+    } catch (...) {
+      piece.error = std::current_exception();
+    }
+  };
+  // The pieces look at the sign groups in latitude order.
+  m_run.objectList.Prepare();
+  CPieceTakes::Committed committed;
+  auto finish = [&](size_t p) {
+    Piece& piece = pieces[p];
+    if (!piece.error && !piece.takes->AgreesWith(committed)) write(piece, &committed);
+    if (piece.error) std::rethrow_exception(piece.error);
+    piece.takes->CommitTo(committed);
+    piece.console.PlayInto(console);
+    xmlOut.WriteText(piece.document);
+    m_run.skipped.ils += piece.skipped.ils;
+    m_run.skipped.ndbs += piece.skipped.ndbs;
+    m_run.skipped.waypoints += piece.skipped.waypoints;
+    for (const CObjectListEntry& group : piece.signGroups) m_run.objectList.Add(group);
+    if (piece.writeFailed) m_run.writeFailed = true;
+    {
+      std::lock_guard<std::mutex> lock(spareMutex);
+      spare.push_back(std::move(piece.document));
+    }
+    piece = Piece{};
+  };
+  CWorkPool& pool = m_run.Pool();
+  RunInOrder(
+      pool, pieces.size(), 2 * (pool.Threads() + 1) + 2,
+      [&](size_t p) { write(pieces[p], nullptr); }, finish);
+  CPieceTakes::Apply(committed, m_run);
+  walkLines.PlayInto(console);
 }
 
 }  // namespace morvane

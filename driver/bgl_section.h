@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "bytes/byte_view.h"
 #include "driver/run_context.h"
@@ -67,11 +69,33 @@ class CBglSection {
   // blocks) and its data, a view of `size` bytes at its file offset.
   virtual void ProcessSubsection(uint32_t id, uint32_t count, ByteView data);
 
+  // The constructor of this section's handlers, set by the section table:
+  // a handler of the same section for another run context writes a piece
+  // of its output pass on another thread, or runs its index pass beside
+  // another section.
+  using NewHandler = std::unique_ptr<CBglSection> (*)(CRunContext& run, const SectionEntry& entry);
+  NewHandler m_create = nullptr;
+  std::unique_ptr<CBglSection> NewLike(CRunContext& run) const { return m_create(run, m_entry); }
+  // True for a section whose subsections can be written apart from one
+  // another (no state passes from one to the next): its output pass is
+  // written in pieces when the run has threads.
+  bool m_inPieces = false;
+
   bool m_bIndexPass = false;
   uint32_t m_nSubsectionOffset;
   uint32_t m_nSubsectionCount;
   uint32_t m_nSectionSize;
   uint32_t m_nType;
+
+ private:
+  using SubsectionFn = std::function<void(uint32_t id, uint32_t count, ByteView data)>;
+  // Walks the subsection table (or the groups and blocks), reporting to
+  // `lines`, and calls `fn` for each subsection or block to be processed.
+  void WalkSubsections(CConsole& lines, const SubsectionFn& fn);
+  // The output pass in pieces written on the run's threads.
+  void ProcessInPieces();
+
+  SectionEntry m_entry;
 
  protected:
   CRunContext& m_run;

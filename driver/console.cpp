@@ -12,6 +12,43 @@ CConsole CConsole::InMemory() {
   return c;
 }
 
+CConsole CConsole::Recording(bool interactive) {
+  CConsole c;
+  c.recording_ = true;
+  c.interactive_ = interactive;
+  return c;
+}
+
+void CConsole::Record(Recorded kind, std::string_view line) {
+  recorded_.push_back(static_cast<char>(kind));
+  recorded_.append(line);
+  recorded_.push_back('\n');
+}
+
+void CConsole::PlayInto(CConsole& to) {
+  std::string_view rest = recorded_;
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(1, end - 1);
+    switch (static_cast<Recorded>(rest[0])) {
+      case Recorded::kProgress:
+        to.Progress(line);
+        break;
+      case Recorded::kOut:
+        to.Out(line);
+        break;
+      case Recorded::kErr:
+        to.Err(line);
+        break;
+      case Recorded::kWait:
+        to.WaitForEnter();
+        break;
+    }
+    rest.remove_prefix(end + 1);
+  }
+  recorded_.clear();
+}
+
 void CConsole::Write(int stream, std::string& captured, std::string_view line) {
   if (inMemory_) {
     captured.append(line);
@@ -37,22 +74,29 @@ void CConsole::WriteOut(std::string_view line) {
 }
 
 void CConsole::Progress(std::string_view line) {
+  if (recording_) return Record(Recorded::kProgress, line);
   if (!quiet_) WriteOut(line);
 }
 
 void CConsole::Out(std::string_view line) {
   NoteProblem(line);
+  if (recording_) return Record(Recorded::kOut, line);
   WriteOut(line);
 }
 
 void CConsole::Err(std::string_view line) {
   NoteProblem(line);
+  if (recording_) return Record(Recorded::kErr, line);
   Write(2, err_, line);
 }
 
-bool CConsole::Interactive() const { return !inMemory_ && IsTerminal(0) && IsTerminal(2); }
+bool CConsole::Interactive() const {
+  if (recording_) return interactive_;
+  return !inMemory_ && IsTerminal(0) && IsTerminal(2);
+}
 
 void CConsole::WaitForEnter() {
+  if (recording_) return Record(Recorded::kWait, {});
   if (!Interactive()) return;
   int c;
   while ((c = std::getchar()) != EOF && c != '\n') {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bytes/line_sink.h"
 
@@ -24,6 +25,18 @@ class CConsole : public CLineSink {
   CConsole() = default;
   // A console that keeps its lines in memory (`Captured*`).
   static CConsole InMemory();
+  // A console that keeps its lines, and its waits for Enter, in order,
+  // until they are played on the run's console (`PlayInto`): a piece of
+  // the document formatted on another thread reports through one. It is
+  // Interactive() when the run's console is.
+  static CConsole Recording(bool interactive);
+  // Prints the lines recorded so far on `to`, as if printed there, and
+  // forgets them.
+  void PlayInto(CConsole& to);
+  // The lines recorded so far, which are forgotten, to be added to another
+  // recording console in their place.
+  std::string TakeRecording() { return std::move(recorded_); }
+  void AddRecording(std::string_view recording) { recorded_.append(recording); }
 
   // A progress line on standard output; none while quiet.
   void Progress(std::string_view line);
@@ -57,7 +70,14 @@ class CConsole : public CLineSink {
   // document is on standard output.
   void WriteOut(std::string_view line);
 
+  // What a recording console keeps: a kind, then the line and '\n'.
+  enum class Recorded : char { kProgress = 'p', kOut = 'o', kErr = 'e', kWait = 'w' };
+  void Record(Recorded kind, std::string_view line);
+
   bool inMemory_ = false;
+  bool recording_ = false;
+  bool interactive_ = false;  // recording: the answer of Interactive()
+  std::string recorded_;
   bool outToErr_ = false;
   bool quiet_ = false;
   size_t problemCount_ = 0;

@@ -52,6 +52,7 @@ struct DecompileOptions {
   bool toStdout = false;   // the document on standard output; model files named after the input
   bool svg = false;        // pictures beside the document
   bool noFiles = false;    // decompile in memory and write no file at all
+  unsigned threads = 1;    // threads that format the document at once
   // Sees every piece of the document as it is written.
   std::function<void(std::string_view)> documentTap;
 };

@@ -1,10 +1,17 @@
 #include "driver/run_context.h"
 
+#include "driver/ordered_work.h"
+
 namespace morvane {
 
 CRunContext::CRunContext(ByteView file, CXmlOutput& out, CConsole& con, std::string outputFileName)
     : fileData(file), xmlOut(out), console(con), outputName(std::move(outputFileName)) {}
 
 CRunContext::~CRunContext() = default;
+
+CWorkPool& CRunContext::Pool() {
+  if (!pool_) pool_ = std::make_unique<CWorkPool>(threads > 1 ? threads - 1 : 0);
+  return *pool_;
+}
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 // airport writer. One object per run, so a run can be repeated in-process.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "bytes/byte_view.h"
@@ -13,6 +14,8 @@
 namespace morvane {
 
 class COutputFiles;
+class CWorkPool;
+class CPieceTakes;
 
 class CRunContext {
  public:
@@ -34,6 +37,13 @@ class CRunContext {
   // created or written; it has printed its message, and the run ends with
   // exit code 1 and leaves no file in place.
   bool writeFailed = false;
+  // A piece of a section written apart from the rest: the takes from the
+  // lists go through it (driver/list_takes.h). Null when written in order.
+  CPieceTakes* pieceTakes = nullptr;
+  // Threads that may format the document at once (this one included).
+  unsigned threads = 1;
+  // The pool of the other threads, made when first asked for.
+  CWorkPool& Pool();
 
   // Records that belong to an airport and that an output pass passed over,
   // counted whether or not an index pass listed them first.
@@ -51,6 +61,9 @@ class CRunContext {
   CEntryBuckets<CNdbListEntry> airportNdbList{&CNdbListEntry::m_strAirport};
   CEntryBuckets<CWaypointListEntry> airportWaypointList{&CWaypointListEntry::m_strAirport};
   CSignGroups objectList;
+
+ private:
+  std::unique_ptr<CWorkPool> pool_;
 };
 
 }  // namespace morvane

@@ -147,8 +147,31 @@ class CEntryBuckets {
     return left;
   }
 
- private:
+  // Looking without taking, for airports written apart on several threads
+  // (CBucketTakes below): buckets and entries by number.
   static constexpr uint32_t kNone = UINT32_MAX;
+  // The bucket of `key`, or kNone.
+  uint32_t BucketIndex(std::string_view key) const {
+    if (buckets_.empty()) return kNone;
+    return slots_[SlotIndex(key, HashOf(key))].bucket;
+  }
+  size_t BucketCount() const { return buckets_.size(); }
+  size_t EntryCount() const { return entries_.size(); }
+  bool Taken(uint32_t i) const { return entries_[i].taken; }
+  // fn(uint32_t entry, const T&) for the entries of bucket `b` not known to
+  // be taken, in order, until it returns true.
+  template <class Fn>
+  void ForEachInBucket(uint32_t b, Fn&& fn) const {
+    for (uint32_t i = buckets_[b].first; i != kNone; i = entries_[i].next) {
+      if (fn(i, static_cast<const T&>(entries_[i].entry))) return;
+    }
+  }
+  // Takes entry `i` of bucket `b`.
+  void TakeAt(uint32_t b, uint32_t i) {
+    if (!entries_[i].taken) Take(buckets_[b], i);
+  }
+
+ private:
   struct Node {
     T entry;
     uint32_t next;  // the next entry of the same bucket
@@ -171,11 +194,14 @@ class CEntryBuckets {
   // The slot of `key`, or the free one where it would go. The high bits of
   // the hash, which the multiplication mixed best, choose where to start.
   Slot& SlotOf(std::string_view key, uint64_t hash) {
+    return slots_[SlotIndex(key, hash)];
+  }
+  size_t SlotIndex(std::string_view key, uint64_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t k = (hash >> shift_) & mask;; k = (k + 1) & mask) {
-      Slot& slot = slots_[k];
-      if (slot.bucket == kNone) return slot;
-      if (slot.hash == hash && KeyOf(buckets_[slot.bucket]) == key) return slot;
+      const Slot& slot = slots_[k];
+      if (slot.bucket == kNone) return k;
+      if (slot.hash == hash && KeyOf(buckets_[slot.bucket]) == key) return k;
     }
   }
   const std::string& KeyOf(const Bucket& bucket) const {
@@ -183,9 +209,8 @@ class CEntryBuckets {
     return entries_[bucket.last].entry.*key_;
   }
   Bucket* Find(std::string_view key) {
-    if (buckets_.empty()) return nullptr;
-    Slot& slot = SlotOf(key, HashOf(key));
-    return slot.bucket == kNone ? nullptr : &buckets_[slot.bucket];
+    uint32_t b = BucketIndex(key);
+    return b == kNone ? nullptr : &buckets_[b];
   }
   void Take(Bucket& bucket, uint32_t i) {
     entries_[i].taken = true;
@@ -235,28 +260,53 @@ class CSignGroups {
   // Add, and hands each to write(const CObjectListEntry&).
   template <class Write>
   void Take(uint32_t minLat, uint32_t maxLat, uint32_t minLon, uint32_t maxLon, Write&& write) {
-    if (!sorted_) {
-      std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
-        return a.entry.m_dwLat < b.entry.m_dwLat;
-      });
-      sorted_ = true;
-    }
+    Prepare();
     inside_.clear();
+    ForEachInExtent(minLat, maxLat, minLon, maxLon, [&](size_t slot) {
+      if (!groups_[slot].taken) inside_.push_back(slot);
+    });
+    SortByOrder(inside_);
+    for (size_t slot : inside_) {
+      TakeAt(slot);
+      write(static_cast<const CObjectListEntry&>(groups_[slot].entry));
+    }
+  }
+
+  // Looking without taking, for airports written apart on several threads
+  // (CSignTakes below): groups by their slot in latitude order.
+  // Puts the groups in latitude order; done before looking.
+  void Prepare() {
+    if (sorted_) return;
+    std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+      return a.entry.m_dwLat < b.entry.m_dwLat;
+    });
+    sorted_ = true;
+  }
+  size_t SlotCount() const { return groups_.size(); }
+  // fn(size_t slot) for every group inside the extent, taken or not.
+  template <class Fn>
+  void ForEachInExtent(uint32_t minLat, uint32_t maxLat, uint32_t minLon, uint32_t maxLon,
+                       Fn&& fn) const {
     auto first =
         std::lower_bound(groups_.begin(), groups_.end(), minLat,
                          [](const Group& g, uint32_t lat) { return g.entry.m_dwLat < lat; });
     for (auto it = first; it != groups_.end() && it->entry.m_dwLat <= maxLat; ++it) {
-      if (!it->taken && it->entry.m_dwLon >= minLon && it->entry.m_dwLon <= maxLon) {
-        inside_.push_back(&*it);
+      if (it->entry.m_dwLon >= minLon && it->entry.m_dwLon <= maxLon) {
+        fn(static_cast<size_t>(it - groups_.begin()));
       }
     }
-    std::sort(inside_.begin(), inside_.end(),
-              [](const Group* a, const Group* b) { return a->order < b->order; });
-    for (Group* group : inside_) {
-      group->taken = true;
-      --left_;
-      write(static_cast<const CObjectListEntry&>(group->entry));
-    }
+  }
+  bool Taken(size_t slot) const { return groups_[slot].taken; }
+  const CObjectListEntry& At(size_t slot) const { return groups_[slot].entry; }
+  // Slots in the order of Add.
+  void SortByOrder(std::vector<size_t>& slots) const {
+    std::sort(slots.begin(), slots.end(),
+              [this](size_t a, size_t b) { return groups_[a].order < groups_[b].order; });
+  }
+  void TakeAt(size_t slot) {
+    if (groups_[slot].taken) return;
+    groups_[slot].taken = true;
+    --left_;
   }
 
   // fn(const CObjectListEntry&) for every group not yet taken, in the order
@@ -284,7 +334,7 @@ class CSignGroups {
     bool taken;
   };
   std::vector<Group> groups_;
-  std::vector<Group*> inside_;
+  std::vector<size_t> inside_;
   size_t left_ = 0;
   bool sorted_ = true;
 };

@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <exception>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "driver/run_context.h"
 
@@ -15,21 +20,25 @@ struct SectionType {
   HandlerPtr CSectionHandlers::*slot;
   HandlerPtr (*create)(CRunContext&, const SectionEntry&);
   std::string_view message;  // empty: none
+  // The subsections of its output pass can be written apart, in pieces on
+  // several threads: no state passes from one to the next, and the run's
+  // lists are only added to, or taken from through driver/list_takes.h.
+  bool inPieces;
 };
 
 constexpr SectionType kSectionTypeTable[] = {
-    {3, &CSectionHandlers::airport, NewAirportSection, "File contains airport data"},
-    {19, &CSectionHandlers::navaid, NewNavaidSection, "File contains VOR/ILS data"},
-    {23, &CSectionHandlers::ndb, NewNdbSection, "File contains NDB data"},
-    {24, &CSectionHandlers::marker, NewMarkerSection, "File contains marker data"},
-    {32, &CSectionHandlers::boundary, NewBoundarySection, "File contains boundary data"},
-    {34, &CSectionHandlers::waypoint, NewWaypointSection, "File contains waypoint data"},
-    {35, &CSectionHandlers::geopol, NewGeopolSection, "File contains geopol data"},
-    {37, &CSectionHandlers::object, NewObjectSection, "File contains scenery object data"},
-    {39, &CSectionHandlers::nameList, NewNameListSection, ""},
-    {43, &CSectionHandlers::model, NewModelSection, "File contains model data"},
-    {44, &CSectionHandlers::airportSummary, NewAirportSummarySection, ""},
-    {46, &CSectionHandlers::exclusion, NewExclusionSection, "File contains exclusion data"},
+    {3, &CSectionHandlers::airport, NewAirportSection, "File contains airport data", true},
+    {19, &CSectionHandlers::navaid, NewNavaidSection, "File contains VOR/ILS data", true},
+    {23, &CSectionHandlers::ndb, NewNdbSection, "File contains NDB data", true},
+    {24, &CSectionHandlers::marker, NewMarkerSection, "File contains marker data", true},
+    {32, &CSectionHandlers::boundary, NewBoundarySection, "File contains boundary data", true},
+    {34, &CSectionHandlers::waypoint, NewWaypointSection, "File contains waypoint data", true},
+    {35, &CSectionHandlers::geopol, NewGeopolSection, "File contains geopol data", true},
+    {37, &CSectionHandlers::object, NewObjectSection, "File contains scenery object data", true},
+    {39, &CSectionHandlers::nameList, NewNameListSection, "", false},
+    {43, &CSectionHandlers::model, NewModelSection, "File contains model data", false},
+    {44, &CSectionHandlers::airportSummary, NewAirportSummarySection, "", false},
+    {46, &CSectionHandlers::exclusion, NewExclusionSection, "File contains exclusion data", true},
 };
 
 // What no airport took stays unwritten, as its place is inside an airport
@@ -76,7 +85,10 @@ CSectionHandlers CreateSectionHandlers(CRunContext& run) {
     entry.sectionSize = e->U32(SectionEntry::kSectionSize);
     for (const SectionType& t : kSectionTypeTable) {
       if (t.type != entry.type) continue;
-      handlers.*t.slot = t.create(run, entry);
+      HandlerPtr& handler = handlers.*t.slot;
+      handler = t.create(run, entry);
+      handler->m_create = t.create;
+      handler->m_inPieces = t.inPieces;
       if (!t.message.empty()) run.console.Progress(t.message);
       known = true;
       break;
@@ -87,9 +99,102 @@ CSectionHandlers CreateSectionHandlers(CRunContext& run) {
   return handlers;
 }
 
+namespace {
+
+// The index passes that the airport section needs: the name list, the
+// airport summaries, and the index passes of the VOR, waypoint and NDB
+// sections, which collect what belongs to airports.
+std::vector<CBglSection*> IndexPasses(const CSectionHandlers& h) {
+  std::vector<CBglSection*> passes;
+  for (CBglSection* pass : {h.nameList.get(), h.airportSummary.get(), h.navaid.get(),
+                            h.waypoint.get(), h.ndb.get()}) {
+    if (pass) passes.push_back(pass);
+  }
+  return passes;
+}
+
+// The index passes run beside the object section, each on a thread of its
+// own, with a handler of its own that fills lists of its own; the lists
+// join the run's, and the lines are printed, in their place after the
+// object section.
+class CIndexPassesAhead {
+ public:
+  CIndexPassesAhead(CRunContext& run, const std::vector<CBglSection*>& passes) {
+    const bool interactive = run.console.Interactive();
+    for (CBglSection* pass : passes) {
+      auto job = std::make_unique<Job>(run, interactive);
+      job->handler = pass->NewLike(job->run);
+      job->handler->m_bIndexPass = true;
+      jobs_.push_back(std::move(job));
+    }
+    for (auto& job : jobs_) {
+      Job* j = job.get();
+      j->thread = std::thread([j] {
+        try {
+          j->handler->ProcessSection();
+        } catch (...) {
+          j->error = std::current_exception();
+        }
+      });
+    }
+  }
+  ~CIndexPassesAhead() { Join(); }
+  CIndexPassesAhead(const CIndexPassesAhead&) = delete;
+  CIndexPassesAhead& operator=(const CIndexPassesAhead&) = delete;
+
+  // Waits for the passes, prints their lines and adds their lists to the
+  // run's.
+  void Finish(CRunContext& run) {
+    Join();
+    for (auto& job : jobs_) {
+      if (job->error) std::rethrow_exception(job->error);
+      job->lines.PlayInto(run.console);
+      MoveInto(job->run.nameList, run.nameList);
+      MoveInto(job->run.airportSummaryList, run.airportSummaryList);
+      MoveInto(job->run.ilsList, run.ilsList);
+      MoveInto(job->run.airportWaypointList, run.airportWaypointList);
+      MoveInto(job->run.airportNdbList, run.airportNdbList);
+    }
+  }
+
+ private:
+  struct Job {
+    Job(CRunContext& shared, bool interactive)
+        : lines(CConsole::Recording(interactive)),
+          run(shared.fileData, out, lines, shared.outputName) {}
+    CConsole lines;
+    CXmlOutput out;
+    CRunContext run;
+    std::unique_ptr<CBglSection> handler;
+    std::thread thread;
+    std::exception_ptr error;
+  };
+
+  template <class T>
+  static void MoveInto(CEntryBuckets<T>& from, CEntryBuckets<T>& to) {
+    if (from.EntryCount() == 0) return;
+    if (to.EntryCount() == 0) {
+      to = std::move(from);
+    } else {
+      from.ForEachLeft([&](const T& entry) { to.Add(entry); });
+    }
+  }
+  void Join() {
+    for (auto& job : jobs_) {
+      if (job->thread.joinable()) job->thread.join();
+    }
+  }
+
+  std::vector<std::unique_ptr<Job>> jobs_;
+};
+
+}  // namespace
+
 void RunSectionHandlers(CRunContext& run, CSectionHandlers& h) {
   CConsole& console = run.console;
   bool indexPassRan = false;
+  std::optional<CIndexPassesAhead> ahead;
+  if (h.object && h.airport && h.nameList && run.threads > 1) ahead.emplace(run, IndexPasses(h));
   if (h.object) {
     console.Progress("Disassembling object section ...");
     h.object->ProcessSection();
@@ -97,12 +202,16 @@ void RunSectionHandlers(CRunContext& run, CSectionHandlers& h) {
   if (h.airport) {
     console.Progress("Disassembling airport section ...");
     if (h.nameList) {
-      h.nameList->ProcessSection();
-      if (h.airportSummary) h.airportSummary->ProcessSection();
-      for (CBglSection* index : {h.navaid.get(), h.waypoint.get(), h.ndb.get()}) {
-        if (!index) continue;
-        index->m_bIndexPass = true;
-        index->ProcessSection();
+      if (ahead) {
+        ahead->Finish(run);
+      } else {
+        h.nameList->ProcessSection();
+        if (h.airportSummary) h.airportSummary->ProcessSection();
+        for (CBglSection* index : {h.navaid.get(), h.waypoint.get(), h.ndb.get()}) {
+          if (!index) continue;
+          index->m_bIndexPass = true;
+          index->ProcessSection();
+        }
       }
       h.airport->ProcessSection();
       indexPassRan = true;

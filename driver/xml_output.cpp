@@ -112,11 +112,12 @@ void CXmlOutput::OpenDiscarding() {
   UseBlock(kFileBlockSize);
 }
 
-void CXmlOutput::OpenInMemory() {
+void CXmlOutput::OpenInMemory(std::string reuse) {
   if (open_) Close();
   open_ = true;
   inMemory_ = true;
   failed_ = false;
+  document_ = std::move(reuse);
   document_.clear();
   UseBlock(kMemoryBlockSize);
 }
@@ -152,6 +153,11 @@ const std::string& CXmlOutput::Document() const {
     pos_ = block_.get();
   }
   return document_;
+}
+
+std::string CXmlOutput::TakeDocument() {
+  Close();
+  return std::move(document_);
 }
 
 void CXmlOutput::Flush(bool closing) {

@@ -229,8 +229,9 @@ class CXmlOutput {
   // Writes the document into `file`, which must outlive the writing (until
   // Close or Abandon).
   void Open(COutputFile& file);
-  // Keeps the document in memory; `Document()` returns it.
-  void OpenInMemory();
+  // Keeps the document in memory; `Document()` returns it. It may be given
+  // a string to hold it, whose memory it reuses.
+  void OpenInMemory(std::string reuse = {});
   // Writes the document nowhere: only the tap sees it, block by block, so
   // that it can be followed without being held.
   void OpenDiscarding();
@@ -291,6 +292,9 @@ class CXmlOutput {
   bool Failed() const { return failed_; }
   // The document kept in memory, as far as it is written.
   const std::string& Document() const;
+  // Closes a document kept in memory and hands it over; the output can be
+  // opened again.
+  std::string TakeDocument();
 
  private:
   // The blocks the document is formatted into (a file's, and a smaller one

@@ -1,0 +1,144 @@
+#include "driver/ordered_work.h"
+
+#include <memory>
+#include <utility>
+
+namespace morvane {
+
+CWorkPool::CWorkPool(unsigned threads) {
+  threads_.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Run(); });
+}
+
+CWorkPool::~CWorkPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  ready_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void CWorkPool::Post(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(job));
+  }
+  ready_.notify_one();
+}
+
+void CWorkPool::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    std::function<void()> job = std::move(queue_.back());
+    queue_.pop_back();
+    lock.unlock();
+    job();
+    lock.lock();
+  }
+}
+
+namespace {
+
+// What the threads of one RunInOrder share.
+struct OrderedRun {
+  std::mutex mutex;
+  std::condition_variable claimable;  // a piece may be started, or the run ends
+  std::condition_variable done;       // a piece is done, or a helper has left
+  size_t count = 0;
+  size_t ahead = 0;
+  size_t next = 0;      // the first piece not started
+  size_t finished = 0;  // the first piece not finished
+  std::vector<char> isDone;
+  unsigned helpers = 0;  // pool threads inside the run
+  bool stop = false;
+
+  bool CanStart() const { return !stop && next < count && next < finished + ahead; }
+};
+
+}  // namespace
+
+void RunInOrder(CWorkPool& pool, size_t count, size_t ahead,
+                const std::function<void(size_t)>& work,
+                const std::function<void(size_t)>& finish) {
+  if (count == 0) return;
+  auto run = std::make_shared<OrderedRun>();
+  run->count = count;
+  run->ahead = ahead == 0 ? 1 : ahead;
+  run->isDone.assign(count, 0);
+
+  // Starts pieces while it may; called with the lock held.
+  // Only the calling thread waits for a piece, and only for the next one
+  // to be finished: a thread is woken when it can go on, not at every
+  // change.
+  auto startPieces = [&work](OrderedRun& r, std::unique_lock<std::mutex>& lock) {
+    while (r.CanStart()) {
+      size_t i = r.next++;
+      lock.unlock();
+      work(i);
+      lock.lock();
+      r.isDone[i] = 1;
+      if (i == r.finished) r.done.notify_one();
+    }
+  };
+
+  const unsigned helpers = pool.Threads();
+  {
+    std::lock_guard<std::mutex> lock(run->mutex);
+    run->helpers = helpers;
+  }
+  for (unsigned h = 0; h < helpers; ++h) {
+    pool.Post([run, &startPieces] {
+      std::unique_lock<std::mutex> lock(run->mutex);
+      for (;;) {
+        startPieces(*run, lock);
+        if (run->stop || run->next >= run->count) break;
+        run->claimable.wait(lock);
+      }
+      --run->helpers;
+      run->done.notify_all();
+    });
+  }
+
+  // The helpers hold references to `work` and `startPieces`: they are all
+  // gone before this returns, also when finish throws.
+  struct Leave {
+    OrderedRun& r;
+    ~Leave() {
+      std::unique_lock<std::mutex> lock(r.mutex);
+      r.stop = true;
+      r.claimable.notify_all();
+      r.done.wait(lock, [this] { return r.helpers == 0; });
+    }
+  } leave{*run};
+
+  for (size_t i = 0; i < count; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(run->mutex);
+      while (!run->isDone[i]) {
+        if (run->CanStart()) {
+          // The caller works too rather than wait: piece i may still be
+          // waiting for a thread.
+          size_t j = run->next++;
+          lock.unlock();
+          work(j);
+          lock.lock();
+          run->isDone[j] = 1;
+        } else {
+          run->done.wait(lock);
+        }
+      }
+    }
+    finish(i);
+    {
+      std::lock_guard<std::mutex> lock(run->mutex);
+      run->finished = i + 1;
+    }
+    // One more piece may be started now.
+    run->claimable.notify_one();
+  }
+}
+
+}  // namespace morvane
