@@ -7,8 +7,8 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <vector>
 #include <unordered_set>
+#include <vector>
 
 #include "bytes/damage.h"
 #include "driver/list_takes.h"
@@ -157,11 +157,6 @@ struct Piece {
   std::exception_ptr error;
 };
 
-// A piece takes subsections until it holds this much of the input, so that
-// a thread's share is worth the handing over; and the pieces formatted
-// ahead of the document are bounded by their number.
-constexpr size_t kPieceInputBytes = 32 * 1024;
-
 }  // namespace
 
 // The subsections are gathered by one walk of the table (its lines are kept
@@ -180,7 +175,8 @@ void CBglSection::ProcessInPieces() {
     Piece& piece = pieces.emplace_back();
     piece.first = i;
     size_t bytes = 0;
-    while (i < items.size() && (i == piece.first || bytes + items[i].data.size() <= kPieceInputBytes)) {
+    while (i < items.size() &&
+           (i == piece.first || bytes + items[i].data.size() <= m_run.pieceBytes)) {
       bytes += items[i].data.size();
       ++i;
     }
@@ -246,6 +242,7 @@ void CBglSection::ProcessInPieces() {
     }
     piece = Piece{};
   };
+  // The pieces formatted ahead of the document are bounded by their number.
   CWorkPool& pool = m_run.Pool();
   RunInOrder(
       pool, pieces.size(), 2 * (pool.Threads() + 1) + 2,

@@ -212,6 +212,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     CRunContext run(file, out, console, modelsAfter);
     run.outputs = options.noFiles ? nullptr : &files;
     run.threads = options.threads;
+    if (options.pieceBytes != 0) run.pieceBytes = options.pieceBytes;
     CSectionHandlers handlers = CreateSectionHandlers(run);
     RunSectionHandlers(run, handlers);
     otherWriteFailed = run.writeFailed;

@@ -31,8 +31,8 @@ class CBucketTakes {
  public:
   // The takes of the pieces handed on so far.
   struct Committed {
-    std::vector<char> entries;           // by entry number
-    std::vector<char> bucketsTakenFrom;  // by bucket number
+    std::vector<char> entries;                         // by entry number
+    std::vector<char> bucketsTakenFrom;                // by bucket number
     std::vector<std::pair<uint32_t, uint32_t>> order;  // (bucket, entry) as taken
   };
 
@@ -241,7 +241,8 @@ class CPieceTakes {
 // The takes of the airport writer, through the piece's takes when the run
 // is a piece of the section, otherwise straight from the run's lists.
 inline const CNameListEntry* TakeNames(CRunContext& run, std::string_view airport) {
-  return run.pieceTakes ? run.pieceTakes->names.TakeFirst(airport) : run.nameList.TakeFirst(airport);
+  return run.pieceTakes ? run.pieceTakes->names.TakeFirst(airport)
+                        : run.nameList.TakeFirst(airport);
 }
 inline bool IlsListEmpty(CRunContext& run) {
   return run.pieceTakes ? run.pieceTakes->ils.empty() : run.ilsList.empty();

@@ -42,6 +42,10 @@ class CRunContext {
   CPieceTakes* pieceTakes = nullptr;
   // Threads that may format the document at once (this one included).
   unsigned threads = 1;
+  // A piece of a section formatted apart takes subsections until it holds
+  // this much of the input, so that a thread's share is worth the handing
+  // over.
+  size_t pieceBytes = 32 * 1024;
   // The pool of the other threads, made when first asked for.
   CWorkPool& Pool();
 

@@ -193,9 +193,7 @@ class CEntryBuckets {
   }
   // The slot of `key`, or the free one where it would go. The high bits of
   // the hash, which the multiplication mixed best, choose where to start.
-  Slot& SlotOf(std::string_view key, uint64_t hash) {
-    return slots_[SlotIndex(key, hash)];
-  }
+  Slot& SlotOf(std::string_view key, uint64_t hash) { return slots_[SlotIndex(key, hash)]; }
   size_t SlotIndex(std::string_view key, uint64_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t k = (hash >> shift_) & mask;; k = (k + 1) & mask) {

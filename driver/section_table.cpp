@@ -106,8 +106,8 @@ namespace {
 // sections, which collect what belongs to airports.
 std::vector<CBglSection*> IndexPasses(const CSectionHandlers& h) {
   std::vector<CBglSection*> passes;
-  for (CBglSection* pass : {h.nameList.get(), h.airportSummary.get(), h.navaid.get(),
-                            h.waypoint.get(), h.ndb.get()}) {
+  for (CBglSection* pass :
+       {h.nameList.get(), h.airportSummary.get(), h.navaid.get(), h.waypoint.get(), h.ndb.get()}) {
     if (pass) passes.push_back(pass);
   }
   return passes;

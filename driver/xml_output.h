@@ -172,7 +172,8 @@ inline char* WriteField(char* p, const T& value) {
   } else if constexpr (kConversion == ":03") {
     return fmt::format_to(p, FMT_COMPILE("{:03}"), value);
   } else {
-    static_assert(kUnknownConversion<S>, "a field conversion that the rows do not use yet: add it here");
+    static_assert(kUnknownConversion<S>,
+                  "a field conversion that the rows do not use yet: add it here");
     return p;
   }
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #ifdef MORVANE_KIT_LIBXML2
@@ -70,6 +71,8 @@ std::string XmlProblem(const std::string& document) {
 #endif
 }
 
+void (*g_piecesDiffer)(const std::string& what) = nullptr;
+
 KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputName,
                  const std::string& inputName) {
   CConsole console = CConsole::InMemory();
@@ -79,11 +82,50 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
   options.outputName = outputName;
   options.timeStamp = "Tue Dec 22 10:00:00 2026";
   options.inMemory = true;
+  // The files that the first run adds beside the document are removed
+  // before the second, which must find the folder as the first did.
+  const std::filesystem::path folder = [&] {
+    std::filesystem::path parent = Path(outputName).parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+  }();
+  auto namesIn = [&] {
+    std::set<std::filesystem::path> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      names.insert(entry.path());
+    }
+    return names;
+  };
+  const std::set<std::filesystem::path> before =
+      g_piecesDiffer ? namesIn() : std::set<std::filesystem::path>{};
   KitRun run;
   run.exitCode = DecompileBuffer(bytes, options, out, console);
   run.document = out.Document();
   run.out = console.CapturedOut();
   run.err = console.CapturedErr();
+  if (g_piecesDiffer) {
+    // Only the run's own files: those named after the document.
+    const std::u8string stem = Path(outputName).stem().u8string() + u8"_";
+    for (const std::filesystem::path& name : namesIn()) {
+      std::error_code error;
+      if (!before.contains(name) && name.filename().u8string().starts_with(stem)) {
+        std::filesystem::remove(name, error);
+      }
+    }
+    CConsole piecesConsole = CConsole::InMemory();
+    CXmlOutput piecesOut;
+    options.threads = 4;
+    options.pieceBytes = 1;
+    int piecesExit = DecompileBuffer(bytes, options, piecesOut, piecesConsole);
+    if (piecesExit != run.exitCode) g_piecesDiffer("exit code");
+    if (piecesOut.Document() != run.document) g_piecesDiffer("document");
+    if (piecesConsole.CapturedOut() != run.out) {
+      g_piecesDiffer("standard output:\n" + piecesConsole.CapturedOut());
+    }
+    if (piecesConsole.CapturedErr() != run.err) {
+      g_piecesDiffer("standard error:\n" + piecesConsole.CapturedErr());
+    }
+  }
   return run;
 }
 

@@ -1,0 +1,118 @@
+// Sections written in pieces on several threads: airports in different
+// subsections that compete for the same list entries still get them in the
+// order of the file. (Every in-process run of the test kit is also made in
+// pieces and compared with the run in order; these files make the pieces
+// disagree with one another, so that the pieces written ahead must be
+// written again.)
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/airport_kit.h"
+#include "kit/bgl_builder.h"
+#include "kit/object_kit.h"
+#include "kit/run_kit.h"
+#include "kit/runway_kit.h"
+
+namespace morvane {
+namespace {
+
+using kit::Blob;
+
+const uint32_t kLat = kit::RawLat(45.0);
+const uint32_t kLon = kit::RawLon(0.0);
+
+// A taxiway points record (0x1A) with the given raw positions.
+Blob TaxiwayPoints(const std::vector<std::pair<uint32_t, uint32_t>>& latLon) {
+  Blob body;
+  body.U16(static_cast<uint32_t>(latLon.size()));
+  for (const auto& [lat, lon] : latLon) body.U8(1).U8(0).Zeros(2).U32(lon).U32(lat);
+  return kit::Record(0x1A, body);
+}
+
+kit::StationSpec Ils(const std::string& ident, const std::string& airport) {
+  kit::StationSpec s;
+  s.type = 4;
+  s.ident = ident;
+  s.airport = airport;
+  return s;
+}
+
+// An airport whose runway names `ils`, with taxiway points around N45 E000
+// when `points` is set.
+Blob Airport(const std::string& ident, const std::string& ils, bool points = false) {
+  kit::RunwaySpec runway;
+  runway.primaryIls = ils;
+  kit::AirportSpec a;
+  a.ident = ident;
+  a.rawLat = kLat;
+  a.rawLon = kLon;
+  a.subrecords.Append(kit::RunwayRecord(runway));
+  if (points) {
+    a.subrecords.Append(TaxiwayPoints(
+        {{kit::RawLat(44.99), kit::RawLon(-0.01)}, {kit::RawLat(45.01), kit::RawLon(0.01)}}));
+  }
+  return kit::AirportRecord(a);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
+  kit::SignSpec sign;
+  sign.label = "A1";
+  kit::BglFile file;
+  // 4 sections and 9 subsections: the objects' data comes first.
+  file.Section(37, {{0, 1, kit::SignGroup(kLat, kLon, {sign}, kit::FirstDataOffset(4, 9))}});
+  file.Section(39, {{0, 4,
+                     kit::NameListRecord({{"KAAA", "R", "C", "S", "T", "First"},
+                                          {"KAAA", "R", "C", "S", "T", "Second"},
+                                          {"KBBB"},
+                                          {"KDDD"}})}});
+  Blob stations;
+  stations.Append(kit::StationRecord(Ils("IAAA", "KAAA")));
+  stations.Append(kit::StationRecord(Ils("IBBB", "KBBB")));
+  file.Section(19, {{0, 2, stations}});
+  // One airport per subsection, so that each is a piece of its own.
+  file.Section(3, {{0, 1, Airport("KAAA", "IAAA", true)},
+                   {0, 1, Airport("KAAA", "IAAA", true)},
+                   {0, 1, Airport("KBBB", "IBBB")},
+                   {0, 1, Airport("KDDD", "IDDD")},
+                   {0, 1, Airport("KEEE", "")},
+                   {0, 1, Airport("KDDD", "")}});
+  kit::KitRun r = kit::Decompile(file.Build());
+  ASSERT_EQ(kit::XmlProblem(r.document), "");
+  const std::string body = r.Body();
+
+  // The two KAAA airports take the two names of KAAA in order; the ILS and
+  // the sign group go to the first, whose taxiway points hold the group.
+  size_t first = body.find("<Airport ident=\"KAAA\"");
+  size_t second = body.find("<Airport ident=\"KAAA\"", first + 1);
+  size_t third = body.find("<Airport ident=\"KBBB\"");
+  ASSERT_NE(second, std::string::npos) << body;
+  EXPECT_LT(body.find("name=\"First\""), second);
+  EXPECT_GT(body.find("name=\"Second\""), second);
+  EXPECT_LT(body.find("ident=\"IAAA\""), second);
+  EXPECT_EQ(Count(body, "<Ils "), 2u);
+  EXPECT_EQ(Count(body, "<TaxiwaySign"), 1u);
+  EXPECT_LT(body.find("<TaxiwaySign"), second);
+  EXPECT_GT(body.find("ident=\"IBBB\""), third);
+
+  // The second KAAA finds its ILS taken while the list still holds IBBB;
+  // KDDD names one when the list is empty, which is no message. KEEE has
+  // no name, which ends its subsection, and the second KDDD finds the
+  // name list's only KDDD taken.
+  EXPECT_EQ(r.out.find("not found"), r.out.rfind("not found")) << r.out;
+  EXPECT_NE(r.out.find("ILS IAAA of airport KAAA not found\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "Error: airport record without namelist cannot be disassembled\n"), 2u)
+      << r.out;
+  EXPECT_EQ(Count(body, "<Airport "), 4u);
+}
+
+}  // namespace
+}  // namespace morvane
