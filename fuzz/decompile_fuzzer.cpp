@@ -290,5 +290,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("run took too long",
          std::to_string(ms) + " ms, limit " + std::to_string(h.limitMs) + " ms");
   }
+
+  // Written in pieces of one subsection each on two threads, the run is
+  // the same.
+  CConsole piecesConsole = CConsole::InMemory();
+  CXmlOutput piecesOut;
+  options.threads = 2;
+  options.pieceBytes = 1;
+  int piecesExit = morvane::DecompileBuffer(file, options, piecesOut, piecesConsole);
+  if (piecesExit != exitCode) Fail("in pieces, another exit code", std::to_string(piecesExit));
+  if (piecesOut.Document() != document) Fail("in pieces, another document", "");
+  if (piecesConsole.CapturedOut() != console.CapturedOut() ||
+      piecesConsole.CapturedErr() != console.CapturedErr()) {
+    Fail("in pieces, other console lines", piecesConsole.CapturedOut());
+  }
+  CheckAndClearScratch(h.scratch, exitCode == 1);
   return 0;
 }
