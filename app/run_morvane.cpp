@@ -1,5 +1,6 @@
 #include "app/run_morvane.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,10 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   options.force = line.force;
   options.quiet = line.quiet;
   options.svg = line.svg;
-  options.threads = line.jobs != 0 ? line.jobs : MachineThreads();
+  // One file gains little from more than four threads: the rest of the
+  // run (reading, the index passes, handing the pieces on, the kernel's
+  // writing) is done by one thread each, and each thread holds pieces.
+  options.threads = line.jobs != 0 ? line.jobs : std::min(MachineThreads(), 4u);
   if (line.names.size() >= 2 && line.names[1] == "-") {
     options.toStdout = true;
     options.outputName = line.names[1];

@@ -245,8 +245,8 @@ void CBglSection::ProcessInPieces() {
   // The pieces formatted ahead of the document are bounded by their number.
   CWorkPool& pool = m_run.Pool();
   RunInOrder(
-      pool, pieces.size(), 2 * (pool.Threads() + 1) + 2,
-      [&](size_t p) { write(pieces[p], nullptr); }, finish);
+      pool, pieces.size(), pool.Threads() + 2, [&](size_t p) { write(pieces[p], nullptr); },
+      finish);
   CPieceTakes::Apply(committed, m_run);
   walkLines.PlayInto(console);
 }

@@ -1,13 +1,21 @@
 #include "driver/ordered_work.h"
 
 #include <memory>
+#include <system_error>
 #include <utility>
 
 namespace morvane {
 
 CWorkPool::CWorkPool(unsigned threads) {
-  threads_.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Run(); });
+  for (unsigned t = 0; t < threads; ++t) {
+    // A system that gives no more threads leaves the pool with fewer; the
+    // calling thread does the work of the missing ones.
+    try {
+      threads_.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 CWorkPool::~CWorkPool() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -129,13 +130,20 @@ class CIndexPassesAhead {
     }
     for (auto& job : jobs_) {
       Job* j = job.get();
-      j->thread = std::thread([j] {
+      auto pass = [j] {
         try {
           j->handler->ProcessSection();
         } catch (...) {
           j->error = std::current_exception();
         }
-      });
+      };
+      // Without a thread of its own the pass runs here and now: its lines
+      // are kept for their place all the same.
+      try {
+        j->thread = std::thread(pass);
+      } catch (const std::system_error&) {
+        pass();
+      }
     }
   }
   ~CIndexPassesAhead() { Join(); }

@@ -2,27 +2,31 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "driver/platform.h"
 
 namespace morvane {
 
-// Writes one block at a time to the file, on a thread of its own. The
-// formatting thread hands a block over and goes on with the other one; it
-// waits only when it hands over the next block before the last is
-// written.
+// Writes the blocks to the file in order, on a thread of its own. The
+// formatting thread hands a block over and goes on with another one; up to
+// `blocks` blocks are in use, so that the formatting waits only when all
+// the others wait to be written, and the writing only when the formatting
+// is behind.
 class CXmlOutput::CBlockWriter {
  public:
   // The thread lives from the first full block to Close, so that the
   // files are renamed into place with no writer left; a signal it takes
   // runs the same cleanup as on any other thread.
-  explicit CBlockWriter(COutputFile& file) : file_(file), thread_([this] { Run(); }) {}
+  CBlockWriter(COutputFile& file, size_t blockSize, size_t blocks)
+      : file_(file), blockSize_(blockSize), blocks_(blocks), thread_([this] { Run(); }) {}
   ~CBlockWriter() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [this] { return size_ == 0; });
+      done_.wait(lock, [this] { return queue_.empty() && !writing_; });
       stop_ = true;
     }
     ready_.notify_one();
@@ -31,22 +35,27 @@ class CXmlOutput::CBlockWriter {
   CBlockWriter(const CBlockWriter&) = delete;
   CBlockWriter& operator=(const CBlockWriter&) = delete;
 
-  // Hands `data` over, after the block before it is written; the bytes
-  // must stay as they are until the next call, Wait or the destructor.
-  void Submit(const char* data, size_t size) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [this] { return size_ == 0; });
-      data_ = data;
-      size_ = size;
-    }
+  // Hands over `block`, whose first `size` bytes are formatted, and
+  // returns the block to format into next.
+  std::unique_ptr<char[]> Submit(std::unique_ptr<char[]> block, size_t size) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.emplace_back(std::move(block), size);
     ready_.notify_one();
+    if (free_.empty() && made_ < blocks_) {
+      ++made_;
+      lock.unlock();
+      return std::unique_ptr<char[]>(new char[blockSize_]);
+    }
+    done_.wait(lock, [this] { return !free_.empty(); });
+    std::unique_ptr<char[]> next = std::move(free_.back());
+    free_.pop_back();
+    return next;
   }
-  // Waits until the last block handed over is written; false when any
-  // write failed.
+  // Waits until every block handed over is written; false when any write
+  // failed.
   bool Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return size_ == 0; });
+    done_.wait(lock, [this] { return queue_.empty() && !writing_; });
     return !failed_;
   }
 
@@ -54,26 +63,32 @@ class CXmlOutput::CBlockWriter {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      ready_.wait(lock, [this] { return size_ != 0 || stop_; });
-      if (size_ == 0) return;
-      const char* data = data_;
-      size_t size = size_;
+      ready_.wait(lock, [this] { return !queue_.empty() || stop_; });
+      if (queue_.empty()) return;
+      auto [block, size] = std::move(queue_.front());
+      queue_.pop_front();
+      writing_ = true;
       bool skip = failed_;
       lock.unlock();
-      bool ok = skip || file_.Write(data, size);
+      bool ok = skip || file_.Write(block.get(), size);
       lock.lock();
+      writing_ = false;
       if (!ok) failed_ = true;
-      size_ = 0;
+      free_.push_back(std::move(block));
       done_.notify_one();
     }
   }
 
   COutputFile& file_;
+  const size_t blockSize_;
+  const size_t blocks_;
+  size_t made_ = 1;  // the block the formatting thread began with
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable done_;
-  const char* data_ = nullptr;
-  size_t size_ = 0;  // not 0 while a block waits or is written
+  std::deque<std::pair<std::unique_ptr<char[]>, size_t>> queue_;
+  std::vector<std::unique_ptr<char[]>> free_;
+  bool writing_ = false;
   bool stop_ = false;
   bool failed_ = false;
   std::thread thread_;
@@ -177,12 +192,8 @@ void CXmlOutput::Flush(bool closing) {
     if (!file_->Write(start, size)) failed_ = true;
     return;
   }
-  if (!writer_) {
-    writer_ = std::make_unique<CBlockWriter>(*file_);
-    if (!spare_) spare_.reset(new char[kFileBlockSize]);
-  }
-  writer_->Submit(start, size);
-  std::swap(block_, spare_);
+  if (!writer_) writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks);
+  block_ = writer_->Submit(std::move(block_), size);
   pos_ = block_.get();
   end_ = pos_ + kFileBlockSize;
 }

@@ -302,6 +302,7 @@ class CXmlOutput {
   // in memory), and the most a row may need to be formatted there in
   // place; a longer one goes by way of a string.
   static constexpr size_t kFileBlockSize = 1 << 20;
+  static constexpr size_t kFileBlocks = 4;  // in use at most while a file is written
   static constexpr size_t kMemoryBlockSize = 1 << 16;
   static constexpr size_t kRowRoom = 1 << 15;
 
@@ -326,11 +327,10 @@ class CXmlOutput {
   // The block being filled: [block_, pos_) is formatted, [pos_, end_) free.
   std::unique_ptr<char[]> block_;
   size_t blockSize_ = 0;
-  // A file of more than one block is written by a thread of its own, one
-  // block while the next is formatted into the other (`spare_`).
+  // A file of more than one block is written by a thread of its own,
+  // while the next blocks are formatted.
   class CBlockWriter;
   std::unique_ptr<CBlockWriter> writer_;
-  std::unique_ptr<char[]> spare_;
   mutable char* pos_ = nullptr;
   char* end_ = nullptr;
 };

@@ -143,7 +143,7 @@ TEST(Program, HelpListsEveryOptionAndExitCode) {
     const char* const lines[] = {
         "  -f, --force      also replace a document and model files Morvane did not write\n",
         "  -q, --quiet      do not print the progress lines, only warnings and errors\n",
-        "  -j N, --jobs N   library mode: decompile N files at once; one file: format\n",
+        "  -j N, --jobs N   library mode: decompile N files at once (default: one per\n",
         "  --list           library mode: write no file; the airport table goes to\n",
         "  --svg            also draw each airport as an SVG picture beside the document\n",
         "  --version        print the version and exit\n",
