@@ -1,17 +1,18 @@
 # Build, sample run, install and tests. `make run` decompiles the bundled
 # sample; `make install PREFIX=<dir>` installs a Release build of the program
 # and its manual page; `make test` runs the whole suite: plain, under
-# ASan/UBSan, a Release build with its install, as the Windows build under
+# ASan/UBSan, under TSan, a Release build with its install, as the Windows build under
 # wine, and the fuzzing harness. The project's own checks treat warnings as
 # errors (MORVANE_WERROR).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 RELEASE_BUILD ?= build-release
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SAMPLE_DIR = $(BUILD)/sample
 
-.PHONY: deps build run release install test test-plain test-sanitize test-release clean
+.PHONY: deps build run release install test test-plain test-sanitize test-threads test-release clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -38,6 +39,13 @@ test-sanitize: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest -j$(JOBS) --output-on-failure
 
+# The same suite under ThreadSanitizer: documents are formatted in pieces
+# on several threads, and every in-process run of the tests is made so too.
+test-threads: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE_THREAD=ON -DMORVANE_WERROR=ON
+	cmake --build $(TSAN_BUILD) -j$(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -j$(JOBS) --output-on-failure
+
 release: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target Morvane
@@ -52,7 +60,7 @@ test-release: deps
 	cmake --build $(RELEASE_BUILD) -j$(JOBS)
 	./scripts/check-install.sh $(RELEASE_BUILD)
 
-test: include-graph test-plain test-sanitize test-release
+test: include-graph test-plain test-sanitize test-threads test-release
 
 # The folders of the library include each other as a tree; this prints the
 # graph and fails on a circle.

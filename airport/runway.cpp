@@ -187,8 +187,7 @@ constexpr RunwaySubrecordKind kRunwaySubrecords[] = {
 void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t field, int end) {
   if (IlsListEmpty(run)) return;
   std::string ident = IdentToStringRaw(field);
-  const CIlsListEntry* ils =
-      TakeIls(run, airportIdent, [&](const CIlsListEntry& e) { return e.m_strIdent == ident; });
+  const CIlsListEntry* ils = TakeIls(run, airportIdent, ident);
   if (ils) {
     WriteIls(run, *ils, end);
     return;

@@ -153,6 +153,7 @@ struct Piece {
   CRunContext::SkippedRecords skipped;
   std::vector<CObjectListEntry> signGroups;
   std::unique_ptr<CPieceTakes> takes;
+  bool direct = false;  // written in its place, not ahead
   bool writeFailed = false;
   std::exception_ptr error;
 };
@@ -181,6 +182,7 @@ void CBglSection::ProcessInPieces() {
       ++i;
     }
     piece.end = i;
+    piece.direct = bytes > m_run.directBytes;
   }
 
   // The pieces' document strings are used again once handed on, so that
@@ -188,11 +190,28 @@ void CBglSection::ProcessInPieces() {
   std::mutex spareMutex;
   std::vector<std::string> spare;
   const bool interactive = console.Interactive();
-  // Writes a piece: ahead of the document against the lists as the section
-  // found them (`committed` null), or again against the takes of the
-  // pieces before it.
-  auto write = [&](Piece& piece, const CPieceTakes::Committed* committed) {
+  // Writes the subsections of a piece into `out`, each with a handler of
+  // its own, against the lists as the section found them (`committed`
+  // null) or against the takes of the pieces before it.
+  auto writeInto = [&](Piece& piece, CXmlOutput& out, const CPieceTakes::Committed* committed) {
     piece.console = CConsole::Recording(interactive);
+    CRunContext run(m_run.fileData, out, piece.console, m_run.outputName);
+    piece.takes = std::make_unique<CPieceTakes>(m_run, committed);
+    run.pieceTakes = piece.takes.get();
+    for (size_t i = piece.first; i < piece.end; ++i) {
+      const SubsectionItem& item = items[i];
+      piece.console.AddRecording(item.linesBefore);
+      std::unique_ptr<CBglSection> handler = NewLike(run);
+      handler->ProcessSubsection(item.id, item.count, item.data);
+    }
+    piece.skipped = run.skipped;
+    piece.signGroups = run.objectList.Left();
+    piece.writeFailed = run.writeFailed;
+  };
+  // A piece formatted ahead, into memory of its own. A direct piece (one
+  // large subsection) is left to be written in its place.
+  auto write = [&](Piece& piece, const CPieceTakes::Committed* committed) {
+    if (piece.direct) return;
     try {
       std::string reuse;
       {
@@ -204,19 +223,8 @@ void CBglSection::ProcessInPieces() {
       }
       CXmlOutput out;
       out.OpenInMemory(std::move(reuse));
-      CRunContext run(m_run.fileData, out, piece.console, m_run.outputName);
-      piece.takes = std::make_unique<CPieceTakes>(m_run, committed);
-      run.pieceTakes = piece.takes.get();
-      for (size_t i = piece.first; i < piece.end; ++i) {
-        const SubsectionItem& item = items[i];
-        piece.console.AddRecording(item.linesBefore);
-        std::unique_ptr<CBglSection> handler = NewLike(run);
-        handler->ProcessSubsection(item.id, item.count, item.data);
-      }
+      writeInto(piece, out, committed);
       piece.document = out.TakeDocument();
-      piece.skipped = run.skipped;
-      piece.signGroups = run.objectList.Left();
-      piece.writeFailed = run.writeFailed;
     } catch (...) {
       piece.error = std::current_exception();
     }
@@ -226,11 +234,17 @@ void CBglSection::ProcessInPieces() {
   CPieceTakes::Committed committed;
   auto finish = [&](size_t p) {
     Piece& piece = pieces[p];
-    if (!piece.error && !piece.takes->AgreesWith(committed)) write(piece, &committed);
-    if (piece.error) std::rethrow_exception(piece.error);
+    if (piece.direct) {
+      // Written straight into the document, against the takes before it,
+      // so that its text is never held whole.
+      writeInto(piece, xmlOut, &committed);
+    } else {
+      if (!piece.error && !piece.takes->AgreesWith(committed)) write(piece, &committed);
+      if (piece.error) std::rethrow_exception(piece.error);
+      xmlOut.WriteText(piece.document);
+    }
     piece.takes->CommitTo(committed);
     piece.console.PlayInto(console);
-    xmlOut.WriteText(piece.document);
     m_run.skipped.ils += piece.skipped.ils;
     m_run.skipped.ndbs += piece.skipped.ndbs;
     m_run.skipped.waypoints += piece.skipped.waypoints;

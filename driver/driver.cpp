@@ -213,6 +213,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     run.outputs = options.noFiles ? nullptr : &files;
     run.threads = options.threads;
     if (options.pieceBytes != 0) run.pieceBytes = options.pieceBytes;
+    if (options.directBytes != 0) run.directBytes = options.directBytes;
     CSectionHandlers handlers = CreateSectionHandlers(run);
     RunSectionHandlers(run, handlers);
     otherWriteFailed = run.writeFailed;

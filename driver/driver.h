@@ -54,6 +54,7 @@ struct DecompileOptions {
   bool noFiles = false;    // decompile in memory and write no file at all
   unsigned threads = 1;    // threads that format the document at once
   size_t pieceBytes = 0;   // input bytes of a piece formatted apart; 0: the usual size
+  size_t directBytes = 0;  // a piece of more input is written in its place; 0: the usual
   // Sees every piece of the document as it is written.
   std::function<void(std::string_view)> documentTap;
 };

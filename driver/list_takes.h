@@ -25,6 +25,63 @@
 
 namespace morvane {
 
+namespace list_takes_detail {
+
+// A map from entry or bucket numbers to numbers, open-addressed in one
+// array that is made at the first insertion: a piece takes a few entries
+// per airport, and each look-up must cost no walk over those it took.
+class CNumberMap {
+ public:
+  static constexpr uint32_t kAbsent = UINT32_MAX;
+
+  // The value of `key`, or kAbsent.
+  uint32_t Find(uint32_t key) const {
+    if (slots_.empty()) return kAbsent;
+    for (size_t k = Start(key);; k = (k + 1) & (slots_.size() - 1)) {
+      if (slots_[k].key == kAbsent) return kAbsent;
+      if (slots_[k].key == key) return slots_[k].value;
+    }
+  }
+  bool Contains(uint32_t key) const { return Find(key) != kAbsent; }
+  // Sets the value of `key` (neither may be kAbsent).
+  void Set(uint32_t key, uint32_t value) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    for (size_t k = Start(key);; k = (k + 1) & (slots_.size() - 1)) {
+      if (slots_[k].key == kAbsent) {
+        slots_[k] = Slot{key, value};
+        ++size_;
+        return;
+      }
+      if (slots_[k].key == key) {
+        slots_[k].value = value;
+        return;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t key = kAbsent;
+    uint32_t value = kAbsent;
+  };
+  size_t Start(uint32_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
+    size_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.key != kAbsent) Set(slot.key, slot.value);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
+
+}  // namespace list_takes_detail
+
 // The takes of one piece from one list of entries in buckets.
 template <class T>
 class CBucketTakes {
@@ -46,7 +103,7 @@ class CBucketTakes {
     const T* found = nullptr;
     ForEachLeftOf(key, [&](uint32_t b, uint32_t i, const T& entry) {
       if (!pred(entry)) return false;
-      taken_.emplace_back(b, i);
+      Take(b, i);
       found = &entry;
       return true;
     });
@@ -58,7 +115,7 @@ class CBucketTakes {
   template <class Fn>
   void TakeAll(std::string_view key, Fn&& fn) {
     ForEachLeftOf(key, [&](uint32_t b, uint32_t i, const T& entry) {
-      taken_.emplace_back(b, i);
+      Take(b, i);
       fn(entry);
       return false;
     });
@@ -100,27 +157,37 @@ class CBucketTakes {
   bool IsTaken(uint32_t i) const {
     if (list_.Taken(i)) return true;
     if (committed_ && i < committed_->entries.size() && committed_->entries[i]) return true;
-    for (const auto& taken : taken_) {
-      if (taken.second == i) return true;
-    }
-    return false;
+    return own_.Contains(i);
   }
   // fn(bucket, entry, const T&) for the entries of `key` not taken as this
-  // piece sees them, in order, until it returns true.
+  // piece sees them, in order, until it returns true (it takes the entry
+  // or passes it over). Each bucket's walk starts after the entries at its
+  // front that are taken, as the list's own does, so that taking a
+  // bucket's entries one by one costs no walk over those taken before.
   template <class Fn>
   void ForEachLeftOf(std::string_view key, Fn&& fn) {
     uint32_t b = list_.BucketIndex(key);
     if (b == CEntryBuckets<T>::kNone) return;
     looked_.push_back(b);
-    list_.ForEachInBucket(b, [&](uint32_t i, const T& entry) {
-      if (IsTaken(i)) return false;
-      return fn(b, i, entry);
-    });
+    uint32_t first = first_.Find(b);
+    if (first == list_takes_detail::CNumberMap::kAbsent) first = list_.FirstOf(b);
+    while (first != CEntryBuckets<T>::kNone && IsTaken(first)) first = list_.NextOf(first);
+    if (first != CEntryBuckets<T>::kNone) first_.Set(b, first);
+    for (uint32_t i = first; i != CEntryBuckets<T>::kNone; i = list_.NextOf(i)) {
+      if (IsTaken(i)) continue;
+      if (fn(b, i, list_.EntryAt(i))) return;
+    }
+  }
+  void Take(uint32_t b, uint32_t i) {
+    taken_.emplace_back(b, i);
+    own_.Set(i, b);
   }
 
   const CEntryBuckets<T>& list_;
   const Committed* committed_;
-  std::vector<std::pair<uint32_t, uint32_t>> taken_;  // (bucket, entry)
+  std::vector<std::pair<uint32_t, uint32_t>> taken_;  // (bucket, entry), as taken
+  list_takes_detail::CNumberMap own_;                 // the entries of taken_, to their buckets
+  list_takes_detail::CNumberMap first_;               // each bucket's first entry not taken
   std::vector<uint32_t> looked_;
   // Each question whether the list was empty: the entries this piece had
   // taken by then, and the answer.
@@ -147,6 +214,7 @@ class CSignTakes {
     groups_.SortByOrder(inside_);
     for (size_t slot : inside_) {
       taken_.push_back(slot);
+      own_.Set(static_cast<uint32_t>(slot), 0);
       write(groups_.At(slot));
     }
   }
@@ -173,15 +241,13 @@ class CSignTakes {
   bool IsTaken(size_t slot) const {
     if (groups_.Taken(slot)) return true;
     if (committed_ && slot < committed_->slots.size() && committed_->slots[slot]) return true;
-    for (size_t taken : taken_) {
-      if (taken == slot) return true;
-    }
-    return false;
+    return own_.Contains(static_cast<uint32_t>(slot));
   }
 
   const CSignGroups& groups_;
   const Committed* committed_;
-  std::vector<size_t> taken_;
+  std::vector<size_t> taken_;  // as taken
+  list_takes_detail::CNumberMap own_;
   std::vector<size_t> inside_;
 };
 
@@ -247,10 +313,11 @@ inline const CNameListEntry* TakeNames(CRunContext& run, std::string_view airpor
 inline bool IlsListEmpty(CRunContext& run) {
   return run.pieceTakes ? run.pieceTakes->ils.empty() : run.ilsList.empty();
 }
-template <class Pred>
-const CIlsListEntry* TakeIls(CRunContext& run, std::string_view airport, Pred&& pred) {
-  if (run.pieceTakes) return run.pieceTakes->ils.TakeFirst(airport, pred);
-  return run.ilsList.TakeFirst(airport, pred);
+inline const CIlsListEntry* TakeIls(CRunContext& run, std::string_view airport,
+                                    std::string_view ident) {
+  const std::string key = CIlsListEntry::Key(airport, ident);
+  if (run.pieceTakes) return run.pieceTakes->ils.TakeFirst(key);
+  return run.ilsList.TakeFirst(key);
 }
 template <class Write>
 void TakeSignGroups(CRunContext& run, uint32_t minLat, uint32_t maxLat, uint32_t minLon,

@@ -46,6 +46,10 @@ class CRunContext {
   // this much of the input, so that a thread's share is worth the handing
   // over.
   size_t pieceBytes = 32 * 1024;
+  // A piece of more input than this (one large subsection) is not
+  // formatted ahead into memory but written in its place, so that the
+  // memory held ahead of the document stays small.
+  size_t directBytes = 64 * 1024;
   // The pool of the other threads, made when first asked for.
   CWorkPool& Pool();
 
@@ -60,7 +64,7 @@ class CRunContext {
   // Filled before the airport section runs; the airport writer takes
   // entries out (see run_lists.h).
   CEntryBuckets<CNameListEntry> nameList{&CNameListEntry::m_strIdent};
-  CEntryBuckets<CIlsListEntry> ilsList{&CIlsListEntry::m_strAirport};
+  CEntryBuckets<CIlsListEntry> ilsList{&CIlsListEntry::m_strKey};
   CEntryBuckets<CAirportSummaryEntry> airportSummaryList{&CAirportSummaryEntry::m_strIdent};
   CEntryBuckets<CNdbListEntry> airportNdbList{&CNdbListEntry::m_strAirport};
   CEntryBuckets<CWaypointListEntry> airportWaypointList{&CWaypointListEntry::m_strAirport};

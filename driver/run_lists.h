@@ -33,10 +33,22 @@ struct CNameListEntry {
 struct CIlsListEntry {
   CIlsListEntry() = default;
   CIlsListEntry(std::string ident, std::string airport, ByteView record)
-      : m_strIdent(std::move(ident)), m_strAirport(std::move(airport)), m_pRecord(record) {}
+      : m_strIdent(std::move(ident)),
+        m_strAirport(std::move(airport)),
+        m_strKey(Key(m_strAirport, m_strIdent)),
+        m_pRecord(record) {}
+
+  // A runway end finds its station by airport and identifier together.
+  static std::string Key(std::string_view airport, std::string_view ident) {
+    std::string key(airport);
+    key.push_back('\0');  // in neither identifier
+    key.append(ident);
+    return key;
+  }
 
   std::string m_strIdent;
   std::string m_strAirport;
+  std::string m_strKey;  // Key(m_strAirport, m_strIdent)
   // The whole station record, bounded by its size field.
   ByteView m_pRecord;
 };
@@ -158,14 +170,11 @@ class CEntryBuckets {
   size_t BucketCount() const { return buckets_.size(); }
   size_t EntryCount() const { return entries_.size(); }
   bool Taken(uint32_t i) const { return entries_[i].taken; }
-  // fn(uint32_t entry, const T&) for the entries of bucket `b` not known to
-  // be taken, in order, until it returns true.
-  template <class Fn>
-  void ForEachInBucket(uint32_t b, Fn&& fn) const {
-    for (uint32_t i = buckets_[b].first; i != kNone; i = entries_[i].next) {
-      if (fn(i, static_cast<const T&>(entries_[i].entry))) return;
-    }
-  }
+  const T& EntryAt(uint32_t i) const { return entries_[i].entry; }
+  // The entries of bucket `b` in order, from its first not known to be
+  // taken: FirstOf(b), then NextOf until kNone.
+  uint32_t FirstOf(uint32_t b) const { return buckets_[b].first; }
+  uint32_t NextOf(uint32_t i) const { return entries_[i].next; }
   // Takes entry `i` of bucket `b`.
   void TakeAt(uint32_t b, uint32_t i) {
     if (!entries_[i].taken) Take(buckets_[b], i);

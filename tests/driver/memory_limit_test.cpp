@@ -26,10 +26,10 @@ namespace {
 
 using kit::Blob;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizer = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizer = false;
 #endif
 
 // A name list of 65535 identifiers that all name the first string of each
@@ -67,8 +67,8 @@ rlim_t MappedBytes() {
 }
 
 TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "the address sanitizer reserves the address space and ends the process itself";
+  if (kSanitizer) {
+    GTEST_SKIP() << "the sanitizers reserve the address space and end the process themselves";
   }
   const std::string dir = kit::ScratchDir("memory-limit");
   const std::string input = dir + "/names.bgl";

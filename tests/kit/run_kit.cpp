@@ -106,24 +106,32 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
   if (g_piecesDiffer) {
     // Only the run's own files: those named after the document.
     const std::u8string stem = Path(outputName).stem().u8string() + u8"_";
-    for (const std::filesystem::path& name : namesIn()) {
-      std::error_code error;
-      if (!before.contains(name) && name.filename().u8string().starts_with(stem)) {
-        std::filesystem::remove(name, error);
+    auto removeNewFiles = [&] {
+      for (const std::filesystem::path& name : namesIn()) {
+        std::error_code error;
+        if (!before.contains(name) && name.filename().u8string().starts_with(stem)) {
+          std::filesystem::remove(name, error);
+        }
       }
-    }
-    CConsole piecesConsole = CConsole::InMemory();
-    CXmlOutput piecesOut;
-    options.threads = 4;
-    options.pieceBytes = 1;
-    int piecesExit = DecompileBuffer(bytes, options, piecesOut, piecesConsole);
-    if (piecesExit != run.exitCode) g_piecesDiffer("exit code");
-    if (piecesOut.Document() != run.document) g_piecesDiffer("document");
-    if (piecesConsole.CapturedOut() != run.out) {
-      g_piecesDiffer("standard output:\n" + piecesConsole.CapturedOut());
-    }
-    if (piecesConsole.CapturedErr() != run.err) {
-      g_piecesDiffer("standard error:\n" + piecesConsole.CapturedErr());
+    };
+    // Pieces formatted ahead, and pieces written in their place.
+    for (size_t directBytes : {size_t{1} << 30, size_t{1}}) {
+      removeNewFiles();
+      CConsole piecesConsole = CConsole::InMemory();
+      CXmlOutput piecesOut;
+      options.threads = 4;
+      options.pieceBytes = 1;
+      options.directBytes = directBytes;
+      const std::string how = directBytes == 1 ? "in their place: " : "ahead: ";
+      int piecesExit = DecompileBuffer(bytes, options, piecesOut, piecesConsole);
+      if (piecesExit != run.exitCode) g_piecesDiffer(how + "exit code");
+      if (piecesOut.Document() != run.document) g_piecesDiffer(how + "document");
+      if (piecesConsole.CapturedOut() != run.out) {
+        g_piecesDiffer(how + "standard output:\n" + piecesConsole.CapturedOut());
+      }
+      if (piecesConsole.CapturedErr() != run.err) {
+        g_piecesDiffer(how + "standard error:\n" + piecesConsole.CapturedErr());
+      }
     }
   }
   return run;
