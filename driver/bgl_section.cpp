@@ -129,10 +129,6 @@ void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) 
   }
 }
 
-}  // namespace morvane
-
-namespace morvane {
-
 namespace {
 
 // A subsection to be processed, with the lines that the table walk printed

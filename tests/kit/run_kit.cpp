@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #ifdef MORVANE_KIT_LIBXML2
@@ -82,43 +81,22 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
   options.outputName = outputName;
   options.timeStamp = "Tue Dec 22 10:00:00 2026";
   options.inMemory = true;
-  // The files that the first run adds beside the document are removed
-  // before the second, which must find the folder as the first did.
-  const std::filesystem::path folder = [&] {
-    std::filesystem::path parent = Path(outputName).parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
-  }();
-  auto namesIn = [&] {
-    std::set<std::filesystem::path> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-      names.insert(entry.path());
-    }
-    return names;
-  };
-  const std::set<std::filesystem::path> before =
-      g_piecesDiffer ? namesIn() : std::set<std::filesystem::path>{};
   KitRun run;
   run.exitCode = DecompileBuffer(bytes, options, out, console);
   run.document = out.Document();
   run.out = console.CapturedOut();
   run.err = console.CapturedErr();
-  if (g_piecesDiffer) {
-    // Only the run's own files: those named after the document.
-    const std::u8string stem = Path(outputName).stem().u8string() + u8"_";
-    auto removeNewFiles = [&] {
-      for (const std::filesystem::path& name : namesIn()) {
-        std::error_code error;
-        if (!before.contains(name) && name.filename().u8string().starts_with(stem)) {
-          std::filesystem::remove(name, error);
-        }
-      }
-    };
+  // The runs in pieces write no file, so that they find the folder as the
+  // first run did whatever other tests do there; a first run that could
+  // not write its model files is not compared.
+  const bool filesFailed = run.err.find("unable to open output file") != std::string::npos ||
+                           run.err.find("unable to write output file") != std::string::npos;
+  if (g_piecesDiffer && !filesFailed) {
     // Pieces formatted ahead, and pieces written in their place.
     for (size_t directBytes : {size_t{1} << 30, size_t{1}}) {
-      removeNewFiles();
       CConsole piecesConsole = CConsole::InMemory();
       CXmlOutput piecesOut;
+      options.noFiles = true;
       options.threads = 4;
       options.pieceBytes = 1;
       options.directBytes = directBytes;

@@ -26,9 +26,10 @@ struct KitRun {
 // Decompiles `bytes` in one process, the document in memory; model files
 // go beside `outputName`. When `g_piecesDiffer` is set (the test programs
 // set it), the run is made again in pieces of one subsection each on four
-// threads, formatted ahead and written in their place, each in the folder
-// as the first run found it, and what differs from the first run
-// (document, lines or exit code) is reported to it.
+// threads, formatted ahead and written in their place, without writing any
+// file, and what differs from the first run (document, lines or exit code)
+// is reported to it; a first run that could not write its files is not
+// compared.
 extern void (*g_piecesDiffer)(const std::string& what);
 KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputName = "kit.xml",
                  const std::string& inputName = "kit.bgl");
