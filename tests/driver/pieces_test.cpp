@@ -65,7 +65,6 @@ size_t Count(const std::string& text, const std::string& what) {
 
 TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
   kit::SignSpec sign;
-  sign.label = "A1";
   kit::BglFile file;
   // 4 sections and 9 subsections: the objects' data comes first.
   file.Section(37, {{0, 1, kit::SignGroup(kLat, kLon, {sign}, kit::FirstDataOffset(4, 9))}});
