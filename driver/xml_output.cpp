@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -187,12 +188,19 @@ void CXmlOutput::Flush(bool closing) {
   if (tap_) tap_(std::string_view(start, size));
   if (failed_ || !file_) return;
   // The first full block starts the writer: a document of one block is
-  // written at Close, without a thread.
-  if (closing && !writer_) {
+  // written at Close, without a thread, and so is every block when the
+  // system gives no thread.
+  if (!writer_ && !closing && !noWriterThread_) {
+    try {
+      writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks);
+    } catch (const std::system_error&) {
+      noWriterThread_ = true;
+    }
+  }
+  if (!writer_) {
     if (!file_->Write(start, size)) failed_ = true;
     return;
   }
-  if (!writer_) writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks);
   block_ = writer_->Submit(std::move(block_), size);
   pos_ = block_.get();
   end_ = pos_ + kFileBlockSize;
