@@ -170,9 +170,10 @@ class CBucketTakes {
     if (b == CEntryBuckets<T>::kNone) return;
     looked_.push_back(b);
     uint32_t first = first_.Find(b);
+    if (first == kAllTaken) return;
     if (first == list_takes_detail::CNumberMap::kAbsent) first = list_.FirstOf(b);
     while (first != CEntryBuckets<T>::kNone && IsTaken(first)) first = list_.NextOf(first);
-    if (first != CEntryBuckets<T>::kNone) first_.Set(b, first);
+    first_.Set(b, first == CEntryBuckets<T>::kNone ? kAllTaken : first);
     for (uint32_t i = first; i != CEntryBuckets<T>::kNone; i = list_.NextOf(i)) {
       if (IsTaken(i)) continue;
       if (fn(b, i, list_.EntryAt(i))) return;
@@ -182,6 +183,10 @@ class CBucketTakes {
     taken_.emplace_back(b, i);
     own_.Set(i, b);
   }
+
+  // The value of first_ for a bucket whose every entry is taken (no entry
+  // number comes near it).
+  static constexpr uint32_t kAllTaken = UINT32_MAX - 1;
 
   const CEntryBuckets<T>& list_;
   const Committed* committed_;
