@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,24 @@ void RunJobs(size_t count, unsigned threads, const std::function<void(size_t)>& 
   };
   std::vector<std::thread> pool;
   pool.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (unsigned t = 0; t < threads; ++t) {
+    // A system that gives no more threads leaves fewer workers; with none
+    // at all, the jobs run here.
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      std::lock_guard<std::mutex> lock(mutex);
+      running -= threads - t;
+      break;
+    }
+  }
+  if (pool.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++running;
+    }
+    worker();
+  }
   {
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0) {
