@@ -92,26 +92,8 @@ void RunInOrder(CWorkPool& pool, size_t count, size_t ahead,
     }
   };
 
-  const unsigned helpers = pool.Threads();
-  {
-    std::lock_guard<std::mutex> lock(run->mutex);
-    run->helpers = helpers;
-  }
-  for (unsigned h = 0; h < helpers; ++h) {
-    pool.Post([run, &startPieces] {
-      std::unique_lock<std::mutex> lock(run->mutex);
-      for (;;) {
-        startPieces(*run, lock);
-        if (run->stop || run->next >= run->count) break;
-        run->claimable.wait(lock);
-      }
-      --run->helpers;
-      run->done.notify_all();
-    });
-  }
-
   // The helpers hold references to `work` and `startPieces`: they are all
-  // gone before this returns, also when finish throws.
+  // gone before this returns, also when posting or finish throws.
   struct Leave {
     OrderedRun& r;
     ~Leave() {
@@ -121,6 +103,30 @@ void RunInOrder(CWorkPool& pool, size_t count, size_t ahead,
       r.done.wait(lock, [this] { return r.helpers == 0; });
     }
   } leave{*run};
+
+  const unsigned helpers = pool.Threads();
+  for (unsigned h = 0; h < helpers; ++h) {
+    {
+      std::lock_guard<std::mutex> lock(run->mutex);
+      ++run->helpers;
+    }
+    try {
+      pool.Post([run, &startPieces] {
+        std::unique_lock<std::mutex> lock(run->mutex);
+        for (;;) {
+          startPieces(*run, lock);
+          if (run->stop || run->next >= run->count) break;
+          run->claimable.wait(lock);
+        }
+        --run->helpers;
+        run->done.notify_all();
+      });
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(run->mutex);
+      --run->helpers;
+      throw;
+    }
+  }
 
   for (size_t i = 0; i < count; ++i) {
     {
