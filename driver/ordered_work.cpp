@@ -77,22 +77,20 @@ void RunInOrder(CWorkPool& pool, size_t count, size_t ahead,
   run->ahead = ahead == 0 ? 1 : ahead;
   run->isDone.assign(count, 0);
 
-  // Starts pieces while it may; called with the lock held.
-  // Only the calling thread waits for a piece, and only for the next one
-  // to be finished: a thread is woken when it can go on, not at every
-  // change.
-  auto startPieces = [&work](OrderedRun& r, std::unique_lock<std::mutex>& lock) {
-    while (r.CanStart()) {
-      size_t i = r.next++;
-      lock.unlock();
-      work(i);
-      lock.lock();
-      r.isDone[i] = 1;
-      if (i == r.finished) r.done.notify_one();
-    }
+  // Starts the next piece and marks it done; called with the lock held,
+  // when CanStart(). Only the calling thread waits for a piece, and only
+  // for the next one to be finished: it is woken when that one is done,
+  // not at every change.
+  auto startPiece = [&work](OrderedRun& r, std::unique_lock<std::mutex>& lock) {
+    size_t i = r.next++;
+    lock.unlock();
+    work(i);
+    lock.lock();
+    r.isDone[i] = 1;
+    if (i == r.finished) r.done.notify_one();
   };
 
-  // The helpers hold references to `work` and `startPieces`: they are all
+  // The helpers hold references to `work` and `startPiece`: they are all
   // gone before this returns, also when posting or finish throws.
   struct Leave {
     OrderedRun& r;
@@ -111,10 +109,10 @@ void RunInOrder(CWorkPool& pool, size_t count, size_t ahead,
       ++run->helpers;
     }
     try {
-      pool.Post([run, &startPieces] {
+      pool.Post([run, &startPiece] {
         std::unique_lock<std::mutex> lock(run->mutex);
         for (;;) {
-          startPieces(*run, lock);
+          while (run->CanStart()) startPiece(*run, lock);
           if (run->stop || run->next >= run->count) break;
           run->claimable.wait(lock);
         }
@@ -135,11 +133,7 @@ void RunInOrder(CWorkPool& pool, size_t count, size_t ahead,
         if (run->CanStart()) {
           // The caller works too rather than wait: piece i may still be
           // waiting for a thread.
-          size_t j = run->next++;
-          lock.unlock();
-          work(j);
-          lock.lock();
-          run->isDone[j] = 1;
+          startPiece(*run, lock);
         } else {
           run->done.wait(lock);
         }

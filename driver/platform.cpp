@@ -151,10 +151,6 @@ std::string Narrow(std::wstring_view utf16) {
   return utf8;
 }
 
-std::FILE* OpenFile(const std::string& name, const char* mode) {
-  return _wfopen(Widen(name).c_str(), Widen(mode).c_str());
-}
-
 namespace {
 HANDLE StandardHandle(int stream) {
   return GetStdHandle(stream == 0   ? STD_INPUT_HANDLE
@@ -227,10 +223,6 @@ bool ReadFileStart(const std::string& name, size_t size, std::string& start) {
   close(fd);
   start.resize(got);
   return ok;
-}
-
-std::FILE* OpenFile(const std::string& name, const char* mode) {
-  return std::fopen(name.c_str(), mode);
 }
 
 bool IsTerminal(int stream) { return isatty(stream) != 0; }

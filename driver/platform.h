@@ -33,9 +33,6 @@ size_t LastComponentStart(std::string_view name, PathStyle style = kHostPathStyl
 // The local time, broken down; safe to call from several threads.
 std::tm LocalTime(std::time_t t);
 
-// fopen for a UTF-8 name.
-std::FILE* OpenFile(const std::string& name, const char* mode);
-
 // True when standard input (0) or standard error (2) or output (1) is a
 // terminal or a console window.
 bool IsTerminal(int stream);

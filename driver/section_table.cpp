@@ -178,14 +178,11 @@ class CIndexPassesAhead {
     std::exception_ptr error;
   };
 
+  // Each list is filled by one pass alone, and nothing fills the run's
+  // before the index passes: the filled one is moved in whole.
   template <class T>
   static void MoveInto(CEntryBuckets<T>& from, CEntryBuckets<T>& to) {
-    if (from.EntryCount() == 0) return;
-    if (to.EntryCount() == 0) {
-      to = std::move(from);
-    } else {
-      from.ForEachLeft([&](const T& entry) { to.Add(entry); });
-    }
+    if (from.EntryCount() != 0) to = std::move(from);
   }
   void Join() {
     for (auto& job : jobs_) {
