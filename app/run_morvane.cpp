@@ -6,8 +6,10 @@
 
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "driver/platform.h"
 #include "library/job_pool.h"
 #include "library/library_command.h"
+#include "library/scenery_files.h"
 
 namespace morvane {
 
@@ -17,7 +19,7 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
 
   if (int code = 0; RunLibraryCommand(line, console, code)) return code;
   if (line.list) {
-    console.Err("Error: option --list needs a folder or two or more scenery files");
+    console.Err("Error: option --list takes a folder or scenery files, not an output name");
     return 1;
   }
 
@@ -35,9 +37,16 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
     options.outputName = line.names[1];
     // The document owns standard output; console lines go to standard error.
     console.SetOutToErr(true);
-  } else {
+  } else if (line.names.size() < 2) {
+    options.outputName = DeriveOutputName(options.inputName);
+  } else if (StatusOf(line.names[1]).folder) {
+    // Into an existing folder, named as beside the input, after the
+    // input's last path component (as cp and mv name what they put there).
+    std::string_view input = options.inputName;
     options.outputName =
-        line.names.size() >= 2 ? line.names[1] : DeriveOutputName(options.inputName);
+        JoinPath(line.names[1], DeriveOutputName(input.substr(LastComponentStart(input))));
+  } else {
+    options.outputName = line.names[1];
   }
   console.SetQuiet(options.quiet);
   console.Progress("Program Morvane  version 2006-12-30");

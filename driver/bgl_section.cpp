@@ -163,7 +163,7 @@ struct Piece {
 // walk in order.
 void CBglSection::ProcessInPieces() {
   std::vector<SubsectionItem> items;
-  CConsole walkLines = CConsole::Recording(console.Interactive());
+  CConsole walkLines = CConsole::Recording();
   WalkSubsections(walkLines, [&](uint32_t id, uint32_t count, ByteView data) {
     items.push_back(SubsectionItem{walkLines.TakeRecording(), id, count, data});
   });
@@ -185,12 +185,11 @@ void CBglSection::ProcessInPieces() {
   // their memory is provided once.
   std::mutex spareMutex;
   std::vector<std::string> spare;
-  const bool interactive = console.Interactive();
   // Writes the subsections of a piece into `out`, each with a handler of
   // its own, against the lists as the section found them (`committed`
   // null) or against the takes of the pieces before it.
   auto writeInto = [&](Piece& piece, CXmlOutput& out, const CPieceTakes::Committed* committed) {
-    piece.console = CConsole::Recording(interactive);
+    piece.console = CConsole::Recording();
     CRunContext run(m_run.fileData, out, piece.console, m_run.outputName);
     piece.takes = std::make_unique<CPieceTakes>(m_run, committed);
     run.pieceTakes = piece.takes.get();

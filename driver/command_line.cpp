@@ -10,7 +10,8 @@
 
 namespace morvane {
 
-const std::string_view kUsageLine = "Usage: Morvane <inputfile> [<outputfile>]";
+const std::string_view kUsageLine = "Usage: Morvane [options] <inputfile> [<outputfile>]";
+const std::string_view kHelpHint = "Try 'Morvane --help' for more information.";
 
 namespace {
 
@@ -29,13 +30,6 @@ constexpr OptionName kOptions[] = {
     {"-j", "--jobs", Flag::kJobs},
 };
 
-const OptionName* FindOption(std::string_view arg) {
-  for (const OptionName& o : kOptions) {
-    if (arg == o.shortName || arg == o.longName) return &o;
-  }
-  return nullptr;
-}
-
 // A number of jobs: a whole number of at least 1, digits only.
 bool ParseJobs(std::string_view text, unsigned& jobs) {
   if (text.empty() || text.front() < '0' || text.front() > '9') return false;
@@ -46,67 +40,119 @@ bool ParseJobs(std::string_view text, unsigned& jobs) {
 
 }  // namespace
 
+namespace {
+
+// Sets the flag of an option; a number of jobs comes in `jobsText`. False
+// with `line.error` set when the number is not one.
+bool TakeOption(Flag flag, std::string_view jobsText, CommandLine& line) {
+  switch (flag) {
+    case Flag::kHelp:
+      line.help = true;
+      break;
+    case Flag::kVersion:
+      line.version = true;
+      break;
+    case Flag::kForce:
+      line.force = true;
+      break;
+    case Flag::kQuiet:
+      line.quiet = true;
+      break;
+    case Flag::kList:
+      line.list = true;
+      break;
+    case Flag::kSvg:
+      line.svg = true;
+      break;
+    case Flag::kJobs:
+      if (!ParseJobs(jobsText, line.jobs)) {
+        line.error = fmt::format("Error: invalid number of jobs {}", jobsText);
+        return false;
+      }
+      break;
+  }
+  return true;
+}
+
+const OptionName* FindShort(char letter) {
+  for (const OptionName& o : kOptions) {
+    if (o.shortName.size() == 2 && o.shortName[1] == letter) return &o;
+  }
+  return nullptr;
+}
+
+const OptionName* FindLong(std::string_view arg) {
+  for (const OptionName& o : kOptions) {
+    if (arg == o.longName) return &o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   bool optionsEnded = false;
+  // The number of jobs of an option at the end of the line.
+  auto missingNumber = [&](std::string_view option) {
+    line.error = fmt::format("Error: option {} needs a number of jobs", option);
+  };
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    // Names may stand anywhere among the options; "-" alone is a name.
     if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
       line.names.emplace_back(arg);
-      optionsEnded = true;
       continue;
     }
     if (arg == "--") {
       optionsEnded = true;
       continue;
     }
-    // The number of jobs may also be joined to its option: -j4, --jobs=4.
-    std::string_view jobsText;
-    bool joinedJobs = false;
-    if (arg.starts_with("--jobs=")) {
-      jobsText = arg.substr(7);
-      joinedJobs = true;
-    } else if (arg.starts_with("-j") && arg.size() > 2) {
-      jobsText = arg.substr(2);
-      joinedJobs = true;
-    }
-    const OptionName* option = joinedJobs ? &kOptions[6] : FindOption(arg);
-    if (!option) {
-      line.error = fmt::format("Error: unknown option {}", arg);
-      return line;
-    }
-    switch (option->flag) {
-      case Flag::kHelp:
-        line.help = true;
-        break;
-      case Flag::kVersion:
-        line.version = true;
-        break;
-      case Flag::kForce:
-        line.force = true;
-        break;
-      case Flag::kQuiet:
-        line.quiet = true;
-        break;
-      case Flag::kList:
-        line.list = true;
-        break;
-      case Flag::kSvg:
-        line.svg = true;
-        break;
-      case Flag::kJobs:
-        if (!joinedJobs) {
-          if (i + 1 >= argc) {
-            line.error = fmt::format("Error: option {} needs a number of jobs", arg);
-            return line;
-          }
+    if (arg.starts_with("--")) {
+      // A long option; its number may be joined with '=': --jobs=4.
+      size_t equals = arg.find('=');
+      const OptionName* option = FindLong(arg.substr(0, equals));
+      if (!option || (equals != std::string_view::npos && option->flag != Flag::kJobs)) {
+        line.error = fmt::format("Error: unknown option {}", arg);
+        return line;
+      }
+      std::string_view jobsText;
+      if (option->flag == Flag::kJobs) {
+        if (equals != std::string_view::npos) {
+          jobsText = arg.substr(equals + 1);
+        } else if (i + 1 < argc) {
           jobsText = argv[++i];
-        }
-        if (!ParseJobs(jobsText, line.jobs)) {
-          line.error = fmt::format("Error: invalid number of jobs {}", jobsText);
+        } else {
+          missingNumber(arg);
           return line;
         }
-        break;
+      }
+      if (!TakeOption(option->flag, jobsText, line)) return line;
+      continue;
+    }
+    // Short options, alone or joined: -q, -qf, -qj4, -qj 4.
+    for (size_t k = 1; k < arg.size(); ++k) {
+      const OptionName* option = FindShort(arg[k]);
+      if (!option) {
+        // The whole word when it does not begin with an option (a name
+        // that was meant: -m.bgl), else the letter that is not one.
+        line.error =
+            fmt::format("Error: unknown option {}", k == 1 ? arg : fmt::format("-{}", arg[k]));
+        return line;
+      }
+      std::string_view jobsText;
+      if (option->flag == Flag::kJobs) {
+        if (k + 1 < arg.size()) {
+          jobsText = arg.substr(k + 1);
+        } else if (i + 1 < argc) {
+          jobsText = argv[++i];
+        } else {
+          missingNumber(option->shortName);
+          return line;
+        }
+        k = arg.size();
+      }
+      if (!TakeOption(option->flag, jobsText, line)) return line;
     }
   }
   // Help and version are answered whatever else the line holds.
@@ -116,7 +162,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   return line;
 }
 
+bool HasSceneryExtension(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view ext = name.substr(name.size() - 4);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return ext[0] == '.' && lower(ext[1]) == 'b' && lower(ext[2]) == 'g' && lower(ext[3]) == 'l';
+}
+
 bool IsSceneryFile(const std::string& name) {
+  // A folder is none, whatever its name.
+  if (StatusOf(name).folder) return false;
+  if (HasSceneryExtension(name)) return true;
   // Read without waiting, so that a FIFO or a device never blocks the look.
   std::string magic;
   return ReadFileStart(name, 4, magic) && magic == std::string_view("\x01\x02\x92\x19", 4);
@@ -133,6 +189,7 @@ std::optional<int> AnswerWithoutRun(const CommandLine& line, CConsole& console) 
   if (!line.error.empty()) {
     console.Err(kUsageLine);
     console.Err(line.error);
+    console.Err(kHelpHint);
     return 1;
   }
   if (line.help) {
@@ -159,20 +216,23 @@ std::string HelpText() {
       "source of the scenery compiler, and copies its embedded models out to model\n"
       "files beside the document. Without <outputfile> the document is named after\n"
       "the input, with the extension .xml; - as <outputfile> writes it to standard\n"
-      "output.\n"
+      "output; into an existing folder as <outputfile> it goes under the name it\n"
+      "would have beside the input.\n"
       "Library mode: every .bgl file below <folder>, each document at its relative\n"
       "path below <outfolder> (or beside its input), with a report and the tables\n"
       "morvane-index.csv and morvane-airports.csv; or each of several scenery files\n"
-      "beside itself.\n"
+      "(names ending in .bgl, or files with the scenery header) beside itself.\n"
       "\n"
-      "Options (before the names; -- ends them):\n"
+      "Options (anywhere on the line; -- ends them, so that a name such as -q\n"
+      "follows it, or is given as ./-q; short ones join, as in -qf or -qj4):\n"
       "  -f, --force      also replace a document and model files Morvane did not write\n"
       "  -q, --quiet      do not print the progress lines, only warnings and errors\n"
       "  -j N, --jobs N   library mode: decompile N files at once (default: one per\n"
       "                   processor thread); one file: format it on N threads\n"
-      "                   (default: one per processor thread, at most 4)\n"
-      "  --list           library mode: write no file; the airport table goes to\n"
-      "                   standard output\n"
+      "                   (default: one per processor thread, at most 4); also -jN\n"
+      "                   and --jobs=N\n"
+      "  --list           write no file; the airport table of the folder or of the\n"
+      "                   files, also of one file, goes to standard output\n"
       "  --svg            also draw each airport as an SVG picture beside the document\n"
       "  --version        print the version and exit\n"
       "  -h, --help       print this text and exit\n"

@@ -1,7 +1,9 @@
 // The command line: `Morvane [options] <inputfile> [<outputfile>]`.
 //
-// Options come before the names; "--" ends them, so that a name may begin
-// with '-'. A lone "-" is a name (the document on standard output).
+// Options may stand before, between or after the names, and short ones
+// may be joined (-qf, -qj4). "--" ends them, so that a name may begin with
+// '-' (as may "./-q"). A lone "-" is a name (the document on standard
+// output).
 #pragma once
 
 #include <optional>
@@ -28,9 +30,14 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// True when the name is a regular file that begins with the scenery file's
-// header magic. Two or more names that are all such files are a run over
-// several files; three or more names otherwise are too many.
+// True for names that end in ".bgl", in any mix of upper and lower case.
+bool HasSceneryExtension(std::string_view name);
+
+// True when the name is not a folder and either has the scenery extension
+// (whether or not such a file exists, and whatever it holds) or is a file
+// that begins with the scenery file's header magic. Two or more names that
+// are all scenery files are a run over several files; three or more names
+// otherwise are too many.
 bool IsSceneryFile(const std::string& name);
 bool AllSceneryFiles(const std::vector<std::string>& names);
 
@@ -39,8 +46,10 @@ bool AllSceneryFiles(const std::vector<std::string>& names);
 // when the run goes on.
 std::optional<int> AnswerWithoutRun(const CommandLine& line, CConsole& console);
 
-// The usage line, and the text of --help (the usage line first).
+// The usage line, the line that follows an error of the command line, and
+// the text of --help (the usage line first).
 extern const std::string_view kUsageLine;
+extern const std::string_view kHelpHint;
 std::string HelpText();
 // "Morvane " and the version.
 std::string VersionLine();

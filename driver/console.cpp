@@ -12,10 +12,9 @@ CConsole CConsole::InMemory() {
   return c;
 }
 
-CConsole CConsole::Recording(bool interactive) {
+CConsole CConsole::Recording() {
   CConsole c;
   c.recording_ = true;
-  c.interactive_ = interactive;
   return c;
 }
 
@@ -39,9 +38,6 @@ void CConsole::PlayInto(CConsole& to) {
         break;
       case Recorded::kErr:
         to.Err(line);
-        break;
-      case Recorded::kWait:
-        to.WaitForEnter();
         break;
     }
     rest.remove_prefix(end + 1);
@@ -88,19 +84,6 @@ void CConsole::Err(std::string_view line) {
   NoteProblem(line);
   if (recording_) return Record(Recorded::kErr, line);
   Write(2, err_, line);
-}
-
-bool CConsole::Interactive() const {
-  if (recording_) return interactive_;
-  return !inMemory_ && IsTerminal(0) && IsTerminal(2);
-}
-
-void CConsole::WaitForEnter() {
-  if (recording_) return Record(Recorded::kWait, {});
-  if (!Interactive()) return;
-  int c;
-  while ((c = std::getchar()) != EOF && c != '\n') {
-  }
 }
 
 }  // namespace morvane

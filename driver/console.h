@@ -25,11 +25,10 @@ class CConsole : public CLineSink {
   CConsole() = default;
   // A console that keeps its lines in memory (`Captured*`).
   static CConsole InMemory();
-  // A console that keeps its lines, and its waits for Enter, in order,
-  // until they are played on the run's console (`PlayInto`): a piece of
-  // the document formatted on another thread reports through one. It is
-  // Interactive() when the run's console is.
-  static CConsole Recording(bool interactive);
+  // A console that keeps its lines, in order, until they are played on the
+  // run's console (`PlayInto`): a piece of the document formatted on
+  // another thread reports through one.
+  static CConsole Recording();
   // Prints the lines recorded so far on `to`, as if printed there, and
   // forgets them.
   void PlayInto(CConsole& to);
@@ -53,12 +52,6 @@ class CConsole : public CLineSink {
   size_t ProblemCount() const { return problemCount_; }
   const std::string& FirstProblem() const { return firstProblem_; }
 
-  // True when the user can be asked to confirm a message: standard input
-  // and standard error are both terminals. Never true in memory.
-  bool Interactive() const;
-  // Waits until the user presses Enter (only when Interactive()).
-  void WaitForEnter();
-
   const std::string& CapturedOut() const { return out_; }
   const std::string& CapturedErr() const { return err_; }
 
@@ -71,12 +64,11 @@ class CConsole : public CLineSink {
   void WriteOut(std::string_view line);
 
   // What a recording console keeps: a kind, then the line and '\n'.
-  enum class Recorded : char { kProgress = 'p', kOut = 'o', kErr = 'e', kWait = 'w' };
+  enum class Recorded : char { kProgress = 'p', kOut = 'o', kErr = 'e' };
   void Record(Recorded kind, std::string_view line);
 
   bool inMemory_ = false;
   bool recording_ = false;
-  bool interactive_ = false;  // recording: the answer of Interactive()
   std::string recorded_;
   bool outToErr_ = false;
   bool quiet_ = false;

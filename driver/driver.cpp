@@ -96,15 +96,20 @@ std::string OutputStem(std::string_view name, PathStyle style) {
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
-bool HeaderIsValid(ByteView file) {
-  if (!file.Has(0, BglHeader::kLength)) return false;
-  if (file.U16(BglHeader::kMagic1) != 0x0201 || file.U16(BglHeader::kMagic2) != 0x1992 ||
-      file.U32(BglHeader::kHeaderSize) != 0x38) {
-    return false;
+std::string_view HeaderProblem(ByteView file) {
+  if (file.empty()) return "empty file";
+  if (!file.Has(0, 4)) return "too short for a header";
+  if (file.U16(BglHeader::kMagic1) != 0x0201 || file.U16(BglHeader::kMagic2) != 0x1992) {
+    // The header of the earlier generation begins with its world set
+    // number, 1.
+    return file.U16(0) == 0x0001 ? "an older generation of the format" : "not a BGL file";
   }
+  if (!file.Has(0, BglHeader::kLength)) return "too short for a header";
+  if (file.U32(BglHeader::kHeaderSize) != 0x38) return "a damaged header";
   uint64_t tableBytes =
       static_cast<uint64_t>(file.U32(BglHeader::kSectionCount)) * SectionEntry::kLength;
-  return file.Has(BglHeader::kLength, tableBytes);
+  if (!file.Has(BglHeader::kLength, tableBytes)) return "a damaged header";
+  return {};
 }
 
 std::string CtimeText(const std::tm& t) {
@@ -158,8 +163,9 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
                     COutputFiles& files, CXmlOutput& out, CConsole& console) {
   if (options.quiet) console.SetQuiet(true);
   ByteView file(bytes.data(), bytes.size());
-  if (!HeaderIsValid(file)) {
-    console.Err("Error: BGL is not of a type that can be disassembled by this program");
+  if (std::string_view problem = HeaderProblem(file); !problem.empty()) {
+    console.Err(
+        fmt::format(FMT_COMPILE("{}: {}: {}"), kNotThisKindLine, options.inputName, problem));
     return 1;
   }
   const std::string documentName = options.toStdout ? std::string("-") : options.outputName;

@@ -24,9 +24,17 @@ std::string DeriveOutputName(std::string_view inputName, PathStyle style = kHost
 // extension of its last path component, by the same rule.
 std::string OutputStem(std::string_view outputName, PathStyle style = kHostPathStyle);
 
-// True when the file is long enough for its header and section table and
-// the header carries the three required values.
-bool HeaderIsValid(ByteView file);
+// The start of the line for an input that is not a scenery file of the
+// kind this program reads; the input's name and the reason follow it.
+inline constexpr std::string_view kNotThisKindLine =
+    "Error: BGL is not of a type that can be disassembled by this program";
+
+// Why the file cannot be decompiled, from what its first bytes hold:
+// "empty file", "too short for a header", "not a BGL file", "an older
+// generation of the format" or "a damaged header". Empty when the file is
+// long enough for its header and section table and the header carries the
+// three required values.
+std::string_view HeaderProblem(ByteView file);
 
 // A file name typed on the command line (or made from one) as the value of
 // an attribute: markup characters become entities, and bytes that are not

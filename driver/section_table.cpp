@@ -121,9 +121,8 @@ std::vector<CBglSection*> IndexPasses(const CSectionHandlers& h) {
 class CIndexPassesAhead {
  public:
   CIndexPassesAhead(CRunContext& run, const std::vector<CBglSection*>& passes) {
-    const bool interactive = run.console.Interactive();
     for (CBglSection* pass : passes) {
-      auto job = std::make_unique<Job>(run, interactive);
+      auto job = std::make_unique<Job>(run);
       job->handler = pass->NewLike(job->run);
       job->handler->m_bIndexPass = true;
       jobs_.push_back(std::move(job));
@@ -167,9 +166,8 @@ class CIndexPassesAhead {
 
  private:
   struct Job {
-    Job(CRunContext& shared, bool interactive)
-        : lines(CConsole::Recording(interactive)),
-          run(shared.fileData, out, lines, shared.outputName) {}
+    explicit Job(CRunContext& shared)
+        : lines(CConsole::Recording()), run(shared.fileData, out, lines, shared.outputName) {}
     CConsole lines;
     CXmlOutput out;
     CRunContext run;

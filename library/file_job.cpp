@@ -11,9 +11,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::string_view kNotThisKind =
-    "Error: BGL is not of a type that can be disassembled by this program";
-
 // Thrown through the decompile by the document's tap when the run is to
 // stop; the unwinding removes what the file had written.
 struct FileAbandoned {};
@@ -61,8 +58,8 @@ bool RunFileJob(const FileJob& job, FileResult& result) {
     // No document: nothing of it counts.
     result.counts = {};
     result.airports.clear();
-    result.status =
-        result.firstProblem == kNotThisKind ? FileStatus::kOtherKind : FileStatus::kFailed;
+    result.status = result.firstProblem.starts_with(kNotThisKindLine) ? FileStatus::kOtherKind
+                                                                      : FileStatus::kFailed;
   } else {
     result.status =
         result.exitCode == 0 && result.problems == 0 ? FileStatus::kOk : FileStatus::kPartial;

@@ -39,13 +39,17 @@ bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode
   if (IsFolder(names[0]) && names.size() <= 2) {
     options.folder = names[0];
     if (names.size() == 2) options.outFolder = names[1];
+  } else if (names.size() == 1 && options.list) {
+    // The airport table of one file.
+    options.files = names;
   } else if (names.size() >= 2) {
     for (const std::string& n : names) {
       if (!IsSceneryFile(n)) return false;
     }
     options.files = DistinctFiles(names);
-    // One file named twice is a single run whose output names its input.
-    if (options.files.size() < 2) return false;
+    // One file named twice is a single run whose output names its input
+    // (with --list, which writes nothing, the table of that file).
+    if (options.files.size() < 2 && !options.list) return false;
   } else {
     return false;
   }

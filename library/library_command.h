@@ -14,8 +14,8 @@ namespace morvane {
 std::vector<std::string> DistinctFiles(const std::vector<std::string>& names);
 
 // When the command line asks for a library run (a folder, with or without
-// an output folder; or two or more names that are all scenery files),
-// runs it, sets `exitCode` and returns true.
+// an output folder; two or more names that are all scenery files; or
+// --list with one file), runs it, sets `exitCode` and returns true.
 bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode);
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "driver/command_line.h"
 #include "driver/platform.h"
 
 namespace morvane {
@@ -72,13 +73,6 @@ void Walk(const fs::path& dir, const std::string& prefix, const std::string& sho
 }
 
 }  // namespace
-
-bool HasSceneryExtension(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view ext = name.substr(name.size() - 4);
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return ext[0] == '.' && lower(ext[1]) == 'b' && lower(ext[2]) == 'g' && lower(ext[3]) == 'l';
-}
 
 SceneryListing FindSceneryFiles(const std::string& folder) {
   SceneryListing listing;

@@ -22,9 +22,6 @@ struct SceneryListing {
   std::vector<std::string> unreadFolders;
 };
 
-// True for names that end in ".bgl", in any mix of upper and lower case.
-bool HasSceneryExtension(std::string_view name);
-
 // Every regular file (or link to one) below `folder` whose name has the
 // scenery extension, found recursively. Links to folders are not followed,
 // so a link loop is no loop; other files are passed over. The files come

@@ -164,10 +164,9 @@ void CNavaidSection::WriteVor(ByteView r) {
   xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"), Fixed<2>(Metres(r, R::kAltitude)));
   std::optional<std::string_view> type = VorTypeName(r.U8(R::kType));
   if (!type) {
-    // One line on standard error; the run waits for Enter only where a user
-    // at a terminal can press it.
+    // One line on standard error, and the run goes on at once: a run that
+    // stopped here for a key, without a prompt, would look hung.
     console.Err("Error: unknown VOR Type");
-    if (console.Interactive()) console.WaitForEnter();
   }
   xmlOut.Row(FMT_COMPILE("  type=\"{}\"\r\n"), type.value_or(""));
   xmlOut.Row(FMT_COMPILE("  frequency=\"{}\"\r\n"), Fixed<3>(Megahertz(r, R::kFrequency)));

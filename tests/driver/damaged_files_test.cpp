@@ -233,7 +233,10 @@ class DamageTable {
     d.bytes.resize(at);
     if (at < BglHeader::kLength + layout_.sections.size() * SectionEntry::kLength) {
       d.exitCode = 1;
-      d.line = "Error: BGL is not of a type that can be disassembled by this program";
+      d.line = std::string(
+                   "Error: BGL is not of a type that can be disassembled by this program: "
+                   "kit.bgl: ") +
+               (at < BglHeader::kLength ? "too short for a header" : "a damaged header");
     } else if (inside) {
       WantOffset(d, inside->offset, inside->offset);
     }

@@ -45,7 +45,7 @@ TEST(Program, WithoutArgumentsPrintsUsageOnly) {
   kit::KitRun r = kit::RunProgram({});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Usage: Morvane <inputfile> [<outputfile>]\n");
+  EXPECT_EQ(r.err, "Usage: Morvane [options] <inputfile> [<outputfile>]\n");
 }
 
 TEST(Program, RejectsFilesItCannotRead) {
@@ -53,19 +53,18 @@ TEST(Program, RejectsFilesItCannotRead) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
-    const char* err;
+    const char* reason;
   };
   std::vector<uint8_t> wrongSize = BglFile().Build();
   wrongSize[4] = 57;
   std::vector<uint8_t> tableOutside = BglFile().Build();
   tableOutside[20] = 3;  // three section entries announced, none present
   std::vector<uint8_t> shortFile = {0x01, 0x02, 0x92, 0x19, 0x38, 0, 0, 0};
-  const char* bad = "Error: BGL is not of a type that can be disassembled by this program\n";
   Case cases[] = {
-      {"wrong-size.bgl", wrongSize, bad},
-      {"table-outside.bgl", tableOutside, bad},
-      {"short.bgl", shortFile, bad},
-      {"empty.bgl", {}, bad},
+      {"wrong-size.bgl", wrongSize, "a damaged header"},
+      {"table-outside.bgl", tableOutside, "a damaged header"},
+      {"short.bgl", shortFile, "too short for a header"},
+      {"empty.bgl", {}, "empty file"},
   };
   for (const Case& c : cases) {
     std::string in = dir + "/" + c.name;
@@ -73,7 +72,9 @@ TEST(Program, RejectsFilesItCannotRead) {
     kit::KitRun r = kit::RunProgram({in});
     EXPECT_EQ(r.exitCode, 1) << c.name;
     EXPECT_EQ(r.out, "Program Morvane  version 2006-12-30\n") << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.err, "Error: BGL is not of a type that can be disassembled by this program: " + in +
+                         ": " + c.reason + "\n")
+        << c.name;
     EXPECT_FALSE(kit::FileExists(DeriveOutputName(in))) << c.name;
   }
 

@@ -413,11 +413,13 @@ TEST(OutputFiles, WhatARunReplacesAndWhatItRefuses) {
        1,
        refused("out.xml", "not a regular file"),
        {}},
+      // The document goes inside the folder (its files are checked with
+      // the command line's); the folder stays.
       {"a folder as output",
        [](const Folder& f) { fs::create_directory(f.dir + "/out.xml"); },
        {"in.bgl", "out.xml"},
-       1,
-       refused("out.xml", "not a regular file"),
+       0,
+       "",
        {}},
       {"an output in a missing folder",
        nullptr,

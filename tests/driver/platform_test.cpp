@@ -64,8 +64,8 @@ TEST(PathRules, WindowsNamesEndAComponentAtEitherSlashAndAfterADrive) {
   EXPECT_EQ(LastComponentStart("Z:a.b", PathStyle::kPosix), 0u);
 }
 
-// The unknown VOR type's message waits for Enter only at a terminal or
-// console; with its input from elsewhere the run goes on at once.
+// The unknown VOR type's message never waits for a key: here with its
+// input from elsewhere (on a terminal the command line's tests run it).
 TEST(ConsoleWait, AMessageBoxDoesNotWaitWithoutAConsole) {
   const std::string dir = kit::ScratchDir("console-wait");
   kit::StationSpec odd;
@@ -193,7 +193,7 @@ TEST(WindowsProgram, ConsoleLinesEndInCrLf) {
             "Program Morvane  version 2006-12-30\r\nAnalyzing file " + dir +
                 "\\a.bgl\r\nFile contains model data\r\nDisassembling model section ...\r\n");
   kit::KitRun usage = kit::RunProgram({});
-  EXPECT_EQ(usage.rawErr, "Usage: Morvane <inputfile> [<outputfile>]\r\n");
+  EXPECT_EQ(usage.rawErr, "Usage: Morvane [options] <inputfile> [<outputfile>]\r\n");
 }
 
 // A library run over a folder named with backslashes and a trailing

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
 #include "library/csv.h"
@@ -386,7 +387,8 @@ TEST(Report, CountsThenEachFileThatWasNotClean) {
   results[2].problems = 1;
   results[2].firstProblem = "Error: unable to open output file d.xml: not a regular file";
   results[3].problems = 1;
-  results[3].firstProblem = "Error: BGL is not of a type that can be disassembled by this program";
+  results[3].firstProblem =
+      "Error: BGL is not of a type that can be disassembled by this program: e.bgl: empty file";
   results[4].problems = 1;
   results[4].firstProblem = "Warning: x";
 
@@ -395,7 +397,8 @@ TEST(Report, CountsThenEachFileThatWasNotClean) {
       "5 scenery files: 1 clean, 2 with problems, 1 not decompiled, 1 not of this kind",
       "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
       "failed d.bgl: Error: unable to open output file d.xml: not a regular file",
-      "other-kind e.bgl: Error: BGL is not of a type that can be disassembled by this program",
+      "other-kind e.bgl: Error: BGL is not of a type that can be disassembled by this program: "
+      "e.bgl: empty file",
       "partial f.bgl: Warning: x",
   };
   EXPECT_EQ(all, expected);

@@ -96,15 +96,23 @@ std::string MakeLibrary(const std::string& root) {
   return lib;
 }
 
-const std::string kIndex =
-    "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
-    "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n"
-    "field.bgl,ok,0,field.xml,1,1,0,0,0,0,0,0,0,2,0,\r\n"
-    "nested/damaged.bgl,partial,2,nested/damaged.xml,0,0,0,0,0,0,0,0,0,0,1,"
-    "Error: unexpected ID for airport record\r\n"
-    "nested/deeper/Two.BGL,ok,0,nested/deeper/Two.xml,1,0,0,1,0,0,0,0,0,0,0,\r\n"
-    "nested/other.bgl,other-kind,1,,0,0,0,0,0,0,0,0,0,0,1,"
-    "Error: BGL is not of a type that can be disassembled by this program\r\n";
+// The index and the report of a run over the library at `lib`: the line of
+// the file of another kind names it as the run was given it.
+std::string NotThisKind(const std::string& lib) {
+  return "Error: BGL is not of a type that can be disassembled by this program: " + lib +
+         "/nested/other.bgl: not a BGL file";
+}
+
+std::string Index(const std::string& lib) {
+  return "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
+         "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n"
+         "field.bgl,ok,0,field.xml,1,1,0,0,0,0,0,0,0,2,0,\r\n"
+         "nested/damaged.bgl,partial,2,nested/damaged.xml,0,0,0,0,0,0,0,0,0,0,1,"
+         "Error: unexpected ID for airport record\r\n"
+         "nested/deeper/Two.BGL,ok,0,nested/deeper/Two.xml,1,0,0,1,0,0,0,0,0,0,0,\r\n"
+         "nested/other.bgl,other-kind,1,,0,0,0,0,0,0,0,0,0,0,1," +
+         NotThisKind(lib) + "\r\n";
+}
 
 const std::string kAirports =
     "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n"
@@ -112,11 +120,12 @@ const std::string kAirports =
     "-33.500000,-70.250000,1.50,1,field.bgl\r\n"
     "KAB2,K1,France,,Lyon,Plain Strip,45.750000,4.850000,-2.00,2,nested/deeper/Two.BGL\r\n";
 
-const std::string kReport =
-    "4 scenery files: 2 clean, 1 with problems, 0 not decompiled, 1 not of this kind\n"
-    "partial nested/damaged.bgl: Error: unexpected ID for airport record\n"
-    "other-kind nested/other.bgl: Error: BGL is not of a type that can be disassembled by this "
-    "program\n";
+std::string Report(const std::string& lib) {
+  return "4 scenery files: 2 clean, 1 with problems, 0 not decompiled, 1 not of this kind\n"
+         "partial nested/damaged.bgl: Error: unexpected ID for airport record\n"
+         "other-kind nested/other.bgl: " +
+         NotThisKind(lib) + "\n";
+}
 
 const std::string kBanner = "Program Morvane  version 2006-12-30\n";
 
@@ -161,7 +170,7 @@ TEST(LibraryRun, FolderIntoOutputFolder) {
 
   kit::KitRun r = kit::RunProgram({"-j", "3", lib, root + "/out"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out, kBanner + kReport);
+  EXPECT_EQ(r.out, kBanner + Report(lib));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Snapshot(lib), input);
 
@@ -176,7 +185,7 @@ TEST(LibraryRun, FolderIntoOutputFolder) {
                                      "nested/deeper",
                                      "nested/deeper/Two.xml"};
   EXPECT_EQ(Names(out), layout);
-  EXPECT_EQ(out["morvane-index.csv"], kIndex);
+  EXPECT_EQ(out["morvane-index.csv"], Index(lib));
   EXPECT_EQ(out["morvane-airports.csv"], kAirports);
   for (const auto& [name, content] : out) {
     if (name.ends_with(".xml")) {
@@ -241,7 +250,7 @@ TEST(LibraryRun, ListWritesNoFile) {
     kit::KitRun r = kit::RunProgram(args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, kAirports);
-    EXPECT_EQ(r.err, kReport);
+    EXPECT_EQ(r.err, Report(lib));
     EXPECT_EQ(Snapshot(root), before);
   }
 }
@@ -254,7 +263,7 @@ TEST(LibraryRun, DocumentsBesideTheirInputs) {
   // by one.
   kit::KitRun r = kit::RunProgram({"-j", "2", lib + "/"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out, kBanner + kReport);
+  EXPECT_EQ(r.out, kBanner + Report(lib));
   Tree after = Snapshot(lib);
   for (const auto& [name, content] : input) EXPECT_EQ(after[name], content) << name;
   std::vector<std::string> added;
@@ -265,7 +274,7 @@ TEST(LibraryRun, DocumentsBesideTheirInputs) {
       "field.xml",         "field_00.mdl",       "field_01.mdl",         "morvane-airports.csv",
       "morvane-index.csv", "nested/damaged.xml", "nested/deeper/Two.xml"};
   EXPECT_EQ(added, expected);
-  EXPECT_EQ(after["morvane-index.csv"], kIndex);
+  EXPECT_EQ(after["morvane-index.csv"], Index(lib));
   EXPECT_EQ(after["morvane-airports.csv"], kAirports);
   EXPECT_NE(after["field.xml"].find("<!-- " + lib + "/field.bgl disassembled by Morvane"),
             std::string::npos);
@@ -352,7 +361,8 @@ TEST(LibraryRun, NothingToDecompile) {
                            "1 scenery files: 0 clean, 0 with problems, 0 not decompiled, 1 not of "
                            "this kind\n"
                            "other-kind sub/x.bgl: Error: BGL is not of a type that can be "
-                           "disassembled by this program\n");
+                           "disassembled by this program: " +
+                           root + "/empty/sub/x.bgl: not a BGL file\n");
 }
 
 TEST(LibraryRun, KeepsATableItDidNotWrite) {
@@ -363,7 +373,7 @@ TEST(LibraryRun, KeepsATableItDidNotWrite) {
   kit::WriteFile(root + "/out/morvane-index.csv", Text(mine));
   kit::KitRun kept = kit::RunProgram({lib, root + "/out"});
   EXPECT_EQ(kept.exitCode, 2);
-  EXPECT_EQ(kept.out, kBanner + kReport + "Error: unable to open output file " + root +
+  EXPECT_EQ(kept.out, kBanner + Report(lib) + "Error: unable to open output file " + root +
                           "/out/morvane-index.csv: it was not written by Morvane (--force "
                           "replaces it)\n");
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), mine);
@@ -371,8 +381,8 @@ TEST(LibraryRun, KeepsATableItDidNotWrite) {
 
   kit::KitRun forced = kit::RunProgram({"-f", lib, root + "/out"});
   EXPECT_EQ(forced.exitCode, 2);
-  EXPECT_EQ(forced.out, kBanner + kReport);
-  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), kIndex);
+  EXPECT_EQ(forced.out, kBanner + Report(lib));
+  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), Index(lib));
 }
 
 // With pictures: one beside each document per airport, and the page of
@@ -386,7 +396,7 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
     fs::remove_all(root + "/out");
     kit::KitRun r = kit::RunProgram({"--svg", "-j", jobs[k], lib, root + "/out"});
     EXPECT_EQ(r.exitCode, 2) << jobs[k];
-    EXPECT_EQ(r.out, kBanner + kReport) << jobs[k];
+    EXPECT_EQ(r.out, kBanner + Report(lib)) << jobs[k];
     runs[k] = Snapshot(root + "/out");
   }
   EXPECT_EQ(runs[0], runs[1]);
@@ -404,7 +414,7 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
                                      "nested/deeper/Two.xml",
                                      "nested/deeper/Two_KAB2.svg"};
   EXPECT_EQ(Names(out), layout);
-  EXPECT_EQ(out["morvane-index.csv"], kIndex);
+  EXPECT_EQ(out["morvane-index.csv"], Index(lib));
   EXPECT_EQ(out["morvane-airports.csv"], kAirports);
 
   const std::string& page = out["morvane-airports.html"];
@@ -443,17 +453,17 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
   // Another run replaces the page it wrote, but not a page of the same
   // name that someone else wrote, unless forced.
   kit::KitRun again = kit::RunProgram({"--svg", lib, root + "/out"});
-  EXPECT_EQ(again.out, kBanner + kReport);
+  EXPECT_EQ(again.out, kBanner + Report(lib));
   const std::string mine = "<!DOCTYPE html>\n<html><body>My airports</body></html>\n";
   kit::WriteFile(root + "/out/morvane-airports.html", Text(mine));
   kit::KitRun kept = kit::RunProgram({"--svg", lib, root + "/out"});
   EXPECT_EQ(kept.exitCode, 2);
-  EXPECT_EQ(kept.out, kBanner + kReport + "Error: unable to open output file " + root +
+  EXPECT_EQ(kept.out, kBanner + Report(lib) + "Error: unable to open output file " + root +
                           "/out/morvane-airports.html: it was not written by Morvane (--force "
                           "replaces it)\n");
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-airports.html"), mine);
   kit::KitRun forced = kit::RunProgram({"--svg", "--force", lib, root + "/out"});
-  EXPECT_EQ(forced.out, kBanner + kReport);
+  EXPECT_EQ(forced.out, kBanner + Report(lib));
   EXPECT_EQ(Snapshot(root + "/out"), out);
 }
 
