@@ -4,14 +4,27 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+#ifdef __linux__
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "driver/morvane_version.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"
 #include "kit/run_kit.h"
+#include "kit/runway_kit.h"
+#include "kit/sample.h"
 
 namespace morvane {
 namespace {
@@ -19,7 +32,8 @@ namespace {
 using kit::BglFile;
 using kit::Blob;
 
-const std::string kUsage = "Usage: Morvane <inputfile> [<outputfile>]\n";
+const std::string kUsage = "Usage: Morvane [options] <inputfile> [<outputfile>]\n";
+const std::string kHint = "Try 'Morvane --help' for more information.\n";
 const std::string kBanner = "Program Morvane  version 2006-12-30\n";
 
 CommandLine Parse(std::vector<const char*> args) {
@@ -27,7 +41,7 @@ CommandLine Parse(std::vector<const char*> args) {
   return ParseCommandLine(static_cast<int>(args.size()), args.data());
 }
 
-TEST(CommandLine, ParsesEachOptionBeforeTheNames) {
+TEST(CommandLine, ParsesOptionsBeforeBetweenAndAfterTheNames) {
   struct Case {
     std::vector<const char*> args;
     CommandLine want;
@@ -60,21 +74,47 @@ TEST(CommandLine, ParsesEachOptionBeforeTheNames) {
       {{"-q", "--", "--help", "-f"}, with([](CommandLine& l) {
          l.quiet = true, l.names = {"--help", "-f"};
        })},
-      // After the first name every argument is a name; "-" alone is a name.
-      {{"a.bgl", "-q"}, with([](CommandLine& l) {
+      {{"a.bgl", "--", "-q"}, with([](CommandLine& l) {
          l.names = {"a.bgl", "-q"};
        })},
+      {{"./-q"}, with([](CommandLine& l) { l.names = {"./-q"}; })},
+      // Options after and between the names; "-" alone is a name.
+      {{"a.bgl", "-q"}, with([](CommandLine& l) { l.quiet = true, l.names = {"a.bgl"}; })},
+      {{"a.bgl", "b.xml", "-q"}, with([](CommandLine& l) {
+         l.quiet = true, l.names = {"a.bgl", "b.xml"};
+       })},
+      {{"a.bgl", "-f", "b.xml", "--svg"}, with([](CommandLine& l) {
+         l.force = l.svg = true, l.names = {"a.bgl", "b.xml"};
+       })},
+      {{"dir", "-j", "2"}, with([](CommandLine& l) { l.jobs = 2, l.names = {"dir"}; })},
       {{"a.bgl", "-"}, with([](CommandLine& l) {
          l.names = {"a.bgl", "-"};
        })},
-      {{"-"}, with([](CommandLine& l) { l.names = {"-"}; })},
+      {{"-", "-q"}, with([](CommandLine& l) { l.quiet = true, l.names = {"-"}; })},
       {{}, CommandLine()},
+      // Short options joined, a number of jobs joined to them or not.
+      {{"-qf", "a.bgl"},
+       with([](CommandLine& l) { l.quiet = l.force = true, l.names = {"a.bgl"}; })},
+      {{"-fq", "a.bgl"},
+       with([](CommandLine& l) { l.quiet = l.force = true, l.names = {"a.bgl"}; })},
+      {{"-qj4", "dir"},
+       with([](CommandLine& l) { l.quiet = true, l.jobs = 4, l.names = {"dir"}; })},
+      {{"-qj", "4", "dir"},
+       with([](CommandLine& l) { l.quiet = true, l.jobs = 4, l.names = {"dir"}; })},
+      {{"-fhq"}, with([](CommandLine& l) { l.force = l.help = l.quiet = true; })},
       // Errors.
       {{"-x", "a.bgl"}, with([](CommandLine& l) { l.error = "Error: unknown option -x"; })},
+      {{"a.bgl", "-x"}, with([](CommandLine& l) { l.error = "Error: unknown option -x"; })},
+      {{"-qx", "a.bgl"}, with([](CommandLine& l) { l.error = "Error: unknown option -x"; })},
+      {{"-m.bgl"}, with([](CommandLine& l) { l.error = "Error: unknown option -m.bgl"; })},
       {{"--bogus"}, with([](CommandLine& l) { l.error = "Error: unknown option --bogus"; })},
-      {{"-fq", "a.bgl"}, with([](CommandLine& l) { l.error = "Error: unknown option -fq"; })},
       {{"--help=1"}, with([](CommandLine& l) { l.error = "Error: unknown option --help=1"; })},
+      {{"--quiet=yes"},
+       with([](CommandLine& l) { l.error = "Error: unknown option --quiet=yes"; })},
       {{"-j"}, with([](CommandLine& l) { l.error = "Error: option -j needs a number of jobs"; })},
+      {{"dir", "-qj"},
+       with([](CommandLine& l) { l.error = "Error: option -j needs a number of jobs"; })},
+      {{"-j4x", "dir"}, with([](CommandLine& l) { l.error = "Error: invalid number of jobs 4x"; })},
       {{"--jobs"},
        with([](CommandLine& l) { l.error = "Error: option --jobs needs a number of jobs"; })},
       {{"-j", "0", "dir"},
@@ -86,6 +126,7 @@ TEST(CommandLine, ParsesEachOptionBeforeTheNames) {
       {{"-j", "99999999999", "dir"},
        with([](CommandLine& l) { l.error = "Error: invalid number of jobs 99999999999"; })},
       {{"a", "b", "c"}, with([](CommandLine& l) { l.error = "Error: too many names"; })},
+      {{"a", "-q", "b", "c"}, with([](CommandLine& l) { l.error = "Error: too many names"; })},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -104,30 +145,62 @@ TEST(CommandLine, ParsesEachOptionBeforeTheNames) {
   }
 }
 
-// A third name is a run over several files only when every name is an
-// existing scenery file.
+TEST(CommandLine, EveryFormOfTheNumberOfJobsIsTheSame) {
+  const std::vector<std::vector<const char*>> forms = {
+      {"-j4", "dir"}, {"-j", "4", "dir"},  {"--jobs", "4", "dir"}, {"--jobs=4", "dir"},
+      {"dir", "-j4"}, {"dir", "--jobs=4"}, {"-qj4", "dir", "-q"},  {"-q", "dir", "-qj", "4"},
+  };
+  for (const auto& form : forms) {
+    CommandLine got = Parse(form);
+    EXPECT_EQ(got.error, "") << form[0];
+    EXPECT_EQ(got.jobs, 4u) << form[0];
+    EXPECT_EQ(got.names, std::vector<std::string>{"dir"}) << form[0];
+  }
+}
+
+// A third name is a run over several files only when every name is a
+// scenery file.
 TEST(CommandLine, ThreeNamesMustAllBeSceneryFiles) {
   std::string dir = kit::ScratchDir("three-names");
-  std::string a = dir + "/a.bgl", b = dir + "/b.bgl", c = dir + "/c.bgl", text = dir + "/t.txt";
-  for (const std::string& name : {a, b, c}) kit::WriteFile(name, BglFile().Build());
-  kit::WriteFile(text, {'h', 'i', '\n', 0});
+  std::string a = dir + "/a.bgl", b = dir + "/b.bgl";
+  for (const std::string& name : {a, b, dir + "/scenery.dat"}) {
+    kit::WriteFile(name, BglFile().Build());
+  }
+  // The earlier generation's header begins with the word 1.
+  const std::vector<uint8_t> older = {0x01, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+  kit::WriteFile(dir + "/Old.BGL", older);
+  kit::WriteFile(dir + "/old.dat", older);
+  kit::WriteFile(dir + "/text.bgl", {'h', 'i', '\n'});
+  kit::WriteFile(dir + "/t.txt", {'h', 'i', '\n', 0});
   std::filesystem::create_directories(dir + "/folder.bgl");
-  std::vector<std::string> odds = {text, dir + "/missing.bgl", dir + "/folder.bgl"};
+  struct Case {
+    std::string name;
+    bool scenery;
+  };
+  std::vector<Case> cases = {
+      {a, true},
+      {dir + "/scenery.dat", true},  // by its header
+      {dir + "/Old.BGL", true},      // by its name, whatever it holds
+      {dir + "/text.bgl", true},
+      {dir + "/missing.bgl", true},
+      {dir + "/old.dat", false},
+      {dir + "/t.txt", false},
+      {dir + "/missing.dat", false},
+      {dir + "/folder.bgl", false},  // a folder is never one
+  };
 #ifndef _WIN32
   // A FIFO is looked at without waiting for a writer.
   ASSERT_EQ(mkfifo((dir + "/fifo.bgl").c_str(), 0644), 0);
-  odds.push_back(dir + "/fifo.bgl");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  cases.push_back({dir + "/fifo.bgl", true});
+  cases.push_back({dir + "/fifo", false});
 #endif
-
-  EXPECT_EQ(Parse({a.c_str(), b.c_str(), c.c_str()}).error, "");
-  EXPECT_EQ(Parse({"-q", a.c_str(), b.c_str(), c.c_str()}).names.size(), 3u);
-  for (const std::string& odd : odds) {
-    EXPECT_EQ(Parse({a.c_str(), b.c_str(), odd.c_str()}).error, "Error: too many names") << odd;
-    EXPECT_EQ(Parse({odd.c_str(), a.c_str(), b.c_str()}).error, "Error: too many names") << odd;
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSceneryFile(c.name), c.scenery) << c.name;
+    const std::string error = c.scenery ? "" : "Error: too many names";
+    EXPECT_EQ(Parse({a.c_str(), b.c_str(), c.name.c_str()}).error, error) << c.name;
+    EXPECT_EQ(Parse({c.name.c_str(), "-q", a.c_str(), b.c_str()}).error, error) << c.name;
   }
-  EXPECT_TRUE(IsSceneryFile(a));
-  EXPECT_FALSE(IsSceneryFile(text));
-  EXPECT_FALSE(IsSceneryFile(dir + "/folder.bgl"));
   // Help and version are answered whatever follows them.
   EXPECT_EQ(Parse({"--help", "x", "y", "z"}).error, "");
   EXPECT_EQ(Parse({"--version", "x", "y", "z"}).error, "");
@@ -141,10 +214,13 @@ TEST(Program, HelpListsEveryOptionAndExitCode) {
     ASSERT_TRUE(r.out.starts_with(kUsage)) << r.out;
     // One line per option, and one per exit code.
     const char* const lines[] = {
+        "Options (anywhere on the line; -- ends them, so that a name such as -q\n"
+        "follows it, or is given as ./-q; short ones join, as in -qf or -qj4):\n",
         "  -f, --force      also replace a document and model files Morvane did not write\n",
         "  -q, --quiet      do not print the progress lines, only warnings and errors\n",
         "  -j N, --jobs N   library mode: decompile N files at once (default: one per\n",
-        "  --list           library mode: write no file; the airport table goes to\n",
+        "  --list           write no file; the airport table of the folder or of the\n",
+        "                   files, also of one file, goes to standard output\n",
         "  --svg            also draw each airport as an SVG picture beside the document\n",
         "  --version        print the version and exit\n",
         "  -h, --help       print this text and exit\n",
@@ -185,23 +261,26 @@ TEST(Program, DriverErrorsEndWithExitCodeOne) {
     std::string err;
     bool errBegins = false;  // err is the start of the line, before its reason
   };
-  const std::string bad = "Error: BGL is not of a type that can be disassembled by this program\n";
+  const std::string bad =
+      "Error: BGL is not of a type that can be disassembled by this program: " + dir;
   const Case cases[] = {
       {{}, "", kUsage},
       {{"-q"}, "", kUsage},
-      {{"-x", good}, "", kUsage + "Error: unknown option -x\n"},
-      {{"--quite", good}, "", kUsage + "Error: unknown option --quite\n"},
-      {{good, dir + "/out.xml", "extra"}, "", kUsage + "Error: too many names\n"},
-      {{"--list", good}, "", "Error: option --list needs a folder or two or more scenery files\n"},
+      {{"-x", good}, "", kUsage + "Error: unknown option -x\n" + kHint},
+      {{good, "--quite"}, "", kUsage + "Error: unknown option --quite\n" + kHint},
+      {{good, dir + "/out.xml", "extra"}, "", kUsage + "Error: too many names\n" + kHint},
+      {{"--list", good, dir + "/out.xml"},
+       "",
+       "Error: option --list takes a folder or scenery files, not an output name\n"},
       {{dir + "/missing.bgl"},
        kBanner,
        "Error: unable to open input file " + dir + "/missing.bgl",
        true},
       // A folder is a library run: here one without a scenery file.
       {{dir + "/folder.bgl"}, "", "Error: no scenery file found in " + dir + "/folder.bgl\n"},
-      {{dir + "/magic.bgl"}, kBanner, bad},
-      {{dir + "/short.bgl"}, kBanner, bad},
-      {{"-q", dir + "/short.bgl"}, "", bad},
+      {{dir + "/magic.bgl"}, kBanner, bad + "/magic.bgl: not a BGL file\n"},
+      {{dir + "/short.bgl"}, kBanner, bad + "/short.bgl: too short for a header\n"},
+      {{dir + "/short.bgl", "-q"}, "", bad + "/short.bgl: too short for a header\n"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -245,7 +324,7 @@ TEST(Program, DoubleDashLetsANameBeginWithADash) {
   kit::WriteFile(dir + "/-m.bgl", BglFile().Section(24, {{0, 1, kit::MarkerRecord({})}}).Build());
   kit::KitRun bare = kit::RunProgram({"-m.bgl"}, dir);
   EXPECT_EQ(bare.exitCode, 1);
-  EXPECT_EQ(bare.err, kUsage + "Error: unknown option -m.bgl\n");
+  EXPECT_EQ(bare.err, kUsage + "Error: unknown option -m.bgl\n" + kHint);
   EXPECT_FALSE(kit::FileExists(dir + "/-m.xml"));
 
   kit::KitRun r = kit::RunProgram({"--", "-m.bgl"}, dir);
@@ -257,6 +336,248 @@ TEST(Program, DoubleDashLetsANameBeginWithADash) {
   EXPECT_EQ(r.err, "");
   EXPECT_NE(kit::ReadFile(dir + "/-m.xml").find("<Marker"), std::string::npos);
 }
+
+// The names in a folder (not below it), sorted.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(kit::Path(dir))) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Command lines as users type them, each in a fresh folder that holds
+// c3.bgl: where the document goes, what is printed, and that the input and
+// every other file stay as they were.
+TEST(Program, CommandLinesAsUsersTypeThem) {
+  const std::vector<uint8_t> c3 = BglFile().Section(24, {{0, 1, kit::MarkerRecord({})}}).Build();
+  const std::string c3Bytes(c3.begin(), c3.end());
+  const std::string mine = "<FSData><!-- my own source --></FSData>\n";
+  auto copyNamedDashQ = [&](const std::string& dir) { kit::WriteFile(dir + "/-q", c3); };
+  auto handWritten = [&](const std::string& dir) {
+    kit::WriteFile(dir + "/out.xml", {mine.begin(), mine.end()});
+  };
+  const std::string unknownX = kUsage + "Error: unknown option -x\n" + kHint;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> setup;
+    std::vector<std::string> args;  // in the folder
+    int exitCode;
+    std::string out, err;
+    std::vector<std::string> after;      // the folder's names afterwards
+    std::vector<std::string> documents;  // those that hold c3's document
+  };
+  const Case cases[] = {
+      {"a flag after the name",
+       nullptr,
+       {"c3.bgl", "-q"},
+       0,
+       "",
+       "",
+       {"c3.bgl", "c3.xml"},
+       {"c3.xml"}},
+      {"a flag after both names",
+       nullptr,
+       {"c3.bgl", "out.xml", "-q"},
+       0,
+       "",
+       "",
+       {"c3.bgl", "out.xml"},
+       {"out.xml"}},
+      {"a flag between the names",
+       nullptr,
+       {"c3.bgl", "--quiet", "out.xml"},
+       0,
+       "",
+       "",
+       {"c3.bgl", "out.xml"},
+       {"out.xml"}},
+      {"joined flags after the names",
+       handWritten,
+       {"c3.bgl", "out.xml", "-fq"},
+       0,
+       "",
+       "",
+       {"c3.bgl", "out.xml"},
+       {"out.xml"}},
+      {"-qj4", nullptr, {"-qj4", "c3.bgl"}, 0, "", "", {"c3.bgl", "c3.xml"}, {"c3.xml"}},
+      {"-j 4 after the name",
+       nullptr,
+       {"c3.bgl", "-j", "4", "-q"},
+       0,
+       "",
+       "",
+       {"c3.bgl", "c3.xml"},
+       {"c3.xml"}},
+      {"--jobs=4",
+       nullptr,
+       {"--jobs=4", "c3.bgl", "-q"},
+       0,
+       "",
+       "",
+       {"c3.bgl", "c3.xml"},
+       {"c3.xml"}},
+      {"a file named -q after --",
+       copyNamedDashQ,
+       {"-q", "--", "-q"},
+       0,
+       "",
+       "",
+       {"-q", "-q.xml", "c3.bgl"},
+       {"-q.xml"}},
+      {"a file named -q as ./-q",
+       copyNamedDashQ,
+       {"./-q", "-q"},
+       0,
+       "",
+       "",
+       {"-q", "-q.xml", "c3.bgl"},
+       {"-q.xml"}},
+      {"-q alone is the option", copyNamedDashQ, {"-q"}, 1, "", kUsage, {"-q", "c3.bgl"}, {}},
+      {"an unknown option after the names",
+       handWritten,
+       {"c3.bgl", "out.xml", "-x"},
+       1,
+       "",
+       unknownX,
+       {"c3.bgl", "out.xml"},
+       {}},
+      {"too many names",
+       nullptr,
+       {"c3.bgl", "a.xml", "b.xml"},
+       1,
+       "",
+       kUsage + "Error: too many names\n" + kHint,
+       {"c3.bgl"},
+       {}},
+      // Never c3's document in a file named missing.bgl.
+      {"a mistyped second scenery name",
+       nullptr,
+       {"-q", "c3.bgl", "missing.bgl"},
+       2,
+       "2 scenery files: 1 clean, 0 with problems, 1 not decompiled, 0 not of this kind\n"
+       "failed missing.bgl: Error: unable to open input file missing.bgl: No such file or "
+       "directory\n",
+       "",
+       {"c3.bgl", "c3.xml"},
+       {"c3.xml"}},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = kit::ScratchDir("as-typed");
+    kit::WriteFile(dir + "/c3.bgl", c3);
+    if (c.setup) c.setup(dir);
+    kit::KitRun r = kit::RunProgram(c.args, dir);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(NamesIn(dir), c.after) << c.what;
+    EXPECT_EQ(kit::ReadFile(dir + "/c3.bgl"), c3Bytes) << c.what;
+    for (const std::string& name : c.documents) {
+      std::string doc = kit::ReadFile(dir + "/" + name);
+      EXPECT_TRUE(doc.starts_with("<?xml version=\"1.0\"?>\r\n")) << c.what;
+      EXPECT_NE(doc.find("<Marker"), std::string::npos) << c.what;
+    }
+    // A hand-written out.xml that no document replaced is as it was.
+    if (kit::FileExists(dir + "/out.xml") &&
+        std::find(c.documents.begin(), c.documents.end(), "out.xml") == c.documents.end()) {
+      EXPECT_EQ(kit::ReadFile(dir + "/out.xml"), mine) << c.what;
+    }
+  }
+}
+
+// An existing folder as the output name takes the document, named after the
+// input's last path component, and its model files beside it.
+TEST(Program, AFolderAsOutputTakesTheDocument) {
+  BglFile withModels;
+  kit::AddSampleModels(withModels);
+  const std::vector<uint8_t> bytes = withModels.Build();
+  struct Case {
+    std::string input, output;  // as typed in the folder
+    std::string document;       // the document, below the folder
+    std::string stem;           // the model files' names before "_00.mdl"
+  };
+  const Case cases[] = {
+      {"a/b.bgl", "out", "out/b.xml", "out/b"},
+      {"a/b.bgl", "out/", "out/b.xml", "out/b"},
+      {"a/x.y.bgl", "out", "out/x.y.xml", "out/x.y"},
+      {"pkg.old/scenery", "out", "out/scenery.xml", "out/scenery"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = kit::ScratchDir("folder-output");
+    std::filesystem::create_directories(kit::Path(dir + "/out"));
+    std::filesystem::create_directories(
+        kit::Path(dir + "/" + c.input.substr(0, c.input.find('/'))));
+    kit::WriteFile(dir + "/" + c.input, bytes);
+    kit::KitRun r = kit::RunProgram({"-q", c.input, c.output}, dir);
+    EXPECT_EQ(r.exitCode, 0) << c.input << r.err;
+    EXPECT_EQ(r.err, "") << c.input;
+    const std::string leaf = c.stem.substr(4);
+    std::vector<std::string> inOut = {leaf + ".xml", leaf + "_00.mdl", leaf + "_01.mdl"};
+    EXPECT_EQ(NamesIn(dir + "/out"), inOut) << c.input;
+    std::string doc = kit::ReadFile(dir + "/" + c.document);
+    EXPECT_NE(doc.find("  sourceFile=\"" + c.stem + "_00.mdl\"\r\n"), std::string::npos) << c.input;
+    EXPECT_NE(doc.find("  sourceFile=\"" + c.stem + "_01.mdl\"\r\n"), std::string::npos) << c.input;
+    // Nothing beside the input.
+    EXPECT_EQ(NamesIn(dir + "/" + c.input.substr(0, c.input.find('/'))).size(), 1u) << c.input;
+  }
+}
+
+#ifdef __linux__
+// On a terminal (standard input, output and error one pseudo-terminal that
+// nobody types into) a file with an unknown VOR type is decompiled to its
+// end: the message never waits for a key.
+TEST(Program, AnUnknownVorTypeOnATerminalDoesNotWait) {
+  const std::string dir = kit::ScratchDir("vor-terminal");
+  kit::StationSpec odd;
+  odd.type = 7;
+  odd.ident = "ODD";
+  kit::StationSpec odder = odd;
+  odder.ident = "ODR";
+  kit::WriteFile(
+      dir + "/vor.bgl",
+      BglFile()
+          .Section(19, {{0, 2, Blob(kit::StationRecord(odd)).Append(kit::StationRecord(odder))}})
+          .Build());
+  const std::string program = kit::ProgramPath();
+  int terminal = -1;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(program.c_str(), "Morvane", "-q", "vor.bgl", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Read what the run shows until it closes the terminal, for at most a
+  // minute.
+  std::string shown;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool closed = false;
+  while (!closed && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{terminal, POLLIN, 0};
+    if (poll(&fd, 1, 200) <= 0) continue;
+    char buffer[512];
+    ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) {
+      closed = true;
+    } else {
+      shown.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  int status = 0;
+  if (!closed) kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  close(terminal);
+  ASSERT_TRUE(closed) << "the run waited on the terminal; it showed:\n" << shown;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  // The terminal turns each line end into CR LF.
+  EXPECT_EQ(shown, "Error: unknown VOR Type\r\nError: unknown VOR Type\r\n");
+  std::string doc = kit::ReadFile(dir + "/vor.xml");
+  EXPECT_NE(doc.find("ident=\"ODR\""), std::string::npos);
+  EXPECT_TRUE(doc.ends_with("</FSData>\r\n"));
+}
+#endif
 
 // The exit code of runs that write their document: 0 when only progress
 // lines were printed, 2 when any other line was.

@@ -3,6 +3,8 @@
 #include <fmt/compile.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "driver/bgl_section.h"
 #include "kit/bgl_builder.h"
 #include "kit/raw_bgl.h"
@@ -46,6 +48,46 @@ TEST(Program, WithoutArgumentsPrintsUsageOnly) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Usage: Morvane [options] <inputfile> [<outputfile>]\n");
+}
+
+// Why a file is not decompiled, from its first bytes alone.
+TEST(Header, TellsWhyAFileIsNotOfThisKind) {
+  std::vector<uint8_t> valid = BglFile().Build();  // no section
+  ASSERT_EQ(valid.size(), 56u);
+  auto with = [&](std::function<void(std::vector<uint8_t>&)> change) {
+    std::vector<uint8_t> bytes = valid;
+    change(bytes);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string_view problem;
+  };
+  const Case cases[] = {
+      {"no section", valid, ""},
+      {"one section, its entry there", with([](auto& b) { b[20] = 1, b.resize(76); }), ""},
+      {"empty", {}, "empty file"},
+      {"one byte", {0x01}, "too short for a header"},
+      {"three bytes of the magic", {0x01, 0x02, 0x92}, "too short for a header"},
+      {"the magic and nothing more", {0x01, 0x02, 0x92, 0x19}, "too short for a header"},
+      {"one byte short of the header", with([](auto& b) { b.resize(55); }),
+       "too short for a header"},
+      {"the first word of the earlier header",
+       {0x01, 0x00, 0x92, 0x19},
+       "an older generation of the format"},
+      {"second magic word wrong", with([](auto& b) { b[3] = 0x18; }), "not a BGL file"},
+      {"first magic word wrong", with([](auto& b) { b[1] = 0x03; }), "not a BGL file"},
+      {"text", {'<', '?', 'x', 'm', 'l', '>'}, "not a BGL file"},
+      {"header size 57", with([](auto& b) { b[4] = 0x39; }), "a damaged header"},
+      {"header size 0", with([](auto& b) { b[4] = 0; }), "a damaged header"},
+      {"section entry cut short", with([](auto& b) { b[20] = 1, b.resize(75); }),
+       "a damaged header"},
+      {"section count past any file", with([](auto& b) { b[23] = 0xff; }), "a damaged header"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HeaderProblem(ByteView(c.bytes.data(), c.bytes.size())), c.problem) << c.what;
+  }
 }
 
 TEST(Program, RejectsFilesItCannotRead) {

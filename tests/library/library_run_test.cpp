@@ -345,6 +345,100 @@ TEST(LibraryRun, TwoSceneryFilesAreTwoInputs) {
   }
 }
 
+// Names that end in .bgl are inputs whatever they hold, as `-f *.bgl` in
+// a folder of scenery files of every sort gives them: none is written
+// over, each is reported with the reason it was not decompiled.
+TEST(LibraryRun, EveryNameEndingInBglIsAnInput) {
+  const std::string dir = kit::ScratchDir("library-star-bgl");
+  std::vector<uint8_t> damaged = BglFile().Build();
+  damaged[4] = 0x39;  // header size
+  std::vector<uint8_t> table = BglFile().Build();
+  table[20] = 3;  // three section entries, none there
+  std::vector<uint8_t> cut = BglFile().Build();
+  cut.resize(30);
+  Blob unknown;
+  unknown.U32(7);
+  const std::map<std::string, std::vector<uint8_t>> files = {
+      {"AP_TEST.bgl", TwoFile()},
+      {"cut.bgl", cut},
+      {"damaged.bgl", damaged},
+      {"empty.bgl", {}},
+      {"newer.bgl", BglFile().Section(26, {{1, 1, unknown}}).Build()},
+      {"table.bgl", table},
+      {"taxilinered.bgl", {0x01, 0x00, 0x2a, 0x00, 0x5e, 0x01, 0x00, 0x00, 0x10, 0x20}},
+      {"text.bgl", Text("<FSData>my source</FSData>\n")},
+      {"tiny.bgl", {0x01, 0x02, 0x92}},
+  };
+  std::vector<std::string> args = {"-f"};
+  for (const auto& [name, bytes] : files) {
+    kit::WriteFile(dir + "/" + name, bytes);
+    args.push_back(name);
+  }
+  Tree before = Snapshot(dir);
+
+  kit::KitRun r = kit::RunProgram(args, dir);
+
+  const std::string bad = "Error: BGL is not of a type that can be disassembled by this program: ";
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, kBanner +
+                       "9 scenery files: 1 clean, 1 with problems, 0 not decompiled, 7 not of "
+                       "this kind\n"
+                       "other-kind cut.bgl: " +
+                       bad +
+                       "cut.bgl: too short for a header\n"
+                       "other-kind damaged.bgl: " +
+                       bad +
+                       "damaged.bgl: a damaged header\n"
+                       "other-kind empty.bgl: " +
+                       bad +
+                       "empty.bgl: empty file\n"
+                       "partial newer.bgl: Warning: no section of this file can be "
+                       "disassembled by this program\n"
+                       "other-kind table.bgl: " +
+                       bad +
+                       "table.bgl: a damaged header\n"
+                       "other-kind taxilinered.bgl: " +
+                       bad +
+                       "taxilinered.bgl: an older generation of the format\n"
+                       "other-kind text.bgl: " +
+                       bad +
+                       "text.bgl: not a BGL file\n"
+                       "other-kind tiny.bgl: " +
+                       bad + "tiny.bgl: too short for a header\n");
+  EXPECT_EQ(r.err, "");
+  Tree after = Snapshot(dir);
+  for (const auto& [name, content] : before) EXPECT_EQ(after[name], content) << name;
+  std::vector<std::string> names = Names(before);
+  names.insert(names.begin() + 1, "AP_TEST.xml");
+  names.insert(names.begin() + 6, "newer.xml");
+  EXPECT_EQ(Names(after), names);
+}
+
+// --list takes one file too: the airports of that file.
+TEST(LibraryRun, ListOfOneFile) {
+  std::string root = kit::ScratchDir("library-list-one");
+  std::string lib = MakeLibrary(root);
+  Tree before = Snapshot(root);
+  kit::KitRun field = kit::RunProgram({lib + "/field.bgl", "--list"});
+  EXPECT_EQ(field.exitCode, 0);
+  EXPECT_EQ(field.out,
+            "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n"
+            "KAB1,K7,Chile,\"Region, \"\"Metro\"\"\",Santiago,\"Smith's \"\"Big\"\" Field, "
+            "North\",-33.500000,-70.250000,1.50,1," +
+                lib + "/field.bgl\r\n");
+  EXPECT_EQ(field.err,
+            "1 scenery files: 1 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n");
+
+  kit::KitRun other = kit::RunProgram({"--list", lib + "/nested/other.bgl"});
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_EQ(other.out, "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n");
+  EXPECT_EQ(other.err,
+            "1 scenery files: 0 clean, 0 with problems, 0 not decompiled, 1 not of this kind\n"
+            "other-kind " +
+                lib + "/nested/other.bgl: " + NotThisKind(lib) + "\n");
+  EXPECT_EQ(Snapshot(root), before);
+}
+
 TEST(LibraryRun, NothingToDecompile) {
   std::string root = kit::ScratchDir("library-nothing");
   fs::create_directories(root + "/empty/sub");
