@@ -38,10 +38,6 @@ bool ParseJobs(std::string_view text, unsigned& jobs) {
   return ec == std::errc() && at == end && jobs >= 1;
 }
 
-}  // namespace
-
-namespace {
-
 // Sets the flag of an option; a number of jobs comes in `jobsText`. False
 // with `line.error` set when the number is not one.
 bool TakeOption(Flag flag, std::string_view jobsText, CommandLine& line) {
@@ -93,7 +89,7 @@ const OptionName* FindLong(std::string_view arg) {
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   bool optionsEnded = false;
-  // The number of jobs of an option at the end of the line.
+  // -j or --jobs as the last word, without its number.
   auto missingNumber = [&](std::string_view option) {
     line.error = fmt::format("Error: option {} needs a number of jobs", option);
   };
