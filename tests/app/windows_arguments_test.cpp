@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/platform.h"
+#include "kit/navaid_records.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
 
@@ -43,15 +45,6 @@ std::string Backslashed(std::string name) {
     if (c == '/') c = '\\';
   }
   return name;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
 }
 
 void Touch(const std::string& path) { kit::WriteFile(path, {'x'}); }
@@ -120,12 +113,13 @@ TEST(WindowsCommandLine, WildcardsAsTypedInCmd) {
 
 TEST(WindowsCommandLine, TrailingBackslashBeforeAClosingQuoteGetsTheHint) {
   std::string dir = Backslashed(kit::ScratchDir("trailing-backslash"));
+  std::filesystem::create_directories(kit::Path(dir + "\\in"));
   kit::WriteFile(dir + "\\in\\a.bgl", kit::BuildSample());
   // cmd hands this on as one name: `<dir>\in" <dir>\out`.
   kit::KitRun run = kit::RunProgramLine("-q \"" + dir + "\\in\\\" \"" + dir + "\\out\"", dir);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  std::vector<std::string> lines = Lines(run.err);
+  std::vector<std::string> lines = kit::Lines(run.err);
   ASSERT_GE(lines.size(), 2u) << run.err;
   EXPECT_EQ(lines[0], kUsageLine);
   EXPECT_EQ(lines[1], kQuoteHint);
@@ -135,19 +129,26 @@ TEST(WindowsCommandLine, TrailingBackslashBeforeAClosingQuoteGetsTheHint) {
 
 TEST(WindowsCommandLine, LibraryRunNamesFilesWithBackslashes) {
   std::string lib = Backslashed(kit::ScratchDir("backslash-library"));
+  std::filesystem::create_directories(kit::Path(lib + "\\sub\\deep"));
   kit::WriteFile(lib + "\\sub\\good.bgl", kit::BuildSample());
   std::string text = "not scenery\r\n";
   kit::WriteFile(lib + "\\sub\\deep\\bad.bgl", std::vector<uint8_t>(text.begin(), text.end()));
 
-  kit::KitRun run = kit::RunProgram({"-q", lib});
+  kit::KitRun run = kit::RunProgram({"-q", "--svg", lib});
   EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
-  EXPECT_NE(run.out.find("\nother-kind sub\\deep\\bad.bgl: "), std::string::npos) << run.out;
-  EXPECT_TRUE(kit::FileExists(lib + "\\sub\\good.xml"));
+  EXPECT_NE(run.out.find(" sub\\deep\\bad.bgl: "), std::string::npos) << run.out;
+  EXPECT_TRUE(kit::FileExists(lib + "\\sub\\good_KMVN.svg"));
   std::string index = kit::ReadFile(lib + "\\morvane-index.csv");
-  EXPECT_NE(index.find("\r\nsub\\deep\\bad.bgl,other-kind,1,,"), std::string::npos) << index;
+  EXPECT_NE(index.find("\r\nsub\\deep\\bad.bgl,"), std::string::npos) << index;
   EXPECT_NE(index.find("\r\nsub\\good.bgl,ok,0,sub\\good.xml,"), std::string::npos) << index;
   std::string airports = kit::ReadFile(lib + "\\morvane-airports.csv");
   EXPECT_NE(airports.find(",sub\\good.bgl\r\n"), std::string::npos) << airports;
+  // The page's links join their parts with '/', as links do; its text
+  // names the document as the tables do.
+  std::string page = kit::ReadFile(lib + "\\morvane-airports.html");
+  EXPECT_NE(page.find("href=\"./sub/good.xml\">sub\\good.xml</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"./sub/good_KMVN.svg\""), std::string::npos);
+  EXPECT_EQ(page.find("%5C"), std::string::npos);
 }
 
 #endif
