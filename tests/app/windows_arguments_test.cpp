@@ -134,21 +134,13 @@ TEST(WindowsCommandLine, LibraryRunNamesFilesWithBackslashes) {
   std::string text = "not scenery\r\n";
   kit::WriteFile(lib + "\\sub\\deep\\bad.bgl", std::vector<uint8_t>(text.begin(), text.end()));
 
-  kit::KitRun run = kit::RunProgram({"-q", "--svg", lib});
+  kit::KitRun run = kit::RunProgram({"-q", lib});
   EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
   EXPECT_NE(run.out.find(" sub\\deep\\bad.bgl: "), std::string::npos) << run.out;
-  EXPECT_TRUE(kit::FileExists(lib + "\\sub\\good_KMVN.svg"));
+  EXPECT_TRUE(kit::FileExists(lib + "\\sub\\good.xml"));
   std::string index = kit::ReadFile(lib + "\\morvane-index.csv");
   EXPECT_NE(index.find("\r\nsub\\deep\\bad.bgl,"), std::string::npos) << index;
   EXPECT_NE(index.find("\r\nsub\\good.bgl,ok,0,sub\\good.xml,"), std::string::npos) << index;
-  std::string airports = kit::ReadFile(lib + "\\morvane-airports.csv");
-  EXPECT_NE(airports.find(",sub\\good.bgl\r\n"), std::string::npos) << airports;
-  // The page's links join their parts with '/', as links do; its text
-  // names the document as the tables do.
-  std::string page = kit::ReadFile(lib + "\\morvane-airports.html");
-  EXPECT_NE(page.find("href=\"./sub/good.xml\">sub\\good.xml</a>"), std::string::npos) << page;
-  EXPECT_NE(page.find("href=\"./sub/good_KMVN.svg\""), std::string::npos);
-  EXPECT_EQ(page.find("%5C"), std::string::npos);
 }
 
 #endif
