@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/windows_arguments.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
 #include "driver/platform.h"
@@ -15,6 +16,9 @@ namespace morvane {
 
 int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   CommandLine line = ParseCommandLine(argc, argv);
+  // A name mangled by the user's quoting explains any other error of the
+  // line, so its line is the one shown.
+  if (std::string error = NameError(line.names); !error.empty()) line.error = std::move(error);
   if (std::optional<int> answered = AnswerWithoutRun(line, console)) return *answered;
 
   if (int code = 0; RunLibraryCommand(line, console, code)) return code;

@@ -26,6 +26,10 @@ inline constexpr PathStyle kHostPathStyle = PathStyle::kWindows;
 inline constexpr PathStyle kHostPathStyle = PathStyle::kPosix;
 #endif
 
+// What the program puts between the components of the names it makes (a
+// file found below a folder), so that they read as the system's own.
+inline constexpr char kHostSeparator = kHostPathStyle == PathStyle::kWindows ? '\\' : '/';
+
 // Where the last path component of `name` starts: just after its last
 // folder part (0 when it has none).
 size_t LastComponentStart(std::string_view name, PathStyle style = kHostPathStyle);

@@ -1,5 +1,6 @@
 #include "library/airports_page.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +21,13 @@ bool ReadWholeFile(const std::string& name, std::string& text) {
   return !file.bad();
 }
 
+// A relative name as a link's path: its components joined by '/' whatever
+// the system's names use.
+std::string LinkPath(std::string name) {
+  std::replace(name.begin(), name.end(), kHostSeparator, '/');
+  return name;
+}
+
 }  // namespace
 
 std::string WriteAirportsPage(const std::string& path, std::string_view title,
@@ -37,13 +45,14 @@ std::string WriteAirportsPage(const std::string& path, std::string_view title,
         return {};
       }
       row.cells = AirportCells(a, r.file);
-      row.documentLink = r.document;
+      row.documentLink = LinkPath(r.document);
+      row.documentName = r.document;
       row.svg.clear();
       row.svgLink.clear();
       // A file without a document has no pictures either.
       if (!r.document.empty() && !a.picture.empty() &&
           ReadWholeFile(JoinPath(top, a.picture), row.svg)) {
-        row.svgLink = a.picture;
+        row.svgLink = LinkPath(a.picture);
       } else {
         row.svg.clear();
       }

@@ -19,7 +19,7 @@ namespace {
 bool PathBefore(const SceneryFile& a, const SceneryFile& b) {
   std::string_view x = a.relative, y = b.relative;
   while (true) {
-    size_t xs = x.find('/'), ys = y.find('/');
+    size_t xs = x.find(kHostSeparator), ys = y.find(kHostSeparator);
     std::string_view xc = x.substr(0, xs), yc = y.substr(0, ys);
     if (xc != yc) return xc < yc;
     if (xs == std::string_view::npos || ys == std::string_view::npos) {
@@ -54,7 +54,7 @@ void Walk(const fs::path& dir, const std::string& prefix, const std::string& sho
   }
   for (const fs::directory_entry& entry : entries) {
     std::string name = Utf8Of(entry.path().filename());
-    std::string relative = prefix.empty() ? name : prefix + "/" + name;
+    std::string relative = prefix.empty() ? name : prefix + kHostSeparator + name;
     std::error_code sec;
     fs::file_status own = entry.symlink_status(sec);
     if (sec) continue;
@@ -83,9 +83,9 @@ SceneryListing FindSceneryFiles(const std::string& folder) {
 
 std::string JoinPath(std::string_view folder, std::string_view relative) {
   std::string joined(folder);
-  // A folder that ends in a separator (on Windows also '\\', or a drive
+  // A folder that ends in a separator (on Windows '/' or '\\', or a drive
   // such as "C:") gains none.
-  if (!joined.empty() && LastComponentStart(joined) != joined.size()) joined += '/';
+  if (!joined.empty() && LastComponentStart(joined) != joined.size()) joined += kHostSeparator;
   joined += relative;
   return joined;
 }

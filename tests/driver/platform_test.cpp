@@ -198,7 +198,8 @@ TEST(WindowsProgram, ConsoleLinesEndInCrLf) {
 
 // A library run over a folder named with backslashes and a trailing
 // separator, whose files and folders have names outside the code page and
-// dots: each document beside its input, the model files after it.
+// dots: each document beside its input, the model files after it, every
+// name the run makes with backslashes.
 TEST(WindowsProgram, ALibraryRunOverAFolderWithWindowsNames) {
   const std::string lib = Backslashed(kit::ScratchDir("win-library"));
   const std::string folder = "Z\xC3\xBCrich.d", file = "\xC3\x85lesund";
@@ -213,11 +214,11 @@ TEST(WindowsProgram, ALibraryRunOverAFolderWithWindowsNames) {
                        "2 scenery files: 2 clean, 0 with problems, 0 not "
                        "decompiled, 0 not of this kind\n");
   EXPECT_EQ(r.err, "");
-  const std::string inner = lib + "\\" + folder + "/" + file;
+  const std::string inner = lib + "\\" + folder + "\\" + file;
   EXPECT_EQ(Body(kit::ReadFile(inner + ".xml")), ModelData(inner + "_00.mdl"));
   EXPECT_EQ(kit::ReadFile(inner + "_00.mdl"), "U");
   EXPECT_EQ(Body(kit::ReadFile(lib + "\\top.xml")), ModelData(lib + "\\top_00.mdl"));
-  EXPECT_NE(kit::ReadFile(lib + "\\morvane-index.csv").find(folder + "/" + file + ".bgl"),
+  EXPECT_NE(kit::ReadFile(lib + "\\morvane-index.csv").find(folder + "\\" + file + ".bgl"),
             std::string::npos);
 }
 

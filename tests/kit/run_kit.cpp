@@ -177,10 +177,19 @@ HANDLE InheritableFile(const std::wstring& name, DWORD access, DWORD disposition
 }  // namespace
 
 KitRun RunProgram(const std::vector<std::string>& args, const std::string& workDir) {
+  std::string line;
+  for (const std::string& a : args) {
+    std::wstring quoted = QuoteArgument(Widen(a));
+    line.append(line.empty() ? "" : " ").append(Narrow(quoted));
+  }
+  return RunProgramLine(line, workDir);
+}
+
+KitRun RunProgramLine(const std::string& line, const std::string& workDir) {
   std::string dir = ScratchDir("program-run");
   std::wstring outFile = Widen(dir + "/stdout"), errFile = Widen(dir + "/stderr");
   std::wstring cmd = QuoteArgument(Widen(MORVANE_EXE));
-  for (const std::string& a : args) cmd.append(L" ").append(QuoteArgument(Widen(a)));
+  if (!line.empty()) cmd.append(L" ").append(Widen(line));
   HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE out = InheritableFile(outFile, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = InheritableFile(errFile, GENERIC_WRITE, CREATE_ALWAYS);

@@ -42,6 +42,13 @@ std::string XmlProblem(const std::string& document);
 // `workDir` when one is given; standard input is empty.
 KitRun RunProgram(const std::vector<std::string>& args, const std::string& workDir = "");
 
+#ifdef _WIN32
+// Runs the Morvane program with `line` after its name on the command line
+// as a user types it in cmd: quotes, wildcards and all, taken apart by the
+// program's own start-up.
+KitRun RunProgramLine(const std::string& line, const std::string& workDir = "");
+#endif
+
 // A UTF-8 name as a path (on Windows the narrow name would be taken in the
 // ANSI code page).
 std::filesystem::path Path(const std::string& name);

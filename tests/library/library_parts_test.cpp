@@ -334,9 +334,17 @@ TEST(SceneryFiles, ExtensionInAnyCase) {
                {"a.bg", false},   {"abgl", false}, {"a.bgl.xml", false}, {"bgl", false},
                {"a.bglx", false}, {"a_bgl", false}};
   for (const Case& c : cases) EXPECT_EQ(HasSceneryExtension(c.name), c.scenery) << c.name;
+#ifdef _WIN32
+  EXPECT_EQ(JoinPath("lib", "a\\b.bgl"), "lib\\a\\b.bgl");
+  EXPECT_EQ(JoinPath("lib/", "a.bgl"), "lib/a.bgl");
+  EXPECT_EQ(JoinPath("C:\\scn\\", "a.bgl"), "C:\\scn\\a.bgl");
+  EXPECT_EQ(JoinPath("D:", "a.bgl"), "D:a.bgl");
+#else
   EXPECT_EQ(JoinPath("lib", "a/b.bgl"), "lib/a/b.bgl");
   EXPECT_EQ(JoinPath("lib/", "a.bgl"), "lib/a.bgl");
   EXPECT_EQ(JoinPath("/", "a.bgl"), "/a.bgl");
+  EXPECT_EQ(JoinPath("lib\\", "a.bgl"), "lib\\/a.bgl");  // a backslash is a letter of a name here
+#endif
 }
 
 // Links to folders and FIFOs: POSIX systems.

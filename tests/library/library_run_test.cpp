@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/platform.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"
@@ -96,34 +98,43 @@ std::string MakeLibrary(const std::string& root) {
   return lib;
 }
 
+// A relative name, or a text of them, with the system's separator, as a
+// library run names the files it finds.
+std::string Host(std::string names) {
+  std::replace(names.begin(), names.end(), '/', kHostSeparator);
+  return names;
+}
+const std::string kSep(1, kHostSeparator);
+
 // The index and the report of a run over the library at `lib`: the line of
 // the file of another kind names it as the run was given it.
 std::string NotThisKind(const std::string& lib) {
   return "Error: BGL is not of a type that can be disassembled by this program: " + lib +
-         "/nested/other.bgl: not a BGL file";
+         Host("/nested/other.bgl") + ": not a BGL file";
 }
 
 std::string Index(const std::string& lib) {
-  return "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
-         "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n"
-         "field.bgl,ok,0,field.xml,1,1,0,0,0,0,0,0,0,2,0,\r\n"
-         "nested/damaged.bgl,partial,2,nested/damaged.xml,0,0,0,0,0,0,0,0,0,0,1,"
-         "Error: unexpected ID for airport record\r\n"
-         "nested/deeper/Two.BGL,ok,0,nested/deeper/Two.xml,1,0,0,1,0,0,0,0,0,0,0,\r\n"
-         "nested/other.bgl,other-kind,1,,0,0,0,0,0,0,0,0,0,0,1," +
+  return Host(
+             "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
+             "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n"
+             "field.bgl,ok,0,field.xml,1,1,0,0,0,0,0,0,0,2,0,\r\n"
+             "nested/damaged.bgl,partial,2,nested/damaged.xml,0,0,0,0,0,0,0,0,0,0,1,"
+             "Error: unexpected ID for airport record\r\n"
+             "nested/deeper/Two.BGL,ok,0,nested/deeper/Two.xml,1,0,0,1,0,0,0,0,0,0,0,\r\n"
+             "nested/other.bgl,other-kind,1,,0,0,0,0,0,0,0,0,0,0,1,") +
          NotThisKind(lib) + "\r\n";
 }
 
-const std::string kAirports =
+const std::string kAirports = Host(
     "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n"
     "KAB1,K7,Chile,\"Region, \"\"Metro\"\"\",Santiago,\"Smith's \"\"Big\"\" Field, North\","
     "-33.500000,-70.250000,1.50,1,field.bgl\r\n"
-    "KAB2,K1,France,,Lyon,Plain Strip,45.750000,4.850000,-2.00,2,nested/deeper/Two.BGL\r\n";
+    "KAB2,K1,France,,Lyon,Plain Strip,45.750000,4.850000,-2.00,2,nested/deeper/Two.BGL\r\n");
 
 std::string Report(const std::string& lib) {
-  return "4 scenery files: 2 clean, 1 with problems, 0 not decompiled, 1 not of this kind\n"
-         "partial nested/damaged.bgl: Error: unexpected ID for airport record\n"
-         "other-kind nested/other.bgl: " +
+  return Host("4 scenery files: 2 clean, 1 with problems, 0 not decompiled, 1 not of this kind\n"
+              "partial nested/damaged.bgl: Error: unexpected ID for airport record\n"
+              "other-kind nested/other.bgl: ") +
          NotThisKind(lib) + "\n";
 }
 
@@ -205,7 +216,8 @@ TEST(LibraryRun, FolderIntoOutputFolder) {
                  {"nested/deeper/Two.BGL", "nested/deeper/Two.xml", 0},
                  {"nested/other.bgl", "nested/other.xml", 1}};
   for (const Single& s : singles) {
-    kit::KitRun single = kit::RunProgram({lib + "/" + s.input, root + "/out/" + s.output});
+    kit::KitRun single =
+        kit::RunProgram({lib + kSep + Host(s.input), root + "/out" + kSep + Host(s.output)});
     if (s.exitCode == 2) {
       // The same problem on its console (its exit code is the driver's
       // tests' business).
@@ -454,9 +466,11 @@ TEST(LibraryRun, NothingToDecompile) {
   EXPECT_EQ(other.out, kBanner +
                            "1 scenery files: 0 clean, 0 with problems, 0 not decompiled, 1 not of "
                            "this kind\n"
-                           "other-kind sub/x.bgl: Error: BGL is not of a type that can be "
+                           "other-kind " +
+                           Host("sub/x.bgl") +
+                           ": Error: BGL is not of a type that can be "
                            "disassembled by this program: " +
-                           root + "/empty/sub/x.bgl: not a BGL file\n");
+                           root + Host("/empty/sub/x.bgl") + ": not a BGL file\n");
 }
 
 TEST(LibraryRun, KeepsATableItDidNotWrite) {
@@ -467,8 +481,9 @@ TEST(LibraryRun, KeepsATableItDidNotWrite) {
   kit::WriteFile(root + "/out/morvane-index.csv", Text(mine));
   kit::KitRun kept = kit::RunProgram({lib, root + "/out"});
   EXPECT_EQ(kept.exitCode, 2);
-  EXPECT_EQ(kept.out, kBanner + Report(lib) + "Error: unable to open output file " + root +
-                          "/out/morvane-index.csv: it was not written by Morvane (--force "
+  EXPECT_EQ(kept.out, kBanner + Report(lib) + "Error: unable to open output file " + root + "/out" +
+                          kSep +
+                          "morvane-index.csv: it was not written by Morvane (--force "
                           "replaces it)\n");
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), mine);
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-airports.csv"), kAirports);
@@ -528,7 +543,7 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
   EXPECT_NE(rows[0].find("<td>Smith's &quot;Big&quot; Field, North</td>"), std::string::npos);
   EXPECT_NE(rows[0].find("<td>field.bgl</td>"), std::string::npos);
   EXPECT_NE(rows[1].find("<td>KAB2</td>"), std::string::npos);
-  EXPECT_NE(rows[1].find("<td>nested/deeper/Two.BGL</td>"), std::string::npos);
+  EXPECT_NE(rows[1].find("<td>" + Host("nested/deeper/Two.BGL") + "</td>"), std::string::npos);
   for (const std::string& row : rows) {
     EXPECT_NE(row.find("<svg "), std::string::npos) << row.substr(0, 200);
     EXPECT_EQ(row.find("(no picture)"), std::string::npos);
@@ -552,8 +567,9 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
   kit::WriteFile(root + "/out/morvane-airports.html", Text(mine));
   kit::KitRun kept = kit::RunProgram({"--svg", lib, root + "/out"});
   EXPECT_EQ(kept.exitCode, 2);
-  EXPECT_EQ(kept.out, kBanner + Report(lib) + "Error: unable to open output file " + root +
-                          "/out/morvane-airports.html: it was not written by Morvane (--force "
+  EXPECT_EQ(kept.out, kBanner + Report(lib) + "Error: unable to open output file " + root + "/out" +
+                          kSep +
+                          "morvane-airports.html: it was not written by Morvane (--force "
                           "replaces it)\n");
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-airports.html"), mine);
   kit::KitRun forced = kit::RunProgram({"--svg", "--force", lib, root + "/out"});
