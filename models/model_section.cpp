@@ -10,6 +10,7 @@
 #include "bytes/damage.h"
 #include "driver/driver.h"
 #include "driver/handlers.h"
+#include "driver/output_budget.h"
 #include "driver/output_files.h"
 #include "driver/read_ranges.h"
 
@@ -23,9 +24,11 @@ namespace {
 
 // Adds the model file to the run's outputs and writes the model into it in
 // one piece. False when it cannot be made or written: the message is
-// printed, and the run will leave no file in place.
+// printed, and the run will leave no file in place. False too, without a
+// message, when the model would pass the run's output budget.
 bool WriteModelFile(CRunContext& run, const std::string& fileName, ByteView model) {
   if (!run.outputs) return true;
+  if (run.budget && !run.budget->Charge(model.size())) return false;
   std::string reason;
   COutputFile* file = run.outputs->Create(fileName, OutputKind::kCompanion, reason);
   if (!file) {
@@ -53,7 +56,7 @@ bool WriteModelFile(CRunContext& run, const std::string& fileName, ByteView mode
 // over: entries naming parts of the same bytes would each write them again.
 void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   // After a model file that failed the run leaves no file: make no more.
-  if (m_run.writeFailed) return;
+  if (m_run.writeFailed || m_run.OutputSpent()) return;
   const std::string stem = OutputStem(m_run.outputName);
   CReadRanges copied;
   // The file of each model copied out, by its bytes' file offset and size.
