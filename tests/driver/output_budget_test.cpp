@@ -144,5 +144,61 @@ TEST(OutputBudget, BoundsTheDocumentInMemoryAndWrittenNowhere) {
   }
 }
 
+// Pieces formatted ahead on other threads charge the budget as they are
+// formatted and are charged once only when written into the document: a
+// document that fits is written whole on four threads, the same as on one,
+// and one that does not stops the run there too.
+TEST(OutputBudget, PiecesOnOtherThreadsAreChargedOnce) {
+  const std::string name(2000, 'P');
+  std::vector<kit::NameListSpec> names;
+  std::vector<kit::Subsection> subsections;
+  for (size_t k = 0; k < 100; ++k) {
+    kit::AirportSpec a;
+    a.ident = "P" + std::string(1, char('A' + k / 26)) + std::string(1, char('A' + k % 26));
+    names.push_back({a.ident});
+    if (k % 5 == 0) subsections.push_back({0, 0, Blob()});
+    subsections.back().data.Append(kit::AirportRecord(a));
+    ++subsections.back().count;
+  }
+  names[0].name = name;
+  Blob list = kit::NameListRecord(names);
+  for (size_t k = 0; k < names.size(); ++k) list.Put16(list.size() - 20 * (100 - k) + 6, 0);
+  const std::vector<uint8_t> bytes =
+      kit::BglFile().Section(39, {{0, 1, list}}).Section(3, subsections).Build();
+
+  auto run = [&](unsigned threads, std::string& document) {
+    DecompileOptions options;
+    options.inputName = "in.bgl";
+    options.outputName = "in.xml";
+    options.timeStamp = "Mon Jan  1 10:00:00 2024";
+    options.inMemory = true;
+    options.quiet = true;
+    options.threads = threads;
+    options.pieceBytes = 1;  // a piece for every subsection
+    CXmlOutput out;
+    CConsole console = CConsole::InMemory();
+    int code = DecompileBuffer(bytes, options, out, console);
+    document = out.TakeDocument();
+    return std::make_pair(code, console.CapturedErr());
+  };
+  std::string whole;
+  ASSERT_EQ(run(1, whole), std::make_pair(0, std::string()));
+  ASSERT_EQ(Count(whole, "  name=\"" + name + "\"\r\n"), 100u);
+
+  // Room for the document and half as much again: pieces charged twice
+  // would pass it.
+  COutputBudget::SetLimitForTests(0, whole.size() + whole.size() / 2);
+  std::string fits;
+  auto fitted = run(4, fits);
+  std::string cut;
+  COutputBudget::SetLimitForTests(0, whole.size() / 2);
+  auto stopped = run(4, cut);
+  COutputBudget::SetLimitForTests(0, 0);
+  EXPECT_EQ(fitted, std::make_pair(0, std::string()));
+  EXPECT_EQ(fits, whole);
+  EXPECT_EQ(stopped, std::make_pair(1, kBudgetLine));
+  EXPECT_LE(cut.size(), whole.size() / 2);
+}
+
 }  // namespace
 }  // namespace morvane
