@@ -138,6 +138,7 @@ bool CAirportSection::WriteAirport(ByteView record) {
   m_bApronsClosed = true;
   m_bHasTaxiwayPoints = false;
   m_pApronOutline.reset();
+  m_bApronOutlineUsed = false;
   m_pPendingPaths.clear();
   m_airportBody = record.From(AirportRecord::kLength);
   WriteSubrecords(m_airportBody);

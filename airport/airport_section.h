@@ -42,6 +42,9 @@ class CAirportSection : public CBglSection {
   // Taxiway path records waiting for the next taxiway names record.
   std::vector<ByteView> m_pPendingPaths;
   std::optional<ByteView> m_pApronOutline;
+  // An apron has taken m_pApronOutline's vertices: a later one would write
+  // the same vertices again.
+  bool m_bApronOutlineUsed = false;
   // The sub-records of the airport being written (the record after its
   // 52-byte header), for writers that look at the sub-record that follows.
   ByteView m_airportBody;

@@ -3,7 +3,8 @@
 // An apron is an outline record with the vertices followed by an apron
 // record with the surface. Consecutive aprons share one Aprons element: the
 // outline opens it, and an apron closes it unless the next sub-record is
-// another outline.
+// another outline. Each outline's vertices are written once, with the first
+// apron after it.
 #include <fmt/compile.h>
 
 #include <optional>
@@ -53,6 +54,7 @@ void CAirportSection::BeginAprons(ByteView sub) {
     ReportCutShort(console, "apron outline vertex list", sub.FileOffset(), "sub-record");
   }
   m_pApronOutline = sub;
+  m_bApronOutlineUsed = false;
   if (m_bApronsClosed) {
     xmlOut.Write("  <Aprons>\r\n");
     m_bApronsClosed = false;
@@ -70,8 +72,16 @@ void CAirportSection::WriteApron(ByteView sub) {
              SurfaceName(sub.U8(ApronRecord::kSurface)));
   xmlOut.Row(FMT_COMPILE("      drawSurface=\"{}\"\r\n"), TrueFalse(flags & kDrawSurface));
   xmlOut.Row(FMT_COMPILE("      drawDetail=\"{}\">\r\n"), TrueFalse(flags & kDrawDetail));
+  // An outline gives its vertices to one apron: an apron record after it
+  // with no outline of its own between would repeat them, and one outline
+  // followed by many apron records would multiply them.
   std::optional<ByteView> vertices;
-  if (m_pApronOutline) vertices = OutlineVertices(*m_pApronOutline);
+  if (m_pApronOutline && m_bApronOutlineUsed) {
+    ReportOverlap(console, "apron", sub.FileOffset());
+  } else if (m_pApronOutline) {
+    vertices = OutlineVertices(*m_pApronOutline);
+    m_bApronOutlineUsed = true;
+  }
   if (vertices) {
     for (size_t at = 0; at < vertices->size(); at += ApronVertex::kLength) {
       WriteVertex(xmlOut, *vertices->Sub(at, ApronVertex::kLength));

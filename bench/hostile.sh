@@ -9,6 +9,11 @@
 # input above the tool's own footprint (`(peak-base)/in`, the base being a
 # run on an empty file; at most 10: a name-list entry of 20 bytes is held
 # as a list entry of about 160).
+# Then the cases that repeat stored data (BOUNDED below) are run once more at
+# the first scale, on 1 and 4 threads, with the document on standard output
+# so that what is written is counted even when the run stops: each writes at
+# most 256 times its input plus 64 MB (or stops with the line that says so)
+# and peaks at most at its input plus 64 MB.
 #   bench/hostile.sh [scale (default 1)] [case ...]
 # On a machine shared with other work the wall time of one input can vary
 # by a factor of two or more; INSTRUCTIONS=1 also counts the instructions
@@ -109,3 +114,40 @@ for c in "${CASES[@]}"; do
 done
 echo
 printf '%s\n' "${summary[@]}"
+
+# Output and memory bounded by the input, whatever the file repeats.
+BOUNDED=(apron-reused nametext-shared airports-many)
+MB=$((1 << 20))
+echo
+printf '%-18s %4s %10s %5s %8s %12s %12s %9s %9s  %s\n' case jobs "input B" exit stopped \
+  "written B" "bound B" "peak MB" "bound MB" ok
+for c in "${BOUNDED[@]}"; do
+  [[ " ${CASES[*]} " == *" $c "* ]] || continue
+  dir="$WORK/$c-bound"
+  mkdir -p "$dir"
+  "$GEN" "$c" "$SCALE" "$dir/in.bgl"
+  bytes=$(stat -c %s "$dir/in.bgl")
+  for jobs in 1 4; do
+    set +e
+    /usr/bin/time -v -o "$dir/time.txt" timeout "${BENCH_TIMEOUT:-600}" "$TOOL" -q -j "$jobs" \
+      "$dir/in.bgl" - 2>"$dir/stderr" | wc -c >"$dir/written"
+    code=${PIPESTATUS[0]}
+    set -e
+    written=$(cat "$dir/written")
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt")
+    stopped=no
+    if grep -q '^Error: the output would exceed 256 times the size of the input' "$dir/stderr"; then
+      stopped=yes
+    fi
+    outBound=$((256 * bytes + 64 * MB))
+    memBound=$((bytes + 64 * MB))
+    ok=yes
+    if ((written > outBound)); then ok="NO (output)"; fi
+    if ((peak * 1024 > memBound)); then ok="NO (memory)"; fi
+    if [ "$code" != 0 ] && [ "$code" != 2 ] && [ "$stopped" = no ]; then ok="NO (exit $code)"; fi
+    printf '%-18s %4s %10s %5s %8s %12s %12s %9.1f %9.1f  %s\n' "$c" "$jobs" "$bytes" "$code" \
+      "$stopped" "$written" "$outBound" "$(echo "$peak / 1024" | bc -l)" \
+      "$(echo "$memBound / $MB" | bc -l)" "$ok"
+  done
+  rm -f "$dir/in.bgl" "$dir"/in_*.mdl
+done

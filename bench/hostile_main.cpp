@@ -200,6 +200,57 @@ std::vector<uint8_t> LongName(uint32_t scale) {
       .Build();
 }
 
+// One airport whose 32768 x scale apron records of 8 bytes (256 KB x
+// scale) all follow one outline of 4096 vertices (32 KB).
+std::vector<uint8_t> ApronReused(uint32_t scale) {
+  morvane::kit::AirportSpec airport = PlainAirport("KMVN");
+  Blob outline;
+  outline.U8(0).U16(4096);
+  for (uint32_t i = 0; i < 4096; ++i) outline.U32(RawLon(7.5 + i * 1e-4)).U32(RawLat(45.0));
+  airport.subrecords.Append(morvane::kit::Record(0x37, outline));
+  for (uint32_t i = 0; i < 32768 * scale; ++i) {
+    airport.subrecords.Append(morvane::kit::Record(0x30, Blob().U8(4).U8(3)));
+  }
+  return BglFile()
+      .Section(39, {{0, 1, NameList({"KMVN"})}})
+      .Section(3, {{0, 1, morvane::kit::AirportRecord(airport)}})
+      .Build();
+}
+
+// 4500 x scale airports in one subsection whose name-list entries all name
+// one airport name of 320 KB x scale: 644 KB at scale 1.
+std::vector<uint8_t> NameTextShared(uint32_t scale) {
+  const uint32_t n = 4500 * scale;
+  std::vector<std::string> idents;
+  Blob airports;
+  for (uint32_t i = 0; i < n; ++i) {
+    idents.push_back(Ident('T', i));
+    airports.Append(morvane::kit::AirportRecord(PlainAirport(idents.back())));
+  }
+  const std::string name(static_cast<size_t>(320u << 10) * scale, 'n');
+  return BglFile()
+      .Section(39, {{0, 1, NameList(idents, name)}})
+      .Section(3, {{0, n, airports}})
+      .Build();
+}
+
+// 7200 x scale airports in subsections of 40 each, small enough to be
+// formatted ahead on other threads, sharing one airport name of 64 KB:
+// 587 KB at scale 1.
+std::vector<uint8_t> AirportsMany(uint32_t scale) {
+  const uint32_t n = 7200 * scale;
+  std::vector<std::string> idents;
+  std::vector<morvane::kit::Subsection> airports;
+  for (uint32_t i = 0; i < n; ++i) {
+    idents.push_back(Ident('M', i));
+    if (i % 40 == 0) airports.push_back({0, 0, Blob()});
+    airports.back().data.Append(morvane::kit::AirportRecord(PlainAirport(idents.back())));
+    ++airports.back().count;
+  }
+  const std::string name(64u << 10, 'n');
+  return BglFile().Section(39, {{0, 1, NameList(idents, name)}}).Section(3, airports).Build();
+}
+
 struct Case {
   const char* name;
   std::vector<uint8_t> (*build)(uint32_t scale);
@@ -215,6 +266,9 @@ const Case kCases[] = {
     {"ils-reversed", IlsReversed, "runways naming their ILS in the reverse order of the list"},
     {"groups-same", GroupsSame, "boundary and geopol groups that all list the same blocks"},
     {"long-name", LongName, "an airport name of 64 MB and more"},
+    {"apron-reused", ApronReused, "apron records that all follow one outline"},
+    {"nametext-shared", NameTextShared, "airports that all share one long name"},
+    {"airports-many", AirportsMany, "small airport subsections sharing one long name"},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "bytes/damage.h"
 #include "driver/list_takes.h"
 #include "driver/ordered_work.h"
+#include "driver/output_budget.h"
 #include "driver/read_ranges.h"
 
 namespace morvane {
@@ -76,6 +77,8 @@ void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) 
       return;
     }
     for (uint32_t i = 0; i < m_nSubsectionCount; ++i) {
+      // Once the run's output budget is spent nothing more is written.
+      if (m_run.OutputSpent()) return;
       ByteView entry =
           *table->Sub(static_cast<size_t>(i) * SubsectionEntry::kLength, SubsectionEntry::kLength);
       std::optional<ByteView> data =
@@ -103,6 +106,7 @@ void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) 
   CReadRanges listed;  // block entries looked at, by their number
   std::unordered_set<uint32_t> blockStarts;
   auto processBlock = [&](uint64_t b) {
+    if (m_run.OutputSpent()) return;
     ByteView entry = *blocks.Sub(b * SubsectionBlockEntry::kLength, SubsectionBlockEntry::kLength);
     std::optional<ByteView> data =
         DataOf(lines, m_pFile, entry, entry.U32(SubsectionBlockEntry::kOffset),
@@ -145,6 +149,7 @@ struct Piece {
   size_t first = 0;
   size_t end = 0;
   std::string document;
+  uint64_t charged = 0;  // what the document charged to the run's budget
   CConsole console;
   CRunContext::SkippedRecords skipped;
   std::vector<CObjectListEntry> signGroups;
@@ -191,6 +196,7 @@ void CBglSection::ProcessInPieces() {
   auto writeInto = [&](Piece& piece, CXmlOutput& out, const CPieceTakes::Committed* committed) {
     piece.console = CConsole::Recording();
     CRunContext run(m_run.fileData, out, piece.console, m_run.outputName);
+    run.budget = m_run.budget;
     piece.takes = std::make_unique<CPieceTakes>(m_run, committed);
     run.pieceTakes = piece.takes.get();
     for (size_t i = piece.first; i < piece.end; ++i) {
@@ -205,8 +211,12 @@ void CBglSection::ProcessInPieces() {
   };
   // A piece formatted ahead, into memory of its own. A direct piece (one
   // large subsection) is left to be written in its place.
+  // Its text is charged to the run's budget while it is formatted, so that
+  // the pieces held ahead stop once the output would be too large; the
+  // charge is given back when the text is written into the document, which
+  // charges it again.
   auto write = [&](Piece& piece, const CPieceTakes::Committed* committed) {
-    if (piece.direct) return;
+    if (piece.direct || m_run.OutputSpent()) return;
     try {
       std::string reuse;
       {
@@ -218,8 +228,10 @@ void CBglSection::ProcessInPieces() {
       }
       CXmlOutput out;
       out.OpenInMemory(std::move(reuse));
+      out.SetBudget(m_run.budget);
       writeInto(piece, out, committed);
       piece.document = out.TakeDocument();
+      piece.charged = out.Charged();
     } catch (...) {
       piece.error = std::current_exception();
     }
@@ -229,13 +241,26 @@ void CBglSection::ProcessInPieces() {
   CPieceTakes::Committed committed;
   auto finish = [&](size_t p) {
     Piece& piece = pieces[p];
+    // A spent budget ends the run: the pieces left are not written.
+    if (m_run.OutputSpent()) {
+      piece = Piece{};
+      return;
+    }
+    auto refund = [&] {
+      if (m_run.budget) m_run.budget->Refund(piece.charged);
+      piece.charged = 0;
+    };
     if (piece.direct) {
       // Written straight into the document, against the takes before it,
       // so that its text is never held whole.
       writeInto(piece, xmlOut, &committed);
     } else {
-      if (!piece.error && !piece.takes->AgreesWith(committed)) write(piece, &committed);
+      if (!piece.error && !piece.takes->AgreesWith(committed)) {
+        refund();
+        write(piece, &committed);
+      }
       if (piece.error) std::rethrow_exception(piece.error);
+      refund();
       xmlOut.WriteText(piece.document);
     }
     piece.takes->CommitTo(committed);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "driver/bgl_section.h"
+#include "driver/output_budget.h"
 #include "driver/output_files.h"
 #include "driver/platform.h"
 #include "driver/run_context.h"
@@ -139,8 +140,11 @@ namespace {
 
 // Adds an airport's picture to the run's outputs and writes it. False when
 // it cannot be made or written: the message is printed, and the run will
-// leave no file in place.
-bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& console) {
+// leave no file in place. False too, without a message, when the picture
+// would pass the run's output budget.
+bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& console,
+                  COutputBudget& budget) {
+  if (!budget.Charge(picture.svg.size())) return false;
   std::string reason;
   COutputFile* file = files.Create(picture.fileName, OutputKind::kCompanion, reason);
   if (!file) {
@@ -169,6 +173,8 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     return 1;
   }
   const std::string documentName = options.toStdout ? std::string("-") : options.outputName;
+  // Whatever the file repeats, the run writes no more than its budget.
+  COutputBudget budget(bytes.size());
   // Model files are named after the document; when it goes to standard
   // output, after the input, as if no output name were given.
   const std::string modelsAfter =
@@ -192,15 +198,19 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   // A run that ends early (an exception) writes no more of the document.
   struct AbandonGuard {
     CXmlOutput& out;
-    ~AbandonGuard() { out.Abandon(); }
+    ~AbandonGuard() {
+      out.Abandon();
+      out.SetBudget(nullptr);
+    }
   } guard{out};
+  out.SetBudget(&budget);
   // With --svg each airport's picture is drawn from the document as it is
   // written, and joins the run's outputs beside it.
   bool picturesFailed = false;
   std::optional<CAirportPictures> pictures;
   if (options.svg && !options.noFiles) {
     pictures.emplace(OutputStem(modelsAfter), [&](const AirportPicture& picture) {
-      if (!picturesFailed) picturesFailed = !WritePicture(files, picture, console);
+      if (!picturesFailed) picturesFailed = !WritePicture(files, picture, console, budget);
     });
   }
   if (options.documentTap || pictures) {
@@ -217,6 +227,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   {
     CRunContext run(file, out, console, modelsAfter);
     run.outputs = options.noFiles ? nullptr : &files;
+    run.budget = &budget;
     run.threads = options.threads;
     if (options.pieceBytes != 0) run.pieceBytes = options.pieceBytes;
     if (options.directBytes != 0) run.directBytes = options.directBytes;
@@ -225,7 +236,14 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     otherWriteFailed = run.writeFailed;
   }
   WriteEpilogue(out);
-  if (!out.Close()) {
+  // Closing charges the last block: the budget is looked at after it. The
+  // temporaries are removed with the run's files.
+  const bool closed = out.Close();
+  if (budget.Spent()) {
+    console.Err(kOutputBudgetMessage);
+    return 1;
+  }
+  if (!closed) {
     console.Err(fmt::format(FMT_COMPILE("Error: unable to write output file {}"), documentName));
     return 1;
   }

@@ -1,6 +1,7 @@
 #include "driver/run_context.h"
 
 #include "driver/ordered_work.h"
+#include "driver/output_budget.h"
 
 namespace morvane {
 
@@ -13,5 +14,7 @@ CWorkPool& CRunContext::Pool() {
   if (!pool_) pool_ = std::make_unique<CWorkPool>(threads > 1 ? threads - 1 : 0);
   return *pool_;
 }
+
+bool CRunContext::OutputSpent() const { return budget && budget->Spent(); }
 
 }  // namespace morvane

@@ -13,6 +13,7 @@
 
 namespace morvane {
 
+class COutputBudget;
 class COutputFiles;
 class CWorkPool;
 class CPieceTakes;
@@ -37,6 +38,11 @@ class CRunContext {
   // created or written; it has printed its message, and the run ends with
   // exit code 1 and leaves no file in place.
   bool writeFailed = false;
+  // What the run may still write, shared by the document, the model files,
+  // the pictures and the pieces formatted apart; null: no bound.
+  COutputBudget* budget = nullptr;
+  // True once the budget is spent: the run is to stop writing.
+  bool OutputSpent() const;
   // A piece of a section written apart from the rest: the takes from the
   // lists go through it (driver/list_takes.h). Null when written in order.
   CPieceTakes* pieceTakes = nullptr;

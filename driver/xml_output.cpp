@@ -112,6 +112,8 @@ void CXmlOutput::Open(COutputFile& file) {
   // The document goes out in whole blocks.
   file_ = &file;
   open_ = true;
+  accepting_ = true;
+  charged_ = 0;
   inMemory_ = false;
   failed_ = false;
   document_.clear();
@@ -122,6 +124,8 @@ void CXmlOutput::OpenDiscarding() {
   if (open_) Close();
   file_ = nullptr;
   open_ = true;
+  accepting_ = true;
+  charged_ = 0;
   inMemory_ = false;
   failed_ = false;
   document_.clear();
@@ -131,6 +135,8 @@ void CXmlOutput::OpenDiscarding() {
 void CXmlOutput::OpenInMemory(std::string reuse) {
   if (open_) Close();
   open_ = true;
+  accepting_ = true;
+  charged_ = 0;
   inMemory_ = true;
   failed_ = false;
   document_ = std::move(reuse);
@@ -155,7 +161,10 @@ bool CXmlOutput::MakeRoom() {
 
 void CXmlOutput::WriteLong(std::string_view text) {
   while (!text.empty()) {
-    if (pos_ == end_) Flush();
+    if (pos_ == end_) {
+      Flush();
+      if (!accepting_) return;
+    }
     size_t n = std::min(text.size(), static_cast<size_t>(end_ - pos_));
     std::memcpy(pos_, text.data(), n);
     pos_ += n;
@@ -181,6 +190,15 @@ void CXmlOutput::Flush(bool closing) {
   size_t size = static_cast<size_t>(pos_ - start);
   pos_ = start;
   if (size == 0) return;
+  if (budget_) {
+    if (!accepting_ || !budget_->Charge(size)) {
+      // The run stops: what is formatted from now on is dropped.
+      accepting_ = false;
+      failed_ = true;
+      return;
+    }
+    charged_ += size;
+  }
   if (inMemory_) {
     document_.append(start, size);
     return;
@@ -210,6 +228,7 @@ bool CXmlOutput::Close() {
   if (!open_) return !failed_;
   Flush(true);
   open_ = false;
+  accepting_ = false;
   pos_ = end_ = nullptr;
   if (inMemory_) {
     if (tap_) tap_(document_);
@@ -225,6 +244,7 @@ void CXmlOutput::Abandon() {
   if (!open_ || inMemory_) return;
   StopWriter();
   open_ = false;
+  accepting_ = false;
   failed_ = true;
   pos_ = end_ = nullptr;
   file_ = nullptr;

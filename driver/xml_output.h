@@ -10,7 +10,9 @@
 // formatted, so that the kernel's copying of the document overlaps the
 // formatting. The document can also be kept in memory (tests, fuzzing).
 // Write failures are remembered and reported by `Close`, so that the
-// driver can end the run with an error. The file itself is one of the
+// driver can end the run with an error. With a budget, every block is
+// charged to it before it is handed on; once the budget is spent the
+// document takes no more text and counts as failed. The file itself is one of the
 // run's outputs (driver/output_files.h).
 #pragma once
 
@@ -28,6 +30,7 @@
 #include <utility>
 
 #include "decode/digits.h"
+#include "driver/output_budget.h"
 #include "driver/output_files.h"
 
 namespace morvane {
@@ -242,7 +245,7 @@ class CXmlOutput {
   // Appends a text made at run time, byte for byte: its line ends must be
   // CR LF already.
   void WriteText(std::string_view text) {
-    if (!open_) return;
+    if (!accepting_) return;
     if (text.size() <= kRowRoom && static_cast<size_t>(end_ - pos_) >= text.size()) {
       if (!text.empty()) std::memcpy(pos_, text.data(), text.size());
       pos_ += text.size();
@@ -268,7 +271,7 @@ class CXmlOutput {
     static_assert(xml_detail::FieldCount(kFormat) == sizeof...(A),
                   "a row takes one argument for each of its fields");
     constexpr size_t kFixedRoom = kFormat.size() + xml_detail::FieldWidths(kFormat);
-    if (!open_) return;
+    if (!accepting_) return;
     const size_t room = kFixedRoom + (size_t{0} + ... + xml_detail::MostBytes(args));
     if (room <= kRowRoom && (static_cast<size_t>(end_ - pos_) >= room || MakeRoom())) {
       pos_ = xml_detail::EmitRow<S, 0>(pos_, args...);
@@ -288,6 +291,15 @@ class CXmlOutput {
   // ends, to `tap` as it is written (in memory: once, at Close), so that
   // a reader can follow the document without holding it.
   void SetTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
+
+  // Charges what is written from now on to `budget` (null: none), which
+  // must outlive the writing.
+  void SetBudget(COutputBudget* budget) { budget_ = budget; }
+  // The bytes charged to the budget since the output was opened.
+  uint64_t Charged() const { return charged_; }
+  // False once the budget is spent (or the output is closed): rows and
+  // texts are dropped.
+  bool Accepting() const { return accepting_; }
 
   bool IsOpen() const { return open_; }
   bool Failed() const { return failed_; }
@@ -318,7 +330,10 @@ class CXmlOutput {
 
   std::function<void(std::string_view)> tap_;
   COutputFile* file_ = nullptr;
+  COutputBudget* budget_ = nullptr;
+  uint64_t charged_ = 0;
   bool open_ = false;
+  bool accepting_ = false;  // open, and the budget not spent
   bool inMemory_ = false;
   bool failed_ = false;
   // The document kept in memory; the formatted part of the block is

@@ -1,6 +1,8 @@
 // Embedded models (section type 43), copied out into model files.
 #pragma once
 
+#include <string>
+
 #include "driver/bgl_section.h"
 
 namespace morvane {
@@ -19,6 +21,9 @@ class CModelSection : public CBglSection {
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
 
  private:
+  // The ModelData element of the entry, pointing at the given model file.
+  void WriteModelData(ByteView entry, const std::string& fileName);
+
   // Number of the next model file. It goes on across the subsections of the
   // section, so that no two models share a file.
   uint32_t m_nModel = 0;

@@ -81,9 +81,9 @@ TEST(Aprons, TheFrameClosesUnlessAnotherOutlineFollows) {
       {"other sub-records between outline and apron leave the frame open",
        Blob().Append(ApronOutline({kA})).Append(passedOver).Append(Apron(0, 0)),
        "  <Aprons>\n" + apronA + "  </Aprons>\n\n"},
-      {"an apron after a closed frame reopens it with the latest outline",
+      {"an apron after a closed frame reopens it",
        Blob().Append(ApronOutline({kA})).Append(Apron(0, 0)).Append(passedOver).Append(Apron(0, 0)),
-       "  <Aprons>\n" + apronA + "  </Aprons>\n\n  <Aprons>\n" + apronA + "  </Aprons>\n\n"},
+       "  <Aprons>\n" + apronA + "  </Aprons>\n\n  <Aprons>\n" + bare + "  </Aprons>\n\n"},
       {"an outline without its apron is closed after the last sub-record",
        Blob().Append(ApronOutline({kA})).Append(Apron(0, 0)).Append(ApronOutline({kB})),
        "  <Aprons>\n" + apronA + "  </Aprons>\n\n"},
@@ -135,7 +135,79 @@ TEST(Aprons, AnOutlineDoesNotCarryOverToTheNextAirport) {
       std::string::npos)
       << secondAirport;
   EXPECT_EQ(secondAirport.find("<Vertex"), std::string::npos);
+  EXPECT_EQ(ErrorLines(run), "");
   EXPECT_EQ(kit::XmlProblem(run.document), "");
+}
+
+// An outline's vertices go to the first apron after it. A later apron with
+// no outline of its own before it is written without vertices and reported
+// by its own offset; the next outline starts afresh. A cut outline is
+// reported once, and the apron that takes it up again also gets its line.
+TEST(Aprons, AnOutlineGivesItsVerticesToOneApron) {
+  const std::string asphaltBoth =
+      "    <Apron surface=\"ASPHALT\"\n"
+      "      drawSurface=\"TRUE\"\n"
+      "      drawDetail=\"TRUE\">\n";
+  const std::string concreteSurface =
+      "    <Apron surface=\"CONCRETE\"\n"
+      "      drawSurface=\"TRUE\"\n"
+      "      drawDetail=\"FALSE\">\n";
+  const std::string overlap = "Error: apron at 0x{:x} overlaps data already read in this section\n";
+  Blob passedOver = kit::Record(0x19, Blob().Zeros(2));
+  Blob again = Apron(4, 3);
+  Blob shortOutline = ApronOutline({kA, kB});
+  shortOutline.Put16(7, 3);
+
+  struct Case {
+    const char* what;
+    Blob subrecords;
+    std::string expected;
+    // The messages, each with the offset of its sub-record.
+    std::vector<std::pair<std::string, Blob>> errors;
+  };
+  const Case cases[] = {
+      {"a second apron of one outline, then a new outline",
+       Blob()
+           .Append(ApronOutline({kA, kB}))
+           .Append(Apron(0, 0))
+           .Append(passedOver)
+           .Append(again)
+           .Append(ApronOutline({kC}))
+           .Append(Apron(0, 1)),
+       "  <Aprons>\n" + kConcreteApronStart + kVertexA + kVertexB +
+           "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" + asphaltBoth + "    </Apron>\n" +
+           concreteSurface + kVertexC + "    </Apron>\n  </Aprons>\n\n",
+       {{overlap, again}}},
+      {"three aprons in a row after one outline",
+       Blob().Append(ApronOutline({kD})).Append(Apron(0, 1)).Append(again).Append(Apron(0, 0)),
+       "  <Aprons>\n" + concreteSurface + kVertexD + "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" +
+           asphaltBoth + "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" + kConcreteApronStart +
+           "    </Apron>\n  </Aprons>\n\n",
+       {{overlap, again}, {overlap, Apron(0, 0)}}},
+      {"a cut outline taken up again",
+       Blob().Append(shortOutline).Append(Apron(0, 1)).Append(passedOver).Append(again),
+       "  <Aprons>\n" + concreteSurface + "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" +
+           asphaltBoth + "    </Apron>\n  </Aprons>\n\n",
+       {{"Error: apron outline vertex list at 0x{:x} runs past the end of its sub-record\n",
+         shortOutline},
+        {overlap, again}}},
+  };
+  for (const Case& c : cases) {
+    kit::AirportSpec airport;
+    airport.subrecords = c.subrecords;
+    kit::BglFile file;
+    kit::AddAirports(file, {airport});
+    std::vector<uint8_t> bytes = file.Build();
+    kit::KitRun run = kit::Decompile(bytes);
+    std::string errors;
+    for (const auto& [message, record] : c.errors) {
+      errors += fmt::format(fmt::runtime(message), OffsetOf(bytes, record));
+    }
+    EXPECT_EQ(AirportChildren(run), c.expected) << c.what;
+    EXPECT_EQ(ErrorLines(run), errors) << c.what;
+    EXPECT_EQ(run.exitCode, 2) << c.what;
+    EXPECT_EQ(kit::XmlProblem(run.document), "") << c.what;
+  }
 }
 
 TEST(ApronEdgeLights, RunsOfConnectedEdgesBecomePolylines) {
@@ -202,16 +274,6 @@ TEST(ApronDamage, CutListsAndIndexesPastTheVertexListAreReported) {
        shortOutline, 0,
        "Error: apron outline vertex list at 0x{:x} runs past the end of its sub-record\n",
        "  <Aprons>\n" + kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n"},
-      {"a cut outline is reported once, however many aprons use it",
-       Blob()
-           .Append(shortOutline)
-           .Append(Apron(0, 0))
-           .Append(kit::Record(0x19, Blob().Zeros(2)))
-           .Append(Apron(0, 0)),
-       shortOutline, 0,
-       "Error: apron outline vertex list at 0x{:x} runs past the end of its sub-record\n",
-       "  <Aprons>\n" + kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n  <Aprons>\n" +
-           kConcreteApronStart + "    </Apron>\n  </Aprons>\n\n"},
       {"a cut outline that no apron follows", shortOutline, shortOutline, 0,
        "Error: apron outline vertex list at 0x{:x} runs past the end of its sub-record\n",
        "  <Aprons>\n  </Aprons>\n\n"},

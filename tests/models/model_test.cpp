@@ -198,29 +198,66 @@ TEST(Models, EntriesAndModelsOutsideTheirSubsectionAreNotRead) {
   }
 }
 
-// Entries that name bytes of a model copied out before would write them
-// again: each is reported by the model's file offset and passed over, and
-// the numbering goes on with the next model that is written.
-TEST(Models, EntriesNamingTheBytesOfAnEarlierModelArePassedOver) {
+// An entry naming exactly the bytes of an earlier model shares its file: its
+// own element, its own name, the earlier file, and no number of its own. An
+// entry naming part of them, or more, is reported and passed over.
+TEST(Models, AnExactShareKeepsItsNameAndAPartialOverlapIsPassedOver) {
   const std::string dir = kit::ScratchDir("models-shared");
-  kit::Subsection s = Models(
-      {{{0, 0, 0, 1}, "shared"}, {{0, 0, 0, 2}, "x"}, {{0, 0, 0, 3}, "y"}, {{0, 0, 0, 4}, "own"}});
-  // The data starts at 0x5c; the table of four entries takes 96 bytes, so
-  // "shared" lies at 0xbc. The second entry names the same bytes, the third
-  // the last two of them.
-  const uint32_t shared = 96;
+  kit::Subsection s = Models({{{0, 0, 0, 1}, "shared"},
+                              {{0, 0, 0, 2}, "x"},
+                              {{0, 0, 0, 3}, "y"},
+                              {{0, 0, 0, 4}, "z"},
+                              {{0, 0, 0, 5}, "own"},
+                              {{0, 0, 0, 6}, "w"}});
+  // The data starts at 0x5c; the table of six entries takes 144 bytes, so
+  // "shared" lies at 0xec. The second entry names the same six bytes, the
+  // third the last two of them, the fourth the same start but one byte more,
+  // the sixth the same bytes again after a model of its own.
+  const uint32_t shared = 144;
   s.data.Put32(24 + 16, shared).Put32(24 + 20, 6);
   s.data.Put32(48 + 16, shared + 4).Put32(48 + 20, 2);
+  s.data.Put32(72 + 16, shared).Put32(72 + 20, 7);
+  s.data.Put32(120 + 16, shared).Put32(120 + 20, 6);
   kit::KitRun r = kit::Decompile(BglFile().Section(43, {s}).Build(), dir + "/d.xml");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.Body(), ModelData("00000000000000000000000000000001", dir + "/d_00.mdl") +
-                          ModelData("00000000000000000000000000000004", dir + "/d_01.mdl"));
+                          ModelData("00000000000000000000000000000002", dir + "/d_00.mdl") +
+                          ModelData("00000000000000000000000000000005", dir + "/d_01.mdl") +
+                          ModelData("00000000000000000000000000000006", dir + "/d_00.mdl"));
   EXPECT_EQ(ErrorLines(r.out),
-            "Error: model at 0xbc overlaps data already read in this section\n"
-            "Error: model at 0xc0 overlaps data already read in this section\n");
+            "Error: model at 0xf0 overlaps data already read in this section\n"
+            "Error: model at 0xec overlaps data already read in this section\n");
   EXPECT_EQ(kit::ReadFile(dir + "/d_00.mdl"), "shared");
   EXPECT_EQ(kit::ReadFile(dir + "/d_01.mdl"), "own");
   EXPECT_FALSE(kit::FileExists(dir + "/d_02.mdl"));
+}
+
+// Two entries of identical bytes in a file that holds nothing else: both
+// elements, one file, and the next subsection numbers on from it. Empty
+// models share nothing: each still gets a file.
+TEST(Models, TwoEntriesOfTheSameBytesMakeTwoElementsAndOneFile) {
+  const std::string dir = kit::ScratchDir("models-twins");
+  kit::Subsection s = Models({{{0xa, 0xb, 0xc, 0xd}, "twin"},
+                              {{0x1, 0x2, 0x3, 0x4}, "twin"},
+                              {{0, 0, 0, 7}, ""},
+                              {{0, 0, 0, 8}, ""}});
+  // The second entry points at the first one's bytes, at 96 from the table.
+  s.data.Put32(24 + 16, 96);
+  std::vector<uint8_t> bytes = BglFile().Section(43, {s, Models({{{0, 0, 0, 9}, "next"}})}).Build();
+
+  kit::KitRun r = kit::Decompile(bytes, dir + "/t.xml");
+
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.Body(), ModelData("0000000a0000000b0000000c0000000d", dir + "/t_00.mdl") +
+                          ModelData("00000001000000020000000300000004", dir + "/t_00.mdl") +
+                          ModelData("00000000000000000000000000000007", dir + "/t_01.mdl") +
+                          ModelData("00000000000000000000000000000008", dir + "/t_02.mdl") +
+                          ModelData("00000000000000000000000000000009", dir + "/t_03.mdl"));
+  EXPECT_EQ(r.out.find("Error"), std::string::npos);
+  EXPECT_EQ(kit::ReadFile(dir + "/t_00.mdl"), "twin");
+  EXPECT_EQ(kit::ReadFile(dir + "/t_03.mdl"), "next");
+  EXPECT_FALSE(kit::FileExists(dir + "/t_04.mdl"));
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
 }
 
 TEST(Models, ComeBetweenTheGeopolLinesAndTheExclusionRectangles) {
