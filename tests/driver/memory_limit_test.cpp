@@ -108,7 +108,7 @@ TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
   ASSERT_NE(zero, std::string::npos);
   // The input was read and its decoding had begun when memory ran out.
   EXPECT_NE(lines.substr(0, zero).find("Analyzing file " + input + "\n"), std::string::npos);
-  EXPECT_EQ(lines.substr(zero + 1), "Error: insufficient memory to hold input file\n");
+  EXPECT_EQ(lines.substr(zero + 1), "Error: insufficient memory for the output\n");
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     left.push_back(entry.path().filename().string());

@@ -357,9 +357,11 @@ TEST(SceneryFiles, WalksTheTreeInPathOrderWithoutFollowingFolderLinks) {
 
   SceneryListing listing = FindSceneryFiles(dir);
   EXPECT_EQ(listing.error, "");
-  EXPECT_TRUE(listing.unreadFolders.empty());
   std::vector<std::string> names;
-  for (const SceneryFile& f : listing.files) names.push_back(f.relative);
+  for (const SceneryFile& f : listing.files) {
+    names.push_back(f.relative);
+    EXPECT_EQ(f.problem, "") << f.relative;
+  }
   std::vector<std::string> expected = {"a/b/c.BGL", "a/z.bgl",  "a.bgl/x.bgl",
                                        "top.bgl",   "z/Up.Bgl", "z/alias.bgl"};
   EXPECT_EQ(names, expected);
@@ -467,7 +469,8 @@ TEST(TableFile, ReplacesOnlyItsOwnTables) {
     if (c.before == 4) fs::create_directory(path);
     if (c.before == 5) fs::create_symlink("nowhere.csv", path);
 
-    std::string error = WriteTableFile(path, header, table, c.force);
+    std::string error = WriteTableFile(
+        path, header, [&](CTableFile& file) { file.Write(table.substr(header.size())); }, c.force);
     if (c.reason) {
       EXPECT_EQ(error, "Error: unable to open output file " + path + ": " + c.reason) << c.name;
       if (c.before != 4) {
