@@ -49,6 +49,36 @@ TEST(Csv, QuotesOnlyFieldsThatNeedIt) {
   EXPECT_EQ(CsvRow({"a", "", "b,c"}), "a,,\"b,c\"\r\n");
 }
 
+// Text that a spreadsheet would run as a formula is kept as text; numbers
+// keep their signs.
+TEST(Csv, TextCellsAreNeverFormulas) {
+  struct Case {
+    const char* field;
+    const char* written;
+  } cases[] = {
+      {"=1+2", "'=1+2"},
+      {"+33", "'+33"},
+      {"-x", "'-x"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},
+      {"\rx", "\"'\rx\""},
+      {"=HYPERLINK(\"u\",\"c\")", "\"'=HYPERLINK(\"\"u\"\",\"\"c\"\")\""},
+      {"a=b", "a=b"},
+      {" =x", " =x"},
+      {"'x", "'x"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string row;
+    AppendCsvText(row, c.field);
+    EXPECT_EQ(row, c.written) << c.field;
+  }
+  std::string number;
+  AppendCsvField(number, "-33.500000");
+  EXPECT_EQ(number, "-33.500000");
+  EXPECT_EQ(CsvRow({"=a", "-1"}), "'=a,'-1\r\n");
+}
+
 TEST(AirportTable, CoordinatesInDecimalDegrees) {
   struct Case {
     const char* text;
