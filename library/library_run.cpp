@@ -233,11 +233,11 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   if (folderForm) {
     SceneryListing listing = FindSceneryFiles(options.folder);
     if (!listing.error.empty()) {
-      console.Err(listing.error);
+      console.Err(ShownName(listing.error));
       return 1;
     }
     if (listing.files.empty()) {
-      console.Err(fmt::format("Error: no scenery file found in {}", options.folder));
+      console.Err(ShownName(fmt::format("Error: no scenery file found in {}", options.folder)));
       return 1;
     }
     for (SceneryFile& f : listing.files) {
