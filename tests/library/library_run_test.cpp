@@ -734,9 +734,10 @@ void RemoveBelow(int fd) {
   closedir(dir);
 }
 
-// A folder deeper than the longest path the system opens is a failed row
-// with the system's reason, never passed over in silence.
-TEST(LibraryRun, AFolderBeyondTheLongestPathIsAFailedRow) {
+// A folder deeper than the longest path the system opens, and a link
+// that leads to itself, are failed rows with the system's reason, never
+// passed over in silence.
+TEST(LibraryRun, PathsTheSystemCannotOpenAreFailedRows) {
   std::string root = kit::ScratchDir("library-deep");
   std::string lib = root + "/lib";
   fs::create_directories(lib);
@@ -744,6 +745,7 @@ TEST(LibraryRun, AFolderBeyondTheLongestPathIsAFailedRow) {
   const std::string component(200, 'd');
   const int levels = 25;
   MakeDeepFolders(lib, component, levels);
+  fs::create_symlink("loop.bgl", lib + "/loop.bgl");
   // The first folder whose path is longer than the system opens.
   const long longest = pathconf(lib.c_str(), _PC_PATH_MAX);
   ASSERT_GT(longest, 0);
@@ -758,16 +760,21 @@ TEST(LibraryRun, AFolderBeyondTheLongestPathIsAFailedRow) {
   const std::string problem =
       "Error: unable to read folder " + lib + "/" + relative + ": File name too long";
   EXPECT_EQ(r.out, kBanner +
-                       "2 scenery files: 1 clean, 0 with problems, 1 not decompiled, 0 not of "
+                       "3 scenery files: 1 clean, 0 with problems, 2 not decompiled, 0 not of "
                        "this kind\n"
                        "failed " +
-                       relative + ": " + problem + "\n");
+                       relative + ": " + problem +
+                       "\n"
+                       "failed loop.bgl: Error: unable to open input file " +
+                       lib + "/loop.bgl: Too many levels of symbolic links\n");
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"),
             "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
             "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n" +
                 relative + ",failed,1,,0,0,0,0,0,0,0,0,0,0,1," + problem +
                 "\r\n"
-                "field.bgl,ok,0,field.xml,1,1,0,0,0,0,0,0,0,2,0,\r\n");
+                "field.bgl,ok,0,field.xml,1,1,0,0,0,0,0,0,0,2,0,\r\n"
+                "loop.bgl,failed,1,,0,0,0,0,0,0,0,0,0,0,1,Error: unable to open input file " +
+                lib + "/loop.bgl: Too many levels of symbolic links\r\n");
   RemoveBelow(open(lib.c_str(), O_RDONLY | O_DIRECTORY));
 }
 
