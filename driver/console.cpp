@@ -1,10 +1,39 @@
 #include "driver/console.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
+#include <new>
 
 #include "driver/platform.h"
 
 namespace morvane {
+
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const auto u = static_cast<unsigned char>(c);
+    // The C1 controls in UTF-8 (U+0080 to U+009F) are controls as well:
+    // some terminals take U+009B for the start of a sequence.
+    const bool c1 = u == 0xC2 && i + 1 < name.size() &&
+                    static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (u < 0x20 || u == 0x7F) {
+      shown += fmt::format("\\x{:02x}", u);
+    } else if (c1) {
+      shown += fmt::format("\\x{:02x}\\x{:02x}", u, static_cast<unsigned char>(name[++i]));
+#ifndef _WIN32
+    } else if (c == '\\') {
+      shown += "\\\\";
+#endif
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
 
 CConsole CConsole::InMemory() {
   CConsole c;
@@ -84,6 +113,30 @@ void CConsole::Err(std::string_view line) {
   NoteProblem(line);
   if (recording_) return Record(Recorded::kErr, line);
   Write(2, err_, line);
+}
+
+void CConsole::ErrWithoutMemory(const char* line) {
+  memoryProblem_ = line;
+  const std::string_view text(line);
+  // Whatever finds no room is passed over: the line is counted all the
+  // same, and its text stays in MemoryProblem().
+  try {
+    NoteProblem(text);
+  } catch (const std::bad_alloc&) {
+  }
+  if (recording_ || inMemory_) {
+    try {
+      if (recording_) {
+        Record(Recorded::kErr, text);
+      } else {
+        err_.append(text);
+        err_.push_back('\n');
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    return;
+  }
+  WriteLineWithoutMemory(2, text);
 }
 
 }  // namespace morvane

@@ -19,6 +19,12 @@
 
 namespace morvane {
 
+// A name as a console line, a report or a log shows it: each control
+// character as \xNN and, where the name cannot be a path with the host's
+// '\' separators, a backslash as \\, so that a name can neither break the
+// line nor send the terminal a control sequence.
+std::string ShownName(std::string_view name);
+
 class CConsole : public CLineSink {
  public:
   // A console that writes to the process's standard output and error.
@@ -42,6 +48,12 @@ class CConsole : public CLineSink {
   // Any other line, on standard output or standard error: a problem.
   void Out(std::string_view line) override;
   void Err(std::string_view line);
+  // A line of static text on standard error, printed when memory has run
+  // out: nothing is allocated on the way (a console in memory that finds
+  // no room for it still counts it, and MemoryProblem() tells it).
+  void ErrWithoutMemory(const char* line);
+  // The last line given to ErrWithoutMemory; null when there was none.
+  const char* MemoryProblem() const { return memoryProblem_; }
   // Sends the lines of Out and Progress to standard error as well (the
   // document is on standard output).
   void SetOutToErr(bool on) { outToErr_ = on; }
@@ -74,6 +86,7 @@ class CConsole : public CLineSink {
   bool quiet_ = false;
   size_t problemCount_ = 0;
   std::string firstProblem_;
+  const char* memoryProblem_ = nullptr;
   std::string out_;
   std::string err_;
 };

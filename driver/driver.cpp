@@ -219,7 +219,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
       if (pictures) pictures->Feed(piece);
     });
   }
-  console.Progress(fmt::format(FMT_COMPILE("Analyzing file {}"), options.inputName));
+  console.Progress(fmt::format(FMT_COMPILE("Analyzing file {}"), ShownName(options.inputName)));
 
   WritePrologue(out, options.inputName,
                 options.timeStamp.empty() ? CurrentTimeStamp() : options.timeStamp);
@@ -279,7 +279,7 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
                                 options.inputName, input.reason));
         return 1;
       case InputFile::Status::kNoMemory:
-        console.Err("Error: insufficient memory to hold input file");
+        console.ErrWithoutMemory(kNoMemoryForInput);
         return 1;
       case InputFile::Status::kReadFailed:
         console.Err("Error in reading input file");
@@ -292,7 +292,7 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
     return DecompileLoaded(std::span<const uint8_t>(input.bytes.get(), input.size), options, files,
                            out, console);
   } catch (const std::bad_alloc&) {
-    console.Err("Error: insufficient memory to hold input file");
+    console.ErrWithoutMemory(kNoMemoryForOutput);
     return 1;
   }
 }

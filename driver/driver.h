@@ -15,6 +15,12 @@
 
 namespace morvane {
 
+// What a failed allocation prints: the input did not fit in memory, or
+// what was made of it did not.
+inline constexpr const char* kNoMemoryForInput =
+    "Error: insufficient memory to hold the input file";
+inline constexpr const char* kNoMemoryForOutput = "Error: insufficient memory for the output";
+
 // "x.y.bgl" gives "x.y.xml"; only the last path component (after the last
 // '/', and on Windows also after the last '\' or a drive prefix) is
 // searched for its last '.', which must not be its first character;

@@ -183,6 +183,13 @@ void WriteConsoleLine(int stream, std::string_view line) {
   std::fflush(f);
 }
 
+void WriteLineWithoutMemory(int stream, std::string_view line) {
+  std::fflush(stream == 1 ? stdout : stderr);
+  int fd = stream == 1 ? 1 : 2;
+  (void)_write(fd, line.data(), static_cast<unsigned>(line.size()));
+  (void)_write(fd, "\r\n", 2);
+}
+
 void PrepareStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -232,6 +239,23 @@ void WriteConsoleLine(int stream, std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), f);
   std::fputc('\n', f);
   std::fflush(f);
+}
+
+void WriteLineWithoutMemory(int stream, std::string_view line) {
+  std::fflush(stream == 1 ? stdout : stderr);
+  int fd = stream == 1 ? 1 : 2;
+  // Written whole, however the system splits it.
+  auto put = [fd](const char* data, size_t size) {
+    while (size > 0) {
+      ssize_t n = ::write(fd, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+  };
+  put(line.data(), line.size());
+  put("\n", 1);
 }
 
 void PrepareStandardStreams() {}

@@ -45,6 +45,9 @@ bool IsTerminal(int stream);
 // output (1) or error (2). On a Windows console window the line is shown as
 // UTF-16, so that names outside the console's code page appear as typed.
 void WriteConsoleLine(int stream, std::string_view line);
+// The line and its line break, written with the system's write and no
+// allocation: for the messages of a run that has run out of memory.
+void WriteLineWithoutMemory(int stream, std::string_view line);
 
 // Readies the standard streams at the start of the program: on Windows,
 // output and error are switched to binary so that a document written to

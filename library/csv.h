@@ -11,7 +11,12 @@ namespace morvane {
 
 void AppendCsvField(std::string& row, std::string_view field);
 
-// The fields joined by commas, with the row's CR LF.
+// A field of text, which a spreadsheet must not take for a formula: one
+// that begins with '=', '+', '-', '@', a tab or a carriage return gains a
+// leading "'". Fields of numbers go in with AppendCsvField as they are.
+void AppendCsvText(std::string& row, std::string_view field);
+
+// The fields of text joined by commas, with the row's CR LF.
 std::string CsvRow(std::initializer_list<std::string_view> fields);
 
 }  // namespace morvane

@@ -1,7 +1,9 @@
 #include "library/file_job.h"
 
 #include <functional>
+#include <new>
 #include <string_view>
+#include <vector>
 
 #include "driver/console.h"
 #include "driver/driver.h"
@@ -14,6 +16,9 @@ namespace {
 // Thrown through the decompile by the document's tap when the run is to
 // stop; the unwinding removes what the file had written.
 struct FileAbandoned {};
+
+// The longest message kept for a file that ran out of memory.
+constexpr size_t kMessageRoom = 64;
 
 // The single-file run, with a tap on its document.
 int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> tap,
@@ -28,32 +33,62 @@ int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> t
   return DecompileFile(options, console);
 }
 
+// What is kept of a file whose run ran out of memory: a failed row that
+// says so. Nothing here allocates: the row's texts had their room made
+// before the run, and what it held is let go.
+void NoMemory(const CConsole& console, FileResult& result) {
+  result.exitCode = 1;
+  result.status = FileStatus::kFailed;
+  result.counts = {};
+  std::vector<AirportRow>().swap(result.airports);
+  result.problems = console.ProblemCount() == 0 ? 1 : console.ProblemCount();
+  const char* message = console.MemoryProblem() ? console.MemoryProblem() : kNoMemoryForOutput;
+  const std::string_view text(message);
+  if (result.firstProblem.capacity() >= text.size()) {
+    result.firstProblem.assign(text);
+  } else {
+    result.firstProblem.clear();
+  }
+}
+
 }  // namespace
 
 bool RunFileJob(const FileJob& job, FileResult& result) {
   CConsole console = CConsole::InMemory();
-  CDocumentCensus census(result);
-  // The names its pictures go under, for the page of the library's
-  // airports.
-  if (job.svg && !job.noFiles) census.NamePictures(OutputStem(result.document));
-  bool abandoned = false;
-  auto tap = [&](std::string_view piece) {
-    if (abandoned) return;
-    if (job.stop && job.stop->load(std::memory_order_relaxed)) {
-      abandoned = true;
-      throw FileAbandoned{};
-    }
-    if (job.census) census.Feed(piece);
-  };
   try {
-    result.exitCode = DecompileWithTap(job, tap, console);
-  } catch (const FileAbandoned&) {
-    return false;
+    // Room for the memory message, made while there is memory.
+    result.firstProblem.reserve(kMessageRoom);
+    CDocumentCensus census(result);
+    // The names its pictures go under, for the page of the library's
+    // airports.
+    if (job.svg && !job.noFiles) census.NamePictures(OutputStem(result.document));
+    bool abandoned = false;
+    auto tap = [&](std::string_view piece) {
+      if (abandoned) return;
+      if (job.stop && job.stop->load(std::memory_order_relaxed)) {
+        abandoned = true;
+        throw FileAbandoned{};
+      }
+      if (job.census) census.Feed(piece);
+    };
+    try {
+      result.exitCode = DecompileWithTap(job, tap, console);
+    } catch (const FileAbandoned&) {
+      return false;
+    }
+    if (console.MemoryProblem()) {
+      // The run printed that memory ran out: that is why it failed.
+      NoMemory(console, result);
+      return true;
+    }
+    census.Finish();
+    // The console tells its non-progress lines apart as they are printed.
+    result.problems = console.ProblemCount();
+    result.firstProblem = console.FirstProblem();
+  } catch (const std::bad_alloc&) {
+    NoMemory(console, result);
+    return true;
   }
-  census.Finish();
-  // The console tells its non-progress lines apart as they are printed.
-  result.problems = console.ProblemCount();
-  result.firstProblem = console.FirstProblem();
   if (result.exitCode == 1) {
     // No document: nothing of it counts.
     result.counts = {};

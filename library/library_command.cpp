@@ -1,9 +1,11 @@
 #include "library/library_command.h"
 
+#include <new>
 #include <set>
 #include <string_view>
 #include <utility>
 
+#include "driver/driver.h"
 #include "driver/platform.h"
 #include "library/library_run.h"
 
@@ -54,7 +56,15 @@ bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode
     return false;
   }
   options.progress = !options.quiet && IsTerminal(2);
-  exitCode = RunLibrary(options, console);
+  // Each file's run and the tables report their own failed allocations;
+  // one anywhere else ends the run with the message, the files being
+  // written removed on the way.
+  try {
+    exitCode = RunLibrary(options, console);
+  } catch (const std::bad_alloc&) {
+    console.ErrWithoutMemory(kNoMemoryForOutput);
+    exitCode = 1;
+  }
   return true;
 }
 

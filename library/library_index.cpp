@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <initializer_list>
+
 #include "library/csv.h"
 
 namespace morvane {
@@ -32,12 +34,12 @@ std::string IndexHeader() {
 
 std::string IndexRow(const FileResult& r) {
   std::string row;
-  AppendCsvField(row, r.file);
+  AppendCsvText(row, r.file);
   row += fmt::format(",{},{},", StatusName(r.status), r.exitCode);
-  AppendCsvField(row, r.document);
+  AppendCsvText(row, r.document);
   for (uint64_t count : r.counts) row += fmt::format(",{}", count);
   row += fmt::format(",{},", r.problems);
-  AppendCsvField(row, r.firstProblem);
+  AppendCsvText(row, r.firstProblem);
   row += "\r\n";
   return row;
 }
@@ -58,9 +60,21 @@ std::vector<std::string> AirportCells(const AirportRow& a, std::string_view file
 }
 
 std::string AirportTableRow(const AirportRow& a, std::string_view file) {
-  std::string runways = fmt::format("{}", a.runways);
-  return CsvRow(
-      {a.ident, a.region, a.country, a.state, a.city, a.name, a.lat, a.lon, a.alt, runways, file});
+  std::string row;
+  for (std::string_view text : std::initializer_list<std::string_view>{a.ident, a.region, a.country,
+                                                                       a.state, a.city, a.name}) {
+    AppendCsvText(row, text);
+    row += ',';
+  }
+  // The position, altitude and runway count are numbers, signs and all.
+  for (std::string_view number : std::initializer_list<std::string_view>{a.lat, a.lon, a.alt}) {
+    AppendCsvField(row, number);
+    row += ',';
+  }
+  row += fmt::format("{},", a.runways);
+  AppendCsvText(row, file);
+  row += "\r\n";
+  return row;
 }
 
 }  // namespace morvane

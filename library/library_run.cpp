@@ -2,12 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <new>
 #include <set>
 
 #include "driver/driver.h"
+#include "driver/output_files.h"
 #include "driver/platform.h"
 #include "library/airports_page.h"
 #include "library/file_job.h"
@@ -25,6 +30,8 @@ struct LibraryEntry {
   FileJob job;
   std::string relative;  // the file's name in the tables
   uint64_t size = 0;
+  // Set when the file is not run: the line its row reports.
+  std::string refusal;
 };
 
 struct Slot {
@@ -104,12 +111,85 @@ void MakeOutputFolders(const std::vector<LibraryEntry>& entries) {
   }
 }
 
+// A report line, its names shown so that they cannot break it.
 void Print(CConsole& console, bool toErr, std::string_view line) {
+  std::string shown = ShownName(line);
   if (toErr) {
-    console.Err(line);
+    console.Err(shown);
   } else {
-    console.Out(line);
+    console.Out(shown);
   }
+}
+
+// The name under which a document goes, as any file system would take it:
+// its folder (the same folder by whatever name, once it exists) and its
+// last component in one case, since the output folder may be on a file
+// system that folds case.
+std::string OwnerKey(const std::string& outputName) {
+  const size_t start = LastComponentStart(outputName);
+  std::string folder = outputName.substr(0, start);
+  std::string key;
+  PathStatus st = StatusOf(folder.empty() ? std::string(".") : folder);
+  if (st.exists && st.folder) {
+    key = fmt::format("{}:{}/", st.device, st.index);
+  } else {
+    // A folder still to be made: its whole name, in one case.
+    std::error_code ec;
+    std::filesystem::path whole = std::filesystem::weakly_canonical(PathOf(folder), ec);
+    key = '?';
+    key += ec ? folder : Utf8Of(whole) + "/";
+    for (char& c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  for (size_t i = start; i < outputName.size(); ++i) {
+    char c = outputName[i];
+    key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return key;
+}
+
+// One owner per document name (and so per model file and picture name,
+// which are made from it): of the inputs whose documents would share a
+// name, the first in byte order of the paths is run, every other is
+// refused, whatever the number of jobs.
+void RefuseSharedNames(std::vector<LibraryEntry>& entries) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].refusal.empty()) order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return entries[a].job.inputName < entries[b].job.inputName;
+  });
+  std::map<std::string, size_t> owners;
+  for (size_t i : order) {
+    auto [owner, added] = owners.emplace(OwnerKey(entries[i].job.outputName), i);
+    if (!added) {
+      entries[i].refusal =
+          fmt::format("Error: its document name is taken by {}", entries[owner->second].relative);
+    }
+  }
+}
+
+// Writes the airport table to standard output, row by row. Returns the
+// error line when standard output could not take it, or an empty text.
+std::string ListAirports(const std::vector<FileResult>& results, CConsole& console) {
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  int error = 0;
+  // Each row ends in CR LF; the console adds the LF.
+  auto put = [&](std::string_view row) {
+    if (error != 0) return;
+    errno = 0;
+    console.Out(row.substr(0, row.size() - 1));
+    if (std::ferror(stdout)) error = errno != 0 ? errno : EIO;
+  };
+  put(AirportHeader());
+  for (const FileResult& r : results) {
+    for (const AirportRow& a : r.airports) put(AirportTableRow(a, r.file));
+  }
+  if (error == 0) return {};
+  return fmt::format("Error: unable to write output file -: {}", SystemErrorText(error));
 }
 
 }  // namespace
@@ -150,19 +230,17 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   const bool reportToErr = options.list;
 
   std::vector<LibraryEntry> entries;
-  std::vector<std::string> unreadFolders;
   if (folderForm) {
     SceneryListing listing = FindSceneryFiles(options.folder);
     if (!listing.error.empty()) {
-      console.Err(listing.error);
+      console.Err(ShownName(listing.error));
       return 1;
     }
     if (listing.files.empty()) {
-      console.Err(fmt::format("Error: no scenery file found in {}", options.folder));
+      console.Err(ShownName(fmt::format("Error: no scenery file found in {}", options.folder)));
       return 1;
     }
-    unreadFolders = std::move(listing.unreadFolders);
-    for (const SceneryFile& f : listing.files) {
+    for (SceneryFile& f : listing.files) {
       LibraryEntry e;
       e.job.inputName = JoinPath(options.folder, f.relative);
       e.job.outputName = options.outFolder.empty()
@@ -170,6 +248,7 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
                              : JoinPath(options.outFolder, DeriveOutputName(f.relative));
       e.relative = f.relative;
       e.size = f.size;
+      e.refusal = std::move(f.problem);
       entries.push_back(std::move(e));
     }
   } else {
@@ -195,6 +274,18 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     r.document = DeriveOutputName(e.relative);
   }
   if (toFiles && folderForm && !options.outFolder.empty()) MakeOutputFolders(entries);
+  // The names are settled once the folders are there.
+  if (toFiles) RefuseSharedNames(entries);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].refusal.empty()) continue;
+    FileResult& r = slots[i].result;
+    r.exitCode = 1;
+    r.status = FileStatus::kFailed;
+    r.problems = 1;
+    r.firstProblem = entries[i].refusal;
+    r.document.clear();
+    slots[i].done.store(true, std::memory_order_release);
+  }
 
   if (!options.quiet && !options.list) console.Out("Program Morvane  version 2006-12-30");
 
@@ -209,6 +300,7 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     RunJobs(
         entries.size(), jobs,
         [&](size_t i) {
+          if (!entries[i].refusal.empty()) return;
           if (RunFileJob(entries[i].job, slots[i].result)) {
             slots[i].done.store(true, std::memory_order_release);
           }
@@ -238,52 +330,62 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     results.push_back(std::move(s.result));
   }
 
-  // The tables, from the finished files in path order; none after an
-  // interruption, which would leave them incomplete.
+  // The tables, from the finished files in path order, row by row; none
+  // after an interruption, which would leave them incomplete.
   std::vector<std::string> tableErrors;
+  bool listFailed = false, tablesOutOfMemory = false;
   if (signal == 0) {
-    std::string airports = AirportHeader();
-    for (const FileResult& r : results) {
-      for (const AirportRow& a : r.airports) airports += AirportTableRow(a, r.file);
-    }
-    if (options.list) {
-      // Each row ends in CR LF; the console adds the LF.
-      std::string_view rest = airports;
-      while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        console.Out(rest.substr(0, end));
-        rest.remove_prefix(end + 1);
-      }
-    } else if (folderForm) {
-      std::string index = IndexHeader();
-      for (const FileResult& r : results) index += IndexRow(r);
-      const std::string& top = options.outFolder.empty() ? options.folder : options.outFolder;
-      for (auto [name, header, text] :
-           {std::tuple{kIndexFileName, IndexHeader(), &index},
-            std::tuple{kAirportsFileName, AirportHeader(), &airports}}) {
-        std::string error = WriteTableFile(JoinPath(top, name), header, *text, options.force);
+    try {
+      if (options.list) {
+        std::string error = ListAirports(results, console);
+        if (!error.empty()) {
+          listFailed = true;
+          tableErrors.push_back(std::move(error));
+        }
+      } else if (folderForm) {
+        const std::string& top = options.outFolder.empty() ? options.folder : options.outFolder;
+        auto index = [&](CTableFile& file) {
+          for (const FileResult& r : results) {
+            if (!file.Write(IndexRow(r))) return;
+          }
+        };
+        auto airports = [&](CTableFile& file) {
+          for (const FileResult& r : results) {
+            for (const AirportRow& a : r.airports) {
+              if (!file.Write(AirportTableRow(a, r.file))) return;
+            }
+          }
+        };
+        std::string error =
+            WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(), index, options.force);
         if (!error.empty()) tableErrors.push_back(std::move(error));
-      }
-      // With pictures, the page that shows them beside the airports' table.
-      if (options.svg) {
-        std::string error = WriteAirportsPage(JoinPath(top, kLibraryPageFileName),
-                                              fmt::format("Airports of {}", options.folder), top,
-                                              results, options.force, signals.Stop());
+        error = WriteTableFile(JoinPath(top, kAirportsFileName), AirportHeader(), airports,
+                               options.force);
         if (!error.empty()) tableErrors.push_back(std::move(error));
+        // With pictures, the page that shows them beside the airports' table.
+        if (options.svg) {
+          error = WriteAirportsPage(JoinPath(top, kLibraryPageFileName),
+                                    fmt::format("Airports of {}", options.folder), top, results,
+                                    options.force, signals.Stop());
+          if (!error.empty()) tableErrors.push_back(std::move(error));
+        }
       }
+    } catch (const std::bad_alloc&) {
+      // What was being written is removed as the stack unwinds.
+      tablesOutOfMemory = true;
     }
   }
 
   for (const std::string& line : ReportLines(results, done, signal != 0)) {
     Print(console, reportToErr, line);
   }
-  for (const std::string& line : unreadFolders) Print(console, reportToErr, line);
   for (const std::string& line : tableErrors) Print(console, reportToErr, line);
+  if (tablesOutOfMemory) console.ErrWithoutMemory(kNoMemoryForOutput);
 
   // A signal that came while the tables were written ends the run as well.
   if (signals.Signal() != 0) return 128 + signals.Signal();
-  if (!anyDocument) return 1;
-  return allClean && unreadFolders.empty() && tableErrors.empty() ? 0 : 2;
+  if (!anyDocument || listFailed) return 1;
+  return allClean && tableErrors.empty() && !tablesOutOfMemory ? 0 : 2;
 }
 
 }  // namespace morvane

@@ -14,19 +14,25 @@ struct SceneryFile {
   // ('\\' on Windows, '/' elsewhere).
   std::string relative;
   uint64_t size = 0;  // bytes, as the file system reported them in the walk
+  // Set when the system could not open the path (a folder it cannot read,
+  // a name too long for it, a loop of links): the line to report for it.
+  std::string problem;
 };
 
 struct SceneryListing {
-  std::vector<SceneryFile> files;  // in path order
+  // In path order; among them each path below the folder that the system
+  // could not open, with its problem.
+  std::vector<SceneryFile> files;
   // Set when the folder itself cannot be read: the line to print.
   std::string error;
-  // One line for each folder below it that could not be read.
-  std::vector<std::string> unreadFolders;
 };
 
 // Every regular file (or link to one) below `folder` whose name has the
 // scenery extension, found recursively. Links to folders are not followed,
-// so a link loop is no loop; other files are passed over. The files come
+// so a link loop is no loop; other files are passed over, and so are links
+// that lead nowhere. A folder that cannot be read, and a name with the
+// scenery extension that cannot be looked at (a loop of links, a path too
+// long), are listed with their problem, never passed over. The files come
 // sorted component by component, so "a/z.bgl" comes before "a.bgl/x.bgl"
 // and after "a/b/c.bgl" (with the system's separator).
 SceneryListing FindSceneryFiles(const std::string& folder);

@@ -34,11 +34,11 @@ void CTableFile::Abandon() {
   files_.reset();
 }
 
-std::string WriteTableFile(const std::string& path, std::string_view header, std::string_view text,
-                           bool force) {
+std::string WriteTableFile(const std::string& path, std::string_view header,
+                           const std::function<void(CTableFile&)>& rows, bool force) {
   CTableFile file;
   if (std::string error = file.Open(path, header, force); !error.empty()) return error;
-  file.Write(text);
+  if (file.Write(header)) rows(file);
   return file.Commit();
 }
 

@@ -6,6 +6,7 @@
 // even with `force`.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,9 +43,10 @@ class CTableFile {
   COutputFile* file_ = nullptr;
 };
 
-// Writes `text`, which begins with `header`, to `path`. Returns the error
-// line to report, or an empty text when the file is in place.
-std::string WriteTableFile(const std::string& path, std::string_view header, std::string_view text,
-                           bool force);
+// Writes `header`, then what `rows` writes to the file one row at a time,
+// to `path`. Returns the error line to report, or an empty text when the
+// file is in place.
+std::string WriteTableFile(const std::string& path, std::string_view header,
+                           const std::function<void(CTableFile&)>& rows, bool force);
 
 }  // namespace morvane

@@ -4,27 +4,24 @@
 // error and exit code 1, and leave no file behind, finished or not.
 // It forks and limits the address space: POSIX systems only.
 #ifndef _WIN32
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/run_morvane.h"
 #include "driver/console.h"
 #include "driver/driver.h"
+#include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 
 namespace morvane {
 namespace {
-
-using kit::Blob;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitizer = true;
@@ -32,47 +29,13 @@ constexpr bool kSanitizer = true;
 constexpr bool kSanitizer = false;
 #endif
 
-// A name list of 65535 identifiers that all name the first string of each
-// list (a record of 1.3 MB whose entries take about 10 MB once read), and
-// an airport section for it to be read for.
-std::vector<uint8_t> LargeNameList() {
-  constexpr uint32_t kEntries = 0xFFFF;
-  Blob record;
-  record.Zeros(6);
-  for (int list = 0; list < 5; ++list) record.U16(1);
-  record.U16(kEntries);
-  const uint32_t lists = 42;
-  for (uint32_t list = 0; list < 5; ++list) record.U32(lists + 6 * list);
-  record.U32(lists + 6 * 5);
-  for (int list = 0; list < 5; ++list) record.U32(0).Str("x");
-  for (uint32_t i = 0; i < kEntries; ++i) {
-    record.Zeros(8).U32(kit::IdentField(fmt::format("K{}", i % 10000))).Zeros(8);
-  }
-  return kit::BglFile().Section(39, {{0, 1, record}}).Section(3, {}).Build();
-}
-
-// The address space the process has mapped, in bytes.
-rlim_t MappedBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmSize:") {
-      rlim_t kb = 0;
-      status >> kb;
-      return kb * 1024;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0;
-}
-
 TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
   if (kSanitizer) {
     GTEST_SKIP() << "the sanitizers reserve the address space and end the process themselves";
   }
   const std::string dir = kit::ScratchDir("memory-limit");
   const std::string input = dir + "/names.bgl";
-  kit::WriteFile(input, LargeNameList());
+  kit::WriteFile(input, kit::LargeNameListFile());
 
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -84,7 +47,7 @@ TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
     const std::string output = dir + "/names.xml";
     const char* argv[] = {"Morvane", input.c_str(), output.c_str()};
     // Room for the input and the output block, not for the entries.
-    const rlim_t limit = MappedBytes() + (6 << 20);
+    const rlim_t limit = kit::MappedBytes() + (6 << 20);
     struct rlimit rl = {limit, limit};
     if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(99);
     int code = RunMorvane(3, argv, console);
@@ -108,7 +71,7 @@ TEST(MemoryLimit, AFailedAllocationEndsTheRunWithTheMemoryMessageAndNoFile) {
   ASSERT_NE(zero, std::string::npos);
   // The input was read and its decoding had begun when memory ran out.
   EXPECT_NE(lines.substr(0, zero).find("Analyzing file " + input + "\n"), std::string::npos);
-  EXPECT_EQ(lines.substr(zero + 1), "Error: insufficient memory to hold input file\n");
+  EXPECT_EQ(lines.substr(zero + 1), "Error: insufficient memory for the output\n");
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     left.push_back(entry.path().filename().string());

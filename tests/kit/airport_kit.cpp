@@ -114,4 +114,20 @@ Blob AirportSummaryRecord(std::string_view ident, uint32_t fuel) {
   return Record(0x2C, Blob().Zeros(14).U32(IdentField(ident)).Zeros(16).U32(fuel));
 }
 
+std::vector<uint8_t> LargeNameListFile() {
+  constexpr uint32_t kEntries = 0xFFFF;
+  Blob record;
+  record.Zeros(6);
+  for (int list = 0; list < 5; ++list) record.U16(1);
+  record.U16(kEntries);
+  const uint32_t lists = 42;
+  for (uint32_t list = 0; list < 5; ++list) record.U32(lists + 6 * list);
+  record.U32(lists + 6 * 5);
+  for (int list = 0; list < 5; ++list) record.U32(0).Str("x");
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    record.Zeros(8).U32(IdentField("K" + std::to_string(i % 10000))).Zeros(8);
+  }
+  return BglFile().Section(39, {{0, 1, record}}).Section(3, {}).Build();
+}
+
 }  // namespace morvane::kit

@@ -21,6 +21,12 @@ struct NameListSpec {
 // One name-list record (the data of one subsection of section type 39).
 Blob NameListRecord(const std::vector<NameListSpec>& airports);
 
+// A file of 1.3 MB whose decoding needs far more memory than the file: a
+// name list of 65535 identifiers that all name the first string of each
+// list (about 10 MB once read), and an airport section for it to be read
+// for.
+std::vector<uint8_t> LargeNameListFile();
+
 struct AirportSpec {
   std::string ident = "KMVN";
   uint32_t rawLat = RawLat(47.5);

@@ -148,6 +148,20 @@ std::string ScratchDir(std::string_view name) {
 
 std::string ProgramPath() { return MORVANE_EXE; }
 
+uint64_t MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      uint64_t kb = 0;
+      status >> kb;
+      return kb * 1024;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0;
+}
+
 #ifdef _WIN32
 
 namespace {

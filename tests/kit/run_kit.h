@@ -64,6 +64,10 @@ bool FileExists(const std::string& path);
 // A fresh empty directory for the test's files.
 std::string ScratchDir(std::string_view name);
 
+// The address space the process has mapped, in bytes (0 where the system
+// does not tell it).
+uint64_t MappedBytes();
+
 // "\r\n" into "\n".
 std::string Unix(std::string_view crlf);
 

@@ -50,6 +50,36 @@ TEST(Csv, QuotesOnlyFieldsThatNeedIt) {
   EXPECT_EQ(CsvRow({"a", "", "b,c"}), "a,,\"b,c\"\r\n");
 }
 
+// Text that a spreadsheet would run as a formula is kept as text; numbers
+// keep their signs.
+TEST(Csv, TextCellsAreNeverFormulas) {
+  struct Case {
+    const char* field;
+    const char* written;
+  } cases[] = {
+      {"=1+2", "'=1+2"},
+      {"+33", "'+33"},
+      {"-x", "'-x"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},
+      {"\rx", "\"'\rx\""},
+      {"=HYPERLINK(\"u\",\"c\")", "\"'=HYPERLINK(\"\"u\"\",\"\"c\"\")\""},
+      {"a=b", "a=b"},
+      {" =x", " =x"},
+      {"'x", "'x"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string row;
+    AppendCsvText(row, c.field);
+    EXPECT_EQ(row, c.written) << c.field;
+  }
+  std::string number;
+  AppendCsvField(number, "-33.500000");
+  EXPECT_EQ(number, "-33.500000");
+  EXPECT_EQ(CsvRow({"=a", "-1"}), "'=a,'-1\r\n");
+}
+
 TEST(AirportTable, CoordinatesInDecimalDegrees) {
   struct Case {
     const char* text;
@@ -366,9 +396,11 @@ TEST(SceneryFiles, WalksTheTreeInPathOrderWithoutFollowingFolderLinks) {
 
   SceneryListing listing = FindSceneryFiles(dir);
   EXPECT_EQ(listing.error, "");
-  EXPECT_TRUE(listing.unreadFolders.empty());
   std::vector<std::string> names;
-  for (const SceneryFile& f : listing.files) names.push_back(f.relative);
+  for (const SceneryFile& f : listing.files) {
+    names.push_back(f.relative);
+    EXPECT_EQ(f.problem, "") << f.relative;
+  }
   std::vector<std::string> expected = {"a/b/c.BGL", "a/z.bgl",  "a.bgl/x.bgl",
                                        "top.bgl",   "z/Up.Bgl", "z/alias.bgl"};
   EXPECT_EQ(names, expected);
@@ -478,7 +510,8 @@ TEST(TableFile, ReplacesOnlyItsOwnTables) {
     if (c.before == 4) fs::create_directory(path);
     if (c.before == 5) fs::create_symlink("nowhere.csv", path);
 
-    std::string error = WriteTableFile(path, header, table, c.force);
+    std::string error = WriteTableFile(
+        path, header, [&](CTableFile& file) { file.Write(table.substr(header.size())); }, c.force);
     if (c.reason) {
       EXPECT_EQ(error, "Error: unable to open output file " + path + ": " + c.reason) << c.name;
       if (c.before != 4) {
