@@ -13,9 +13,11 @@
 
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
+#include "kit/object_kit.h"
 #include "kit/raw_bgl.h"
 #include "kit/run_kit.h"
 #include "kit/runway_kit.h"
+#include "kit/taxiway_kit.h"
 
 namespace {
 
@@ -251,6 +253,49 @@ std::vector<uint8_t> AirportsMany(uint32_t scale) {
   return BglFile().Section(39, {{0, 1, NameList(idents, name)}}).Section(3, airports).Build();
 }
 
+// 4000 x scale airports in a row along one latitude (`alongLatitude`) or
+// one longitude, each with taxiway points around it and four sign groups
+// inside them, stored in subsections of 256 airports.
+std::vector<uint8_t> AirportsInARow(uint32_t scale, bool alongLatitude) {
+  const uint32_t n = 4000 * scale;
+  // Airports at least their own extent apart, wherever the row ends.
+  const double span = alongLatitude ? 340.0 : 170.0;
+  const double step = std::min(0.05, span / n);
+  const double half = step / 4;
+  std::vector<std::string> idents;
+  std::vector<morvane::kit::Subsection> airports;
+  Blob groups;
+  morvane::kit::SignSpec sign;
+  for (uint32_t i = 0; i < n; ++i) {
+    const double along = -span / 2 + step * i;
+    const double lat = alongLatitude ? 45.0 : along;
+    const double lon = alongLatitude ? along : 7.5;
+    morvane::kit::AirportSpec a = PlainAirport(Ident('P', i));
+    a.rawLat = RawLat(lat);
+    a.rawLon = RawLon(lon);
+    Blob points;
+    points.Append(morvane::kit::TaxiwayPoint(1, 0, RawLat(lat - half), RawLon(lon - half)));
+    points.Append(morvane::kit::TaxiwayPoint(1, 0, RawLat(lat + half), RawLon(lon + half)));
+    a.subrecords = morvane::kit::TaxiwayList(0x1A, 2, points);
+    if (i % 256 == 0) airports.push_back({0, 0, Blob()});
+    airports.back().count++;
+    airports.back().data.Append(morvane::kit::AirportRecord(a));
+    idents.push_back(a.ident);
+    // One sign each, so that no sign's alignment depends on the file offset.
+    for (int g = 0; g < 4; ++g) {
+      const double d = half * (g - 1.5) / 2;
+      groups.Append(morvane::kit::SignGroup(RawLat(lat + d), RawLon(lon - d), {sign}, 0));
+    }
+  }
+  return BglFile()
+      .Section(39, NameListSubsections(idents))
+      .Section(37, {{0, 4 * n, groups}})
+      .Section(3, airports)
+      .Build();
+}
+std::vector<uint8_t> AirportsOneLatitude(uint32_t scale) { return AirportsInARow(scale, true); }
+std::vector<uint8_t> AirportsOneLongitude(uint32_t scale) { return AirportsInARow(scale, false); }
+
 struct Case {
   const char* name;
   std::vector<uint8_t> (*build)(uint32_t scale);
@@ -269,6 +314,10 @@ const Case kCases[] = {
     {"apron-reused", ApronReused, "apron records that all follow one outline"},
     {"nametext-shared", NameTextShared, "airports that all share one long name"},
     {"airports-many", AirportsMany, "small airport subsections sharing one long name"},
+    {"signs-one-latitude", AirportsOneLatitude,
+     "airports along one latitude, each with its own taxiway points and sign groups"},
+    {"signs-one-longitude", AirportsOneLongitude,
+     "airports along one longitude, each with its own taxiway points and sign groups"},
 };
 
 }  // namespace

@@ -269,7 +269,7 @@ class CPieceTakes {
   };
 
   // `shared`: the run whose lists the section found; its sign groups must
-  // be in latitude order (CSignGroups::Prepare) before pieces look.
+  // be in their grid (CSignGroups::Prepare) before pieces look.
   CPieceTakes(const CRunContext& shared, const Committed* c)
       : names(shared.nameList, c ? &c->names : nullptr),
         ils(shared.ilsList, c ? &c->ils : nullptr),

@@ -249,11 +249,18 @@ class CEntryBuckets {
 };
 
 // The taxiway-sign groups. An airport takes the groups that lie inside the
-// extent of its taxiway points; the groups are ordered by latitude once,
-// when the first airport asks after the last group was added, so that a
-// band of latitude is found without a walk over every group.
+// extent of its taxiway points. The groups are put into a grid once, when
+// the first airport asks after the last group was added: rows of latitude
+// of 2^kRowBits raw units (about 2.4 km, the size of an airport), and in
+// each row the groups in order of longitude. An airport looks into the rows
+// its extent covers and, in each, at the groups within its longitudes only,
+// so that airports side by side along a latitude or a longitude look only
+// at their own groups.
 class CSignGroups {
  public:
+  static constexpr int kRowBits = 16;
+  static constexpr uint32_t RowOf(uint32_t lat) { return lat >> kRowBits; }
+
   void Add(CObjectListEntry group) {
     groups_.push_back(Group{group, groups_.size(), false});
     ++left_;
@@ -280,27 +287,63 @@ class CSignGroups {
   }
 
   // Looking without taking, for airports written apart on several threads
-  // (CSignTakes below): groups by their slot in latitude order.
-  // Puts the groups in latitude order; done before looking.
+  // (CSignTakes below): groups by their slot in the grid.
+  // Puts the groups into the grid; done before looking.
   void Prepare() {
     if (sorted_) return;
-    std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
-      return a.entry.m_dwLat < b.entry.m_dwLat;
+    std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+      const uint64_t ka = KeyOf(a), kb = KeyOf(b);
+      return ka != kb ? ka < kb : a.order < b.order;
     });
     sorted_ = true;
   }
   size_t SlotCount() const { return groups_.size(); }
-  // fn(size_t slot) for every group inside the extent, taken or not.
+  // fn(size_t slot) for every group inside the extent, taken or not, in no
+  // particular order.
   template <class Fn>
   void ForEachInExtent(uint32_t minLat, uint32_t maxLat, uint32_t minLon, uint32_t maxLon,
                        Fn&& fn) const {
-    auto first =
-        std::lower_bound(groups_.begin(), groups_.end(), minLat,
-                         [](const Group& g, uint32_t lat) { return g.entry.m_dwLat < lat; });
-    for (auto it = first; it != groups_.end() && it->entry.m_dwLat <= maxLat; ++it) {
-      if (it->entry.m_dwLon >= minLon && it->entry.m_dwLon <= maxLon) {
+    if (minLat > maxLat || minLon > maxLon) return;
+    using It = std::vector<Group>::const_iterator;
+    auto from = [](It first, It last, uint64_t key) {
+      return std::lower_bound(first, last, key,
+                              [](const Group& g, uint64_t k) { return KeyOf(g) < k; });
+    };
+    const uint32_t firstRow = RowOf(minLat), lastRow = RowOf(maxLat);
+    // The rows of the extent, whole.
+    const It bandFirst = from(groups_.begin(), groups_.end(), Key(firstRow, 0));
+    const It bandEnd = from(bandFirst, groups_.end(), Key(lastRow + 1, 0));
+    auto visit = [&](It it) {
+      const CObjectListEntry& e = it->entry;
+      if (e.m_dwLat >= minLat && e.m_dwLat <= maxLat && e.m_dwLon >= minLon &&
+          e.m_dwLon <= maxLon) {
         fn(static_cast<size_t>(it - groups_.begin()));
       }
+    };
+    // An extent of more rows than the band holds groups (a huge or damaged
+    // one) walks the band's groups: each search below costs more than a
+    // look at one group.
+    if (static_cast<uint64_t>(lastRow - firstRow) + 1 >
+        static_cast<uint64_t>(bandEnd - bandFirst)) {
+      for (It it = bandFirst; it != bandEnd; ++it) visit(it);
+      return;
+    }
+    // Otherwise each row that holds groups is searched for the first group
+    // at or east of minLon and walked up to maxLon; rows without groups are
+    // passed over by the search.
+    It it = from(bandFirst, bandEnd, Key(firstRow, minLon));
+    while (it != bandEnd) {
+      const uint32_t row = RowOf(it->entry.m_dwLat);
+      if (it->entry.m_dwLon < minLon) {  // the search went on into a later row
+        it = from(it, bandEnd, Key(row, minLon));
+        continue;
+      }
+      for (; it != bandEnd && RowOf(it->entry.m_dwLat) == row && it->entry.m_dwLon <= maxLon;
+           ++it) {
+        visit(it);
+      }
+      if (row == lastRow) break;
+      it = from(it, bandEnd, Key(row + 1, minLon));
     }
   }
   bool Taken(size_t slot) const { return groups_[slot].taken; }
@@ -340,6 +383,12 @@ class CSignGroups {
     size_t order;  // place in the order of Add
     bool taken;
   };
+  // A group's place in the grid: its row, then its longitude.
+  static constexpr uint64_t Key(uint32_t row, uint32_t lon) {
+    return static_cast<uint64_t>(row) << 32 | lon;
+  }
+  static uint64_t KeyOf(const Group& g) { return Key(RowOf(g.entry.m_dwLat), g.entry.m_dwLon); }
+
   std::vector<Group> groups_;
   std::vector<size_t> inside_;
   size_t left_ = 0;

@@ -184,5 +184,66 @@ TEST(TaxiwaySigns, WrittenInsideTheAirportWhoseTaxiwayPointsHoldThem) {
   EXPECT_EQ(body.find("OUT"), std::string::npos);
 }
 
+TEST(TaxiwaySigns, AGroupInTheTaxiwayPointsOfTwoAirportsGoesToTheFirstInTheFile) {
+  // Raw latitude 2^27 (N45) begins a row of the groups' grid. The first
+  // airport's points span 20000 raw units north of it to 10000 south, the
+  // second's 5000 to 40000 south, further east; the two overlap. Each
+  // airport stands in a subsection of its own, so that the runs in pieces
+  // see them apart.
+  const uint32_t lat = 1u << 27;
+  const uint32_t lon = kLon0;
+  struct Place {
+    const char* label;
+    uint32_t lat, lon;
+  } places[] = {
+      {"BOTH", lat + 6000, lon + 25000},     // inside both
+      {"ROWEND", lat - 1, lon + 100},        // the last latitude of the row before
+      {"ROWSTART", lat, lon + 100},          // the first of the row
+      {"EAST", lat, lon + 30001},            // just east of the first, north of the second
+      {"NORTH", lat - 20001, lon},           // just north of the first
+      {"SECOND", lat + 40000, lon + 50000},  // the second's south-east corner
+      {"CORNER", lat + 5000, lon + 20000},   // the second's north-west corner, inside the first
+  };
+  Blob objects;
+  for (const Place& p : places) {
+    kit::SignSpec sign;
+    sign.label = p.label;
+    objects.Append(kit::SignGroup(p.lat, p.lon, {sign}, 0));
+  }
+  auto airport = [&](const std::string& ident, uint32_t north, uint32_t south, uint32_t west,
+                     uint32_t east) {
+    kit::AirportSpec a;
+    a.ident = ident;
+    a.rawLat = lat;
+    a.rawLon = lon;
+    a.subrecords = TaxiwayPoints({{north, west}, {south, east}});
+    return kit::AirportRecord(a);
+  };
+  kit::BglFile file;
+  file.Section(37, {{0, static_cast<uint32_t>(std::size(places)), objects}});
+  file.Section(39, {{0, 2, kit::NameListRecord({{"KAAA"}, {"KBBB"}})}});
+  file.Section(3, {{0, 1, airport("KAAA", lat - 20000, lat + 10000, lon, lon + 30000)},
+                   {0, 1, airport("KBBB", lat + 5000, lat + 40000, lon + 20000, lon + 50000)}});
+  kit::KitRun r = kit::Decompile(file.Build());
+
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(kit::XmlProblem(r.document), "");
+  EXPECT_TRUE(
+      r.out.ends_with("Warning: 2 taxiway sign groups not written: no airport's taxiway "
+                      "points surround them\n"))
+      << r.out;
+  const std::string body = r.Body();
+  const size_t second = body.find("<Airport ident=\"KBBB\"");
+  ASSERT_NE(second, std::string::npos) << body;
+  std::vector<std::string> first, later;
+  for (size_t at = body.find("label=\""); at != std::string::npos;
+       at = body.find("label=\"", at + 1)) {
+    const size_t from = at + 7;
+    (at < second ? first : later).push_back(body.substr(from, body.find('"', from) - from));
+  }
+  EXPECT_EQ(first, (std::vector<std::string>{"BOTH", "ROWEND", "ROWSTART", "CORNER"}));
+  EXPECT_EQ(later, (std::vector<std::string>{"SECOND"}));
+}
+
 }  // namespace
 }  // namespace morvane
