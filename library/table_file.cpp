@@ -21,12 +21,12 @@ bool CTableFile::Write(std::string_view piece) {
 }
 
 std::string CTableFile::Commit() {
-  std::string failedName;
-  bool ok = file_ && file_->Close() && files_->Commit(failedName);
+  std::string error;
+  bool ok = file_ && file_->Close() && files_->Commit(error);
   file_ = nullptr;
   if (ok) return {};
   files_.reset();
-  return fmt::format("Error: unable to write output file {}", path_);
+  return error.empty() ? fmt::format("Error: unable to write output file {}", path_) : error;
 }
 
 void CTableFile::Abandon() {
