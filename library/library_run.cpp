@@ -258,18 +258,26 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
       std::string index = IndexHeader();
       for (const FileResult& r : results) index += IndexRow(r);
       const std::string& top = options.outFolder.empty() ? options.folder : options.outFolder;
+      // The tables and the page are one set: all of them are put in place
+      // together, or none.
+      COutputFiles tables(options.force);
       for (auto [name, header, text] :
            {std::tuple{kIndexFileName, IndexHeader(), &index},
             std::tuple{kAirportsFileName, AirportHeader(), &airports}}) {
-        std::string error = WriteTableFile(JoinPath(top, name), header, *text, options.force);
+        std::string error = WriteTableFile(JoinPath(top, name), header, *text, tables);
         if (!error.empty()) tableErrors.push_back(std::move(error));
       }
       // With pictures, the page that shows them beside the airports' table.
       if (options.svg) {
         std::string error = WriteAirportsPage(JoinPath(top, kLibraryPageFileName),
                                               fmt::format("Airports of {}", options.folder), top,
-                                              results, options.force, signals.Stop());
+                                              results, tables, signals.Stop());
         if (!error.empty()) tableErrors.push_back(std::move(error));
+      }
+      // A signal that came while they were written leaves what was there.
+      std::string error;
+      if (tableErrors.empty() && signals.Signal() == 0 && !tables.Commit(error)) {
+        tableErrors.push_back(std::move(error));
       }
     }
   }

@@ -16,6 +16,21 @@ std::string CTableFile::Open(const std::string& path, std::string_view header, b
   return {};
 }
 
+std::string CTableFile::Open(const std::string& path, std::string_view header, COutputFiles& set) {
+  Abandon();
+  path_ = path;
+  std::string reason;
+  file_ = set.Create(path, OutputKind::kTable, reason, header);
+  if (!file_) return fmt::format("Error: unable to open output file {}: {}", path, reason);
+  return {};
+}
+
+std::string CTableFile::Close() {
+  bool ok = file_ && file_->Close();
+  file_ = nullptr;
+  return ok ? std::string() : fmt::format("Error: unable to write output file {}", path_);
+}
+
 bool CTableFile::Write(std::string_view piece) {
   return file_ && file_->Write(piece.data(), piece.size());
 }
@@ -40,6 +55,18 @@ std::string WriteTableFile(const std::string& path, std::string_view header, std
   if (std::string error = file.Open(path, header, force); !error.empty()) return error;
   file.Write(text);
   return file.Commit();
+}
+
+}  // namespace morvane
+
+namespace morvane {
+
+std::string WriteTableFile(const std::string& path, std::string_view header, std::string_view text,
+                           COutputFiles& set) {
+  CTableFile file;
+  if (std::string error = file.Open(path, header, set); !error.empty()) return error;
+  file.Write(text);
+  return file.Close();
 }
 
 }  // namespace morvane

@@ -367,7 +367,8 @@ TEST(LibraryRun, KeepsATableItDidNotWrite) {
                           "/out/morvane-index.csv: it was not written by Morvane (--force "
                           "replaces it)\n");
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), mine);
-  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-airports.csv"), kAirports);
+  // The tables are put in place together or not at all.
+  EXPECT_FALSE(fs::exists(root + "/out/morvane-airports.csv"));
 
   kit::KitRun forced = kit::RunProgram({"-f", lib, root + "/out"});
   EXPECT_EQ(forced.exitCode, 2);
