@@ -360,9 +360,15 @@ bool ParseTemporaryName(std::string_view name, uint64_t& pid, uint64_t& start) {
 // A name no other run is likely to pick: its creator's process id and
 // start time, then a random part different for each call in the process.
 std::string TemporaryName() {
-  static const uint64_t pid = OwnProcessId();
-  static const uint64_t start = ProcessStartTime(pid);
-  static const uint64_t seed = [] {
+  // Looked up again in a process forked from this one.
+  static std::atomic<uint64_t> knownPid{0}, knownStart{0};
+  const uint64_t pid = OwnProcessId();
+  if (knownPid.load() != pid) {
+    knownStart.store(ProcessStartTime(pid));
+    knownPid.store(pid);
+  }
+  const uint64_t start = knownStart.load();
+  static const uint64_t seed = [pid] {
     uint64_t s = pid << 32;
     try {
       std::random_device device;
@@ -1341,23 +1347,26 @@ void COutputFiles::Discard() {
 }
 
 void InstallSignalCleanup() {
-  static std::once_flag once;
 #ifdef _WIN32
+  static std::once_flag once;
   std::call_once(once, [] { SetConsoleCtrlHandler(RemoveTemporariesAndExit, TRUE); });
 #else
-  std::call_once(once, [] {
-    for (int s : kCleanupSignals) {
-      struct sigaction old {};
-      if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveTemporariesAndExit;
-      sigfillset(&action.sa_mask);
-      ::sigaction(s, &action, nullptr);
+  // Looked at each time, not once per process: a process forked from this
+  // one may have set the signals back to their defaults.
+  for (int s : kCleanupSignals) {
+    struct sigaction old {};
+    if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN ||
+        old.sa_handler == RemoveTemporariesAndExit) {
+      continue;
     }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
-  });
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndExit;
+    sigfillset(&action.sa_mask);
+    ::sigaction(s, &action, nullptr);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 #endif
 }
 
