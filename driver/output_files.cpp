@@ -26,6 +26,7 @@
 #include <mutex>
 #include <new>
 #include <random>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -572,11 +573,10 @@ bool RemoveName(const std::string& name) { return ::unlink(name.c_str()) == 0; }
 // first time this process writes there.
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::mutex lock;
-  static std::vector<std::string> seen;
+  static std::set<std::string> seen;
   {
     std::lock_guard guard(lock);
-    if (std::find(seen.begin(), seen.end(), folder) != seen.end()) return;
-    seen.push_back(folder);
+    if (!seen.insert(folder).second) return;
   }
   uint64_t pid = 0, start = 0;
 #ifdef _WIN32
@@ -1222,7 +1222,7 @@ bool COutputFiles::Commit(std::string& error) {
     NameState now;
     bool ours = false;
     std::string reason = Refusal(f.name_, f.kind_, {}, now, ours);
-    if (reason.empty() || f.kind_ == OutputKind::kTable) {
+    if (reason.empty()) {
       // What is there now may be replaced, but it is not what was there
       // when the run began: it is another run's, and left to it.
       reason = SystemErrorText(EEXIST);
