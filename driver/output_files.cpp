@@ -521,7 +521,9 @@ NameState StateOf(const std::string& name) {
   NameState state;
   if (!GetFileAttributesExW(Widen(name).c_str(), GetFileExInfoStandard, &data)) return state;
   state.exists = true;
-  state.inode = data.dwFileAttributes;
+  // A folder is told apart from a file; the other attributes may change
+  // with a rename.
+  state.inode = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   state.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   state.modifiedSeconds =
       static_cast<int64_t>(static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
