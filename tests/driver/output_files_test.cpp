@@ -935,6 +935,25 @@ TEST(OutputFiles, ASignalDuringTheRenamesRestoresEverything) {
       EXPECT_EQ(r.exitCode, 128 + signal) << at;
       EXPECT_EQ(Snapshot(f.dir), before) << at;
     }
+    // The model files are in place and the document waits on a full pipe
+    // that nobody reads: the signal moves the model files back.
+    Folder f = FreshFolder("copy-signal" + std::to_string(signal), SceneryFile(20000));
+    EarlierRun(f.dir);
+    std::map<std::string, std::string> before = Snapshot(f.dir);
+    SpawnSetup setup = InFolder(f.dir);
+    setup.stdoutPipe = true;
+    setup.whileRunning = [&](pid_t pid) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (kit::ReadFile(f.dir + "/in_01.mdl") != kModel1 &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(pid, signal);
+    };
+    Spawned r = Spawn({"-f", "in.bgl", "-"}, setup);
+    EXPECT_EQ(r.exitCode, 128 + signal) << "copying";
+    EXPECT_EQ(Snapshot(f.dir), before) << "copying";
   }
 }
 
