@@ -158,13 +158,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   return line;
 }
 
-bool HasSceneryExtension(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view ext = name.substr(name.size() - 4);
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return ext[0] == '.' && lower(ext[1]) == 'b' && lower(ext[2]) == 'g' && lower(ext[3]) == 'l';
-}
-
 bool IsSceneryFile(const std::string& name) {
   // A folder is none, whatever its name.
   if (StatusOf(name).folder) return false;

@@ -30,9 +30,6 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// True for names that end in ".bgl", in any mix of upper and lower case.
-bool HasSceneryExtension(std::string_view name);
-
 // True when the name is not a folder and either has the scenery extension
 // (whether or not such a file exists, and whatever it holds) or is a file
 // that begins with the scenery file's header magic. Two or more names that

@@ -145,20 +145,10 @@ namespace {
 bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& console,
                   COutputBudget& budget) {
   if (!budget.Charge(picture.svg.size())) return false;
-  std::string reason;
-  COutputFile* file = files.Create(picture.fileName, OutputKind::kCompanion, reason);
-  if (!file) {
-    console.Err(fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"),
-                            picture.fileName, reason));
-    return false;
-  }
-  bool written = file->Write(picture.svg.data(), picture.svg.size());
-  if (!file->Close() || !written) {
-    console.Err(
-        fmt::format(FMT_COMPILE("Error: unable to write output file {}"), picture.fileName));
-    return false;
-  }
-  return true;
+  std::string error;
+  if (files.WriteCompanion(picture.fileName, picture.svg, error)) return true;
+  console.Err(error);
+  return false;
 }
 
 // The run on a loaded file: the document goes to `out`, opened on a file of
@@ -183,16 +173,19 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     out.OpenInMemory();
   } else if (options.noFiles) {
     out.OpenDiscarding();
-  } else if (options.toStdout) {
-    out.Open(*files.StandardOutput());
   } else {
+    // The document goes to a temporary, standard output's too, so that no
+    // byte of it is seen before every file of the run is known to be made.
     std::string reason;
-    COutputFile* document = files.Create(options.outputName, OutputKind::kDocument, reason);
+    COutputFile* document = options.toStdout
+                                ? files.StandardOutput(reason)
+                                : files.Create(options.outputName, OutputKind::kDocument, reason);
     if (!document) {
-      console.Err(fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"),
-                              options.outputName, reason));
+      console.Err(fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"), documentName,
+                              reason));
       return 1;
     }
+    files.SetCompanionStem(OutputStem(modelsAfter));
     out.Open(*document);
   }
   // A run that ends early (an exception) writes no more of the document.
@@ -248,9 +241,8 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     return 1;
   }
   if (otherWriteFailed || picturesFailed) return 1;
-  std::string failedName;
-  if (!files.Commit(failedName)) {
-    console.Err(fmt::format(FMT_COMPILE("Error: unable to write output file {}"), failedName));
+  if (std::string error; !files.Commit(error)) {
+    console.Err(error);
     return 1;
   }
   // Written, but any line other than a progress line means that part of

@@ -13,20 +13,25 @@
 
 #include <shared_mutex>
 #else
+#include <dirent.h>
 #include <pthread.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <random>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "driver/driver.h"
 #include "driver/platform.h"
 
 namespace morvane {
@@ -98,13 +103,25 @@ void ReleaseTemporary(TemporaryNode* node) {
   node->state.compare_exchange_strong(expected, TemporaryNode::kFree, std::memory_order_acq_rel);
 }
 
+// Runs that are putting their files in place, and whether the process is
+// ending on a signal. A signal that comes while a run puts its files in
+// place is left to that run, which looks at it between its steps: it moves
+// its files back and ends the process itself.
+std::atomic<int> pendingSignal{0};
+
+// Takes the signal that came during a commit; 0 when none came.
+int TakePendingSignal() { return pendingSignal.exchange(0); }
+
+// Removes the temporaries of every run in the process.
+void RemoveAllTemporaries();
+
 #ifdef _WIN32
 
-// Windows has no signals to block: a run that creates or renames its files
-// holds this lock shared, and the console control handler (which runs in a
-// thread of its own) takes it whole before it removes the temporaries, so
-// that it never leaves half of a run's files renamed, and no run creates a
-// temporary after it looked.
+// Windows has no signals to block: a run that creates or puts its files in
+// place holds this lock shared, and the console control handler (which
+// runs in a thread of its own) takes it whole before it removes the
+// temporaries, so that it never leaves half of a run's files renamed, and
+// no run creates a temporary after it looked.
 std::shared_mutex& FileLock() {
   static std::shared_mutex lock;
   return lock;
@@ -116,10 +133,7 @@ bool DeleteName(const char* path) {
   return n > 0 && DeleteFileW(wide) != 0;
 }
 
-// Ctrl-C and Ctrl-Break end the run as SIGINT does elsewhere; closing the
-// console window, logging off and shutting down as SIGHUP.
-BOOL WINAPI RemoveTemporariesAndExit(DWORD event) {
-  FileLock().lock();
+void RemoveAllTemporaries() {
   for (TemporaryNode* n = temporaries.load(std::memory_order_acquire); n; n = n->next) {
     int expected = TemporaryNode::kActive;
     if (n->state.compare_exchange_strong(expected, TemporaryNode::kTakenBySignal,
@@ -127,10 +141,33 @@ BOOL WINAPI RemoveTemporariesAndExit(DWORD event) {
       DeleteName(n->path);
     }
   }
-  bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-  ExitProcess(128 + (interrupt ? SIGINT : 1));
-  return TRUE;
 }
+
+[[noreturn]] void EndOnSignal(int signal) {
+  RemoveAllTemporaries();
+  ExitProcess(128 + signal);
+}
+
+// Ctrl-C and Ctrl-Break end the run as SIGINT does elsewhere; closing the
+// console window, logging off and shutting down as SIGHUP. A run that was
+// putting its files in place when the event came has taken it (and ended
+// the process after moving its files back), or had them all in place, and
+// goes on.
+BOOL WINAPI RemoveTemporariesAndExit(DWORD event) {
+  bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  const int signal = interrupt ? SIGINT : 1;
+  int none = 0;
+  pendingSignal.compare_exchange_strong(none, signal);
+  FileLock().lock();
+  if (TakePendingSignal() == 0) {
+    FileLock().unlock();
+    return TRUE;
+  }
+  EndOnSignal(signal);
+}
+
+void EnterCommit() {}
+void LeaveCommit() {}
 
 // The system's text for an error of the Windows API, without its line end.
 // The errors a user meets most are given the C library's words for them,
@@ -154,7 +191,16 @@ std::string WindowsErrorText(DWORD error) {
 
 #else
 
-extern "C" void RemoveTemporariesAndExit(int signal) {
+// The count of runs putting their files in place, with kEnding set once a
+// signal ends the process.
+constexpr unsigned kEnding = 1u << 31;
+std::atomic<unsigned> commitState{0};
+// The thread that copies a document to standard output, which a signal
+// must interrupt when it waits on a full pipe.
+std::atomic<bool> copierKnown{false};
+pthread_t copier;
+
+void RemoveAllTemporaries() {
   for (TemporaryNode* n = temporaries.load(std::memory_order_acquire); n; n = n->next) {
     int expected = TemporaryNode::kActive;
     if (n->state.compare_exchange_strong(expected, TemporaryNode::kTakenBySignal,
@@ -162,6 +208,50 @@ extern "C" void RemoveTemporariesAndExit(int signal) {
       ::unlink(n->path);
     }
   }
+}
+
+extern "C" void RemoveTemporariesAndExit(int signal) {
+  unsigned state = commitState.load();
+  for (;;) {
+    if (state & kEnding) break;
+    if (state != 0) {
+      // A commit is going on: it takes the signal at its next step.
+      int none = 0;
+      pendingSignal.compare_exchange_strong(none, signal);
+      if (copierKnown.load(std::memory_order_acquire) && !pthread_equal(copier, pthread_self())) {
+        pthread_kill(copier, signal);
+      }
+      return;
+    }
+    if (commitState.compare_exchange_weak(state, kEnding)) break;
+  }
+  RemoveAllTemporaries();
+  ::_exit(128 + signal);
+}
+
+// Counts a commit; once the process is ending on a signal, waits for its
+// end instead.
+void EnterCommit() {
+  unsigned state = commitState.load();
+  for (;;) {
+    if (state & kEnding) {
+      for (;;) ::pause();
+    }
+    if (commitState.compare_exchange_weak(state, state + 1)) return;
+  }
+}
+
+void LeaveCommit() { commitState.fetch_sub(1); }
+
+// Ends the process on `signal` once no other commit is going on (their
+// files back or in place), removing every temporary.
+[[noreturn]] void EndOnSignal(int signal) {
+  for (;;) {
+    unsigned state = 0;
+    if (commitState.compare_exchange_strong(state, kEnding) || (state & kEnding)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  RemoveAllTemporaries();
   ::_exit(128 + signal);
 }
 
@@ -169,15 +259,117 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 #endif
 
-// A name no other run is likely to pick: random, and different for each
-// call in the process.
-std::string TemporaryName() {
-  static const uint64_t seed = [] {
+// When the process `pid` started, in the system's own units; 0 when that
+// cannot be told (no such process, or the system does not say).
+uint64_t ProcessStartTime(uint64_t pid) {
 #ifdef _WIN32
-    uint64_t s = static_cast<uint64_t>(GetCurrentProcessId()) << 32;
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!h) return 0;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  DWORD code = 0;
+  uint64_t start = 0;
+  if (GetProcessTimes(h, &created, &exited, &kernel, &user) && GetExitCodeProcess(h, &code) &&
+      code == STILL_ACTIVE) {
+    start = static_cast<uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+  }
+  CloseHandle(h);
+  return start;
 #else
-    uint64_t s = static_cast<uint64_t>(::getpid()) << 32;
+  // Field 22 of /proc/<pid>/stat, counted after the command's closing
+  // parenthesis (the command may hold blanks and parentheses).
+  char path[64];
+  fmt::format_to_n(path, sizeof path - 1, FMT_COMPILE("/proc/{}/stat"), pid).out[0] = '\0';
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[1024];
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  std::string_view text(buf, static_cast<size_t>(n));
+  size_t at = text.rfind(')');
+  if (at == std::string_view::npos) return 0;
+  at += 1;
+  for (int field = 3; field <= 22; ++field) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (field == 22) {
+      uint64_t start = 0;
+      for (size_t k = at; k < end; ++k) {
+        if (text[k] < '0' || text[k] > '9') return 0;
+        start = start * 10 + static_cast<uint64_t>(text[k] - '0');
+      }
+      return start;
+    }
+    at = end;
+  }
+  return 0;
 #endif
+}
+
+uint64_t OwnProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<uint64_t>(::getpid());
+#endif
+}
+
+// Whether the process that made a temporary still runs: the same id and
+// the same start time. Where the start time cannot be read, a process of
+// that id counts as its creator.
+bool CreatorRunning(uint64_t pid, uint64_t start) {
+  if (pid == OwnProcessId()) return true;
+  uint64_t now = ProcessStartTime(pid);
+  if (now != 0) return now == start;
+#ifdef _WIN32
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (h) {
+    CloseHandle(h);
+    return true;
+  }
+  return GetLastError() == ERROR_ACCESS_DENIED;
+#else
+  if (pid == 0 || pid > static_cast<uint64_t>(INT32_MAX)) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+// The creator of a temporary named by TemporaryName(); false for any
+// other name.
+bool ParseTemporaryName(std::string_view name, uint64_t& pid, uint64_t& start) {
+  constexpr std::string_view kPrefix = ".morvane-", kSuffix = ".tmp";
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
+  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  auto number = [&name](uint64_t& value) {
+    size_t k = 0;
+    value = 0;
+    while (k < name.size() && k < 20 && name[k] >= '0' && name[k] <= '9') {
+      value = value * 10 + static_cast<uint64_t>(name[k] - '0');
+      ++k;
+    }
+    if (k == 0 || k >= name.size() || name[k] != '-') return false;
+    name.remove_prefix(k + 1);
+    return true;
+  };
+  if (!number(pid) || !number(start) || name.size() != 16) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A name no other run is likely to pick: its creator's process id and
+// start time, then a random part different for each call in the process.
+std::string TemporaryName() {
+  // Looked up again in a process forked from this one.
+  static std::atomic<uint64_t> knownPid{0}, knownStart{0};
+  const uint64_t pid = OwnProcessId();
+  if (knownPid.load() != pid) {
+    knownStart.store(ProcessStartTime(pid));
+    knownPid.store(pid);
+  }
+  const uint64_t start = knownStart.load();
+  static const uint64_t seed = [pid] {
+    uint64_t s = pid << 32;
     try {
       std::random_device device;
       s ^= (static_cast<uint64_t>(device()) << 32) ^ device();
@@ -191,7 +383,7 @@ std::string TemporaryName() {
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   x ^= x >> 31;
-  return fmt::format(FMT_COMPILE(".morvane-{:016x}.tmp"), x);
+  return fmt::format(FMT_COMPILE(".morvane-{}-{}-{:016x}.tmp"), pid, start, x);
 }
 
 // The folder part of a name, with its final separator (on Windows also a
@@ -246,6 +438,7 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 
 const char kNotOurs[] = "it was not written by Morvane (--force replaces it)";
 const char kNotRegular[] = "not a regular file";
+const char kScenery[] = "it is a scenery file";
 
 // The first lines of an existing file: enough for its header or the three
 // opening lines of a document, at most kHeadLimit bytes. 0, or the error.
@@ -319,6 +512,186 @@ bool WrittenByThisProgram(std::string_view head) {
   return prolog == "<?xml version=\"1.0\"?>" && empty.empty() && comment.starts_with("<!--") &&
          comment.ends_with("-->") &&
          comment.find(" disassembled by Morvane ") != std::string_view::npos;
+}
+
+#ifdef _WIN32
+NameState StateOf(const std::string& name) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  NameState state;
+  if (!GetFileAttributesExW(Widen(name).c_str(), GetFileExInfoStandard, &data)) return state;
+  state.exists = true;
+  // A folder is told apart from a file; the other attributes may change
+  // with a rename.
+  state.inode = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  state.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  state.modifiedSeconds =
+      static_cast<int64_t>(static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+                           data.ftLastWriteTime.dwLowDateTime);
+  return state;
+}
+
+// Renames `from` to `to` only when `to` does not exist; 0 or the error.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0)) return 0;
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return EEXIST;
+  int cError = ErrnoOf(error);
+  return cError != 0 ? cError : EIO;
+}
+
+bool RemoveName(const std::string& name) { return DeleteName(name.c_str()); }
+#else
+NameState StateOf(const std::string& name) {
+  struct stat st {};
+  NameState state;
+  if (::lstat(name.c_str(), &st) != 0) return state;
+  state.exists = true;
+  state.device = static_cast<uint64_t>(st.st_dev);
+  state.inode = static_cast<uint64_t>(st.st_ino);
+  state.size = static_cast<uint64_t>(st.st_size);
+  state.modifiedSeconds = st.st_mtim.tv_sec;
+  state.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  return state;
+}
+
+// Renames `from` to `to` only when `to` does not exist; 0 or the error.
+// Where the system cannot do that in one step, the name is looked at just
+// before.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool RemoveName(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+#endif
+
+// Removes the temporaries in `folder` whose creator no longer runs, the
+// first time this process writes there.
+void RemoveStaleTemporaries(const std::string& folder) {
+  static std::mutex lock;
+  static std::set<std::string> seen;
+  {
+    std::lock_guard guard(lock);
+    if (!seen.insert(folder).second) return;
+  }
+  uint64_t pid = 0, start = 0;
+#ifdef _WIN32
+  WIN32_FIND_DATAW entry{};
+  HANDLE h = FindFirstFileW(Widen(folder + ".morvane-*.tmp").c_str(), &entry);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = Narrow(entry.cFileName);
+    if (ParseTemporaryName(name, pid, start) && !CreatorRunning(pid, start)) {
+      RemoveName(folder + name);
+    }
+  } while (FindNextFileW(h, &entry));
+  FindClose(h);
+#else
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (ParseTemporaryName(entry->d_name, pid, start) && !CreatorRunning(pid, start)) {
+      stale.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) RemoveName(folder + name);
+#endif
+}
+
+// Opens an existing regular file for reading without waiting; -1 when it
+// cannot be, or is not a regular file.
+int OpenRegular(const std::string& name) {
+#ifdef _WIN32
+  int fd = ::_wopen(Widen(name).c_str(), _O_RDONLY | _O_BINARY);
+#else
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads up to `size` bytes; how many there were, or -1.
+long long ReadSome(int fd, char* to, size_t size) {
+  for (;;) {
+#ifdef _WIN32
+    int n = ::_read(fd, to, static_cast<unsigned>(std::min<size_t>(size, 1u << 20)));
+#else
+    ssize_t n = ::read(fd, to, size);
+#endif
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+// Whether the regular file `name` holds exactly `bytes`.
+bool HoldsExactly(const std::string& name, std::string_view bytes) {
+  int fd = OpenRegular(name);
+  if (fd < 0) return false;
+  char buf[65536];
+  size_t at = 0;
+  bool same = true;
+  for (;;) {
+    long long n = ReadSome(fd, buf, sizeof buf);
+    if (n < 0) same = false;
+    if (n <= 0) break;
+    const size_t got = static_cast<size_t>(n);
+    if (got > bytes.size() - at || std::memcmp(buf, bytes.data() + at, got) != 0) {
+      same = false;
+      break;
+    }
+    at += got;
+  }
+  ::close(fd);
+  return same && at == bytes.size();
+}
+
+// The sourceFile values of a document, as they are written there.
+std::vector<std::string> SourceFilesOf(const std::string& name) {
+  constexpr std::string_view kAttribute = "sourceFile=\"";
+  constexpr size_t kLongestValue = 4096;
+  std::vector<std::string> values;
+  int fd = OpenRegular(name);
+  if (fd < 0) return values;
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    long long n = ReadSome(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    size_t keep = text.size() > kAttribute.size() ? text.size() - kAttribute.size() : 0;
+    for (size_t at = text.find(kAttribute); at != std::string::npos;
+         at = text.find(kAttribute, at + 1)) {
+      size_t from = at + kAttribute.size();
+      size_t end = text.find('"', from);
+      if (end == std::string::npos) {
+        // The value goes on in the next read, unless it is too long to be one.
+        keep = text.size() - at > kLongestValue ? text.size() : at;
+        break;
+      }
+      values.push_back(text.substr(from, end - from));
+      keep = end + 1;
+    }
+    text.erase(0, std::min(keep, text.size()));
+  }
+  ::close(fd);
+  return values;
+}
+
+std::function<void(const std::string&)>& CommitHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
 }
 
 // Picks the text out of either form of strerror_r.
@@ -499,10 +872,6 @@ bool COutputFile::Write(const void* data, size_t size) {
 }
 
 bool COutputFile::Close() {
-  if (toStdout_) {
-    fd_ = -1;
-    return !failed_;
-  }
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
     fd_ = -1;
@@ -511,7 +880,6 @@ bool COutputFile::Close() {
 }
 
 void COutputFile::Remove() {
-  if (toStdout_) return;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -536,19 +904,22 @@ COutputFiles::~COutputFiles() { Discard(); }
 #ifdef _WIN32
 
 std::string COutputFiles::Refusal(const std::string& name, OutputKind kind,
-                                  std::string_view ownStart) {
+                                  std::string_view ownStart, NameState& state, bool& ours) const {
+  ours = false;
   if (name.empty()) return SystemErrorText(ENOENT);
-  bool ours = false;
+  state = StateOf(name);
   HANDLE h = OpenExisting(name);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     DWORD attributes = GetFileAttributesW(Widen(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
+      if (missing && HasSceneryExtension(name)) return kScenery;
       return missing ? std::string() : WindowsErrorText(error);
     }
     // A link that leads nowhere: only the link is replaced, as a name.
     if (!missing || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return WindowsErrorText(error);
+    if (HasSceneryExtension(name)) return kScenery;
     // A table takes its place as if nothing were there.
     if (kind == OutputKind::kTable) return {};
   } else {
@@ -560,8 +931,8 @@ std::string COutputFiles::Refusal(const std::string& name, OutputKind kind,
       refusal = kNotRegular;
     } else if (!ReadHead(h, head)) {
       refusal = WindowsErrorText(GetLastError());
-    } else if (IsSceneryFile(head)) {
-      refusal = "it is a scenery file";
+    } else if (IsSceneryFile(head) || HasSceneryExtension(name)) {
+      refusal = kScenery;
     }
     CloseHandle(h);
     if (!refusal.empty()) return refusal;
@@ -575,27 +946,32 @@ std::string COutputFiles::Refusal(const std::string& name, OutputKind kind,
 #else
 
 std::string COutputFiles::Refusal(const std::string& name, OutputKind kind,
-                                  std::string_view ownStart) {
+                                  std::string_view ownStart, NameState& state, bool& ours) const {
+  ours = false;
   if (name.empty()) return SystemErrorText(ENOENT);
   struct stat link {};
   if (::lstat(name.c_str(), &link) != 0) {
-    return errno == ENOENT ? std::string() : SystemErrorText(errno);
+    state = {};
+    if (errno == ENOENT) return HasSceneryExtension(name) ? kScenery : std::string();
+    return SystemErrorText(errno);
   }
-  bool ours = false;
+  state = StateOf(name);
   struct stat target {};
   if (::stat(name.c_str(), &target) != 0) {
     // A link that leads nowhere: only the link is replaced, as a name.
     if (errno != ENOENT || !S_ISLNK(link.st_mode)) return SystemErrorText(errno);
+    if (HasSceneryExtension(name)) return kScenery;
     // A table takes its place as if nothing were there.
     if (kind == OutputKind::kTable) return {};
   } else {
     if (SameFile(IdentityOf(target), input_)) return "it is the input file";
     if (!S_ISREG(target.st_mode)) return kNotRegular;
+    if (HasSceneryExtension(name)) return kScenery;
     std::string head;
     int error = ReadHead(name, head);
     if (error == -1) return kNotRegular;
     if (error != 0) return SystemErrorText(error);
-    if (IsSceneryFile(head)) return "it is a scenery file";
+    if (IsSceneryFile(head)) return kScenery;
     ours = kind == OutputKind::kDocument ? WrittenByThisProgram(head)
            : kind == OutputKind::kTable  ? head.starts_with(ownStart)
                                          : false;
@@ -605,27 +981,24 @@ std::string COutputFiles::Refusal(const std::string& name, OutputKind kind,
 
 #endif
 
-std::string COutputFiles::ReplaceRefusal(OutputKind kind, bool ours) {
+std::string COutputFiles::ReplaceRefusal(OutputKind kind, bool ours) const {
   if (kind == OutputKind::kDocument || kind == OutputKind::kTable) {
     if (!ours && !force_) return kNotOurs;
-    if (kind == OutputKind::kDocument) replacesDocument_ = ours;
     return {};
   }
   if (!replacesDocument_ && !force_) return kNotOurs;
   return {};
 }
 
-COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std::string& reason,
-                                  std::string_view ownStart) {
-#ifdef _WIN32
-  std::shared_lock lock(FileLock());
-#endif
-  reason = Refusal(name, kind, ownStart);
-  if (!reason.empty()) return nullptr;
+COutputFile* COutputFiles::NewTemporary(const std::string& name, OutputKind kind,
+                                        const NameState& before, std::string& reason,
+                                        const std::string* inFolder) {
   std::unique_ptr<COutputFile> file(new COutputFile);
   file->name_ = name;
   file->kind_ = kind;
-  const std::string folder = FolderOf(name);
+  file->before_ = before;
+  const std::string folder = inFolder ? *inFolder : FolderOf(name);
+  RemoveStaleTemporaries(folder);
   for (int attempt = 0;; ++attempt) {
     file->temporary_ = folder + TemporaryName();
     file->node_ = RegisterTemporary(file->temporary_);
@@ -673,57 +1046,299 @@ COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std:
   return files_.back().get();
 }
 
-COutputFile* COutputFiles::StandardOutput() {
-  std::unique_ptr<COutputFile> file(new COutputFile);
-  file->name_ = "-";
-  file->toStdout_ = true;
-  file->fd_ = STDOUT_FILENO;
-  files_.push_back(std::move(file));
-  return files_.back().get();
-}
-
-bool COutputFiles::Commit(std::string& failedName) {
-  // A signal that arrives while the files are renamed waits until all of
-  // them are in place, so that it never leaves half of them renamed.
+COutputFile* COutputFiles::Create(const std::string& name, OutputKind kind, std::string& reason,
+                                  std::string_view ownStart) {
 #ifdef _WIN32
   std::shared_lock lock(FileLock());
-  // Replaces the name, also of a link, as rename() does elsewhere.
-  auto replace = [](const std::string& from, const std::string& to) {
-    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  };
+#endif
+  NameState before;
+  bool ours = false;
+  reason = Refusal(name, kind, ownStart, before, ours);
+  if (!reason.empty()) return nullptr;
+  if (kind == OutputKind::kDocument) {
+    replacesDocument_ = ours;
+    if (ours) earlierSources_ = SourceFilesOf(name);
+  }
+  return NewTemporary(name, kind, before, reason);
+}
+
+bool COutputFiles::WriteCompanion(const std::string& name, std::string_view bytes,
+                                  std::string& error) {
+  COutputFile* file = nullptr;
+  std::string reason;
+  {
+#ifdef _WIN32
+    std::shared_lock lock(FileLock());
+#endif
+    NameState before;
+    bool ours = false;
+    reason = Refusal(name, OutputKind::kCompanion, {}, before, ours);
+    if (reason == kNotOurs && HoldsExactly(name, bytes)) {
+      // Already there as this run would write it: left as it is.
+      std::unique_ptr<COutputFile> kept(new COutputFile);
+      kept->name_ = name;
+      kept->kind_ = OutputKind::kCompanion;
+      kept->before_ = before;
+      kept->keep_ = true;
+      files_.push_back(std::move(kept));
+      return true;
+    }
+    if (reason.empty()) file = NewTemporary(name, OutputKind::kCompanion, before, reason);
+  }
+  if (!file) {
+    error = fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"), name, reason);
+    return false;
+  }
+  bool written = file->Write(bytes.data(), bytes.size());
+  if (!file->Close() || !written) {
+    error = fmt::format(FMT_COMPILE("Error: unable to write output file {}"), name);
+    return false;
+  }
+  return true;
+}
+
+COutputFile* COutputFiles::StandardOutput(std::string& reason) {
+#ifdef _WIN32
+  std::shared_lock lock(FileLock());
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  std::string folder = n > 0 && n <= MAX_PATH ? Narrow(std::wstring(buf, n)) : std::string();
 #else
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int s : kCleanupSignals) sigaddset(&block, s);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
-  auto replace = [](const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
-  };
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp && *tmp ? tmp : "/tmp";
+  if (folder.back() != '/') folder += '/';
+#endif
+  COutputFile* file = NewTemporary(std::string(1, '-'), OutputKind::kDocument, {}, reason, &folder);
+  if (file) file->toStdout_ = true;
+  return file;
+}
+
+std::vector<std::string> COutputFiles::StaleCompanions() const {
+  std::vector<std::string> stale;
+  if (!replacesDocument_ || companionStem_.empty()) return stale;
+  const size_t stemStart = LastComponentStart(companionStem_);
+  const std::string ownStem = FileNameAttribute(companionStem_.substr(stemStart));
+  for (const std::string& value : earlierSources_) {
+    std::string_view last = std::string_view(value).substr(LastComponentStart(value));
+    // <stem>_<two or more digits>.mdl
+    if (!last.starts_with(ownStem) || !last.ends_with(".mdl")) continue;
+    std::string_view number = last.substr(ownStem.size(), last.size() - ownStem.size() - 4);
+    if (number.size() < 3 || number[0] != '_' ||
+        !std::all_of(number.begin() + 1, number.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    std::string name = companionStem_ + std::string(number) + ".mdl";
+    bool written = std::any_of(files_.begin(), files_.end(),
+                               [&name](const auto& f) { return f->name_ == name; });
+    if (!written && std::find(stale.begin(), stale.end(), name) == stale.end()) {
+      stale.push_back(std::move(name));
+    }
+  }
+  return stale;
+}
+
+namespace {
+
+// One name of a set being put in place.
+struct PlaceStep {
+  COutputFile* file = nullptr;  // null for an earlier file that is removed
+  std::string name;
+  std::string temporary;  // where the new file was written
+  std::string aside;      // where the file that had the name waits meanwhile
+  bool placed = false;
+};
+
+// Moves every step back, the latest first: the new files to their
+// temporaries, the earlier files to their names.
+void MoveBack(std::vector<PlaceStep>& steps) {
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    if (it->placed) {
+      if (RenameNoReplace(it->name, it->temporary) != 0) RemoveName(it->name);
+      it->placed = false;
+    }
+    if (!it->aside.empty()) {
+      RenameNoReplace(it->aside, it->name);
+      it->aside.clear();
+    }
+  }
+}
+
+// Copies the document held in `temporary` to standard output. False when
+// that failed or a signal came (`signal` then holds it).
+bool CopyToStandardOutput(const std::string& temporary, int& signal) {
+  int in = OpenRegular(temporary);
+  if (in < 0) return false;
+#ifndef _WIN32
+  copier = pthread_self();
+  copierKnown.store(true, std::memory_order_release);
 #endif
   bool ok = true;
-  auto rename = [&](COutputFile& f) {
-    if (!ok || f.toStdout_ || f.committed_) return;
-    if (f.fd_ >= 0 || f.failed_ || !replace(f.temporary_, f.name_)) {
-      ok = false;
-      failedName = f.name_;
-      return;
+  static thread_local char buf[65536];
+  for (;;) {
+    long long n = ReadSome(in, buf, sizeof buf);
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    const char* p = buf;
+    size_t left = static_cast<size_t>(n);
+    while (ok && left > 0) {
+#ifdef _WIN32
+      int written = ::_write(STDOUT_FILENO, p, static_cast<unsigned>(left));
+#else
+      ssize_t written = ::write(STDOUT_FILENO, p, left);
+#endif
+      if (written < 0 && errno == EINTR && (signal = TakePendingSignal()) == 0) continue;
+      if (written <= 0) {
+        ok = false;
+        break;
+      }
+      p += written;
+      left -= static_cast<size_t>(written);
     }
-    f.committed_ = true;
-    ReleaseTemporary(f.node_);
-    f.node_ = nullptr;
+    if (!ok || (signal = TakePendingSignal()) != 0) {
+      ok = false;
+      break;
+    }
+  }
+#ifndef _WIN32
+  copierKnown.store(false, std::memory_order_release);
+#endif
+  ::close(in);
+  return ok;
+}
+
+}  // namespace
+
+bool COutputFiles::Commit(std::string& error) {
+  // A signal that comes from here on is taken by this run between its
+  // steps: every file goes back and the process ends on it.
+#ifdef _WIN32
+  std::shared_lock lock(FileLock());
+#endif
+  EnterCommit();
+  std::vector<PlaceStep> steps;
+  COutputFile* toStdout = nullptr;
+  int signal = 0;
+  auto refuse = [&](COutputFile& f) {
+    NameState now;
+    bool ours = false;
+    std::string reason = Refusal(f.name_, f.kind_, {}, now, ours);
+    if (reason.empty()) {
+      // What is there now may be replaced, but it is not what was there
+      // when the run began: it is another run's, and left to it.
+      reason = SystemErrorText(EEXIST);
+    }
+    error = fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"), f.name_, reason);
   };
+  auto place = [&](COutputFile& f) {
+    if (const auto& hook = CommitHook()) hook(f.name_);
+    if (f.fd_ >= 0 || f.failed_) {
+      error = fmt::format(FMT_COMPILE("Error: unable to write output file {}"), f.name_);
+      return false;
+    }
+    if (f.keep_) {
+      if (StateOf(f.name_) == f.before_) return true;
+      refuse(f);
+      return false;
+    }
+    PlaceStep& step = steps.emplace_back();
+    step.file = &f;
+    step.name = f.name_;
+    step.temporary = f.temporary_;
+    if (f.before_.exists) {
+      // The file that had the name waits aside, if it is still the one the
+      // run looked at.
+      if (StateOf(f.name_) != f.before_) {
+        refuse(f);
+        return false;
+      }
+      const std::string aside = FolderOf(f.name_) + TemporaryName();
+      if (RenameNoReplace(f.name_, aside) != 0) {
+        error = fmt::format(FMT_COMPILE("Error: unable to write output file {}"), f.name_);
+        return false;
+      }
+      step.aside = aside;
+      // A rename keeps what the file is: anything else was put at the name
+      // between the look and the move.
+      if (StateOf(aside) != f.before_) {
+        MoveBack(steps);
+        refuse(f);
+        return false;
+      }
+    }
+    if (int e = RenameNoReplace(f.temporary_, f.name_); e != 0) {
+      if (e == EEXIST) {
+        refuse(f);
+      } else {
+        error = fmt::format(FMT_COMPILE("Error: unable to write output file {}"), f.name_);
+      }
+      return false;
+    }
+    step.placed = true;
+    return true;
+  };
+  bool ok = true;
   for (auto& f : files_) {
-    if (f->kind_ == OutputKind::kCompanion) rename(*f);
+    if (ok && f->kind_ == OutputKind::kCompanion) ok = place(*f);
+  }
+  // Files an earlier document of this program named that this run does not
+  // write again go with it; one that is no longer such a file stays.
+  if (ok) {
+    for (const std::string& name : StaleCompanions()) {
+      NameState state;
+      bool ours = false;
+      if (!Refusal(name, OutputKind::kCompanion, {}, state, ours).empty() || !state.exists) {
+        continue;
+      }
+      const std::string aside = FolderOf(name) + TemporaryName();
+      if (RenameNoReplace(name, aside) == 0) {
+        PlaceStep& step = steps.emplace_back();
+        step.name = name;
+        step.aside = aside;
+      }
+    }
   }
   // The document (or a table of its own) last.
   for (auto& f : files_) {
-    if (f->kind_ != OutputKind::kCompanion) rename(*f);
+    if (!ok || f->kind_ == OutputKind::kCompanion) continue;
+    if (f->toStdout_) {
+      toStdout = f.get();
+    } else {
+      ok = place(*f);
+    }
   }
-  if (!ok) Discard();
-#ifndef _WIN32
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-#endif
-  return ok;
+  if (ok && toStdout) {
+    if (toStdout->fd_ >= 0 || toStdout->failed_ ||
+        !CopyToStandardOutput(toStdout->temporary_, signal)) {
+      ok = false;
+      if (signal == 0) error = "Error: unable to write output file -";
+    }
+  }
+  if (ok) signal = TakePendingSignal();
+  if (!ok || signal != 0) {
+    MoveBack(steps);
+    Discard();
+    LeaveCommit();
+    if (signal != 0) EndOnSignal(signal);
+    return false;
+  }
+  // Everything is in place: the earlier files go, and a signal that comes
+  // now lets the run end as it would have.
+  for (PlaceStep& step : steps) {
+    if (!step.aside.empty()) RemoveName(step.aside);
+    if (step.file) {
+      step.file->committed_ = true;
+      ReleaseTemporary(step.file->node_);
+      step.file->node_ = nullptr;
+    }
+  }
+  for (auto& f : files_) {
+    if (f->keep_) f->committed_ = true;
+  }
+  if (toStdout) toStdout->Remove();
+  TakePendingSignal();
+  LeaveCommit();
+  return true;
 }
 
 void COutputFiles::Discard() {
@@ -733,28 +1348,35 @@ void COutputFiles::Discard() {
 }
 
 void InstallSignalCleanup() {
-  static std::once_flag once;
 #ifdef _WIN32
+  static std::once_flag once;
   std::call_once(once, [] { SetConsoleCtrlHandler(RemoveTemporariesAndExit, TRUE); });
 #else
-  std::call_once(once, [] {
-    for (int s : kCleanupSignals) {
-      struct sigaction old {};
-      if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveTemporariesAndExit;
-      sigfillset(&action.sa_mask);
-      ::sigaction(s, &action, nullptr);
+  // Looked at each time, not once per process: a process forked from this
+  // one may have set the signals back to their defaults.
+  for (int s : kCleanupSignals) {
+    struct sigaction old {};
+    if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN ||
+        old.sa_handler == RemoveTemporariesAndExit) {
+      continue;
     }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
-  });
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndExit;
+    sigfillset(&action.sa_mask);
+    ::sigaction(s, &action, nullptr);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 #endif
 }
 
 void SetOutputWriteHook(std::function<bool(const std::string& name, size_t size)> hook) {
   WriteHook() = std::move(hook);
+}
+
+void SetCommitHook(std::function<void(const std::string& name)> hook) {
+  CommitHook() = std::move(hook);
 }
 
 }  // namespace morvane

@@ -3,16 +3,32 @@
 //
 // The input is read whole. Every output of a run (the document and the
 // files written beside it) first goes to a temporary file created in its
-// final folder, and all of them are renamed into place together once every
+// final folder (a document for standard output: in the system's folder for
+// temporary files), and all of them are put in place together once every
 // one is complete. Until then the files that had those names are untouched;
 // a failure, an exception unwinding through the run, or a terminating
 // signal removes the temporaries instead.
 //
 // Before an output is created its name is checked: the input itself (also
-// through a link), a scenery file, anything but a regular file, and an
-// existing document that this program did not write (unless forced) are
-// refused. Files beside the document may replace existing files only along
-// with an earlier document of this program, or when forced.
+// through a link), a scenery file (by its first bytes, or any name ending
+// in .bgl), anything but a regular file, and an existing document that this
+// program did not write (unless forced) are refused. Files beside the
+// document may replace existing files only along with an earlier document
+// of this program, or when forced; one that already holds exactly the bytes
+// it would get is left as it is.
+//
+// Putting the set in place is all or nothing: each existing file is first
+// moved aside under a temporary name, each name is checked again just
+// before its rename (still absent, or still the file seen at the check),
+// and any failure or refusal moves every file of the set back. A document
+// for standard output is copied there only after the other files are in
+// place, and a failure to copy it moves them back as well. A terminating
+// signal that comes while the set is put in place moves everything back
+// and ends the process with 128 plus its number.
+//
+// A temporary's name holds its creator's process id and start time: the
+// first run that writes to a folder removes the temporaries there whose
+// creator is no longer running (one ended by SIGKILL or a power loss).
 //
 // Several runs may use their own COutputFiles in threads of one process at
 // once; the signal cleanup removes the temporaries of all of them.
@@ -57,6 +73,18 @@ enum class OutputKind {
 
 struct TemporaryNode;
 
+// What a name was when it was checked: absent, or the file (or link) there
+// as the system describes it.
+struct NameState {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool operator==(const NameState&) const = default;
+};
+
 // One output of a run, written to its temporary until the run commits.
 class COutputFile {
  public:
@@ -84,7 +112,10 @@ class COutputFile {
   bool toStdout_ = false;
   bool failed_ = false;
   bool committed_ = false;
+  // The existing file already holds the bytes: nothing is renamed.
+  bool keep_ = false;
   OutputKind kind_ = OutputKind::kDocument;
+  NameState before_;  // the name at the check
 };
 
 class COutputFiles {
@@ -103,26 +134,49 @@ class COutputFiles {
   // the text it begins with, by which an earlier one is known.
   COutputFile* Create(const std::string& name, OutputKind kind, std::string& reason,
                       std::string_view ownStart = {});
-  // The document on standard output: written at once, never renamed.
-  COutputFile* StandardOutput();
+  // Writes a file beside the document whole (a model file, a picture). An
+  // existing file that already holds exactly `bytes` is left as it is and
+  // counts as written. False when the name is refused or the file cannot be
+  // written; `error` is then the line to report.
+  bool WriteCompanion(const std::string& name, std::string_view bytes, std::string& error);
+  // The document for standard output: held in a temporary and copied to
+  // standard output when the run commits. Null when the temporary cannot
+  // be made; `reason` then says why.
+  COutputFile* StandardOutput(std::string& reason);
+  // The files beside the document are named `<stem>_<nn>.mdl`: those that
+  // an earlier document of this program at the document's name lists and
+  // that this run does not write again are removed when it is replaced.
+  void SetCompanionStem(std::string stem) { companionStem_ = std::move(stem); }
 
-  // Renames every temporary into place, the document last; all files must
-  // be closed and none failed. False when a rename failed: `failedName` is
-  // the output's name, and the temporaries not yet renamed are removed.
-  bool Commit(std::string& failedName);
+  // Puts every file in place, the document last; all files must be closed
+  // and none failed. False when a file could not be put in place or its
+  // name was refused at the last check: `error` is the line to report,
+  // every file of the set is as it was and the temporaries are removed.
+  bool Commit(std::string& error);
   // Removes every temporary not yet renamed.
   void Discard();
 
  private:
-  std::string Refusal(const std::string& name, OutputKind kind, std::string_view ownStart);
-  // Why an existing output of `kind` may not be replaced (`ours` when this
-  // program wrote it); empty when it may.
-  std::string ReplaceRefusal(OutputKind kind, bool ours);
+  // Why `name` may not be an output of `kind`; empty when it may. `state`
+  // is what the name is now; `ours` tells whether this program wrote it.
+  std::string Refusal(const std::string& name, OutputKind kind, std::string_view ownStart,
+                      NameState& state, bool& ours) const;
+  // Why an existing output of `kind` may not be replaced; empty when it may.
+  std::string ReplaceRefusal(OutputKind kind, bool ours) const;
+  // A new output with its temporary in the folder of `name` (or in
+  // `folder` when given); null with `reason` when it cannot be made.
+  COutputFile* NewTemporary(const std::string& name, OutputKind kind, const NameState& before,
+                            std::string& reason, const std::string* folder = nullptr);
+  // The names of earlier files beside the document that this run removes.
+  std::vector<std::string> StaleCompanions() const;
 
   bool force_;
   FileIdentity input_;
   // An earlier document of this program is replaced by this run.
   bool replacesDocument_ = false;
+  // The sourceFile values of that earlier document.
+  std::vector<std::string> earlierSources_;
+  std::string companionStem_;
   std::vector<std::unique_ptr<COutputFile>> files_;
 };
 
@@ -136,6 +190,11 @@ void InstallSignalCleanup();
 // to an output; returning false makes that write fail. Set it while no run
 // is going on; an empty function removes it.
 void SetOutputWriteHook(std::function<bool(const std::string& name, size_t size)> hook);
+
+// For tests: called with an output's name just before the run checks it
+// again and puts it in place. Set it while no run is going on; an empty
+// function removes it.
+void SetCommitHook(std::function<void(const std::string& name)> hook);
 
 // The system's text for an error number.
 std::string SystemErrorText(int error);

@@ -82,4 +82,8 @@ std::string Narrow(std::wstring_view utf16);
 int ErrnoOf(unsigned long windowsError);
 #endif
 
+// True for names that end in ".bgl", in any mix of upper and lower case:
+// the names of scenery files, also of other generations of the format.
+bool HasSceneryExtension(std::string_view name);
+
 }  // namespace morvane

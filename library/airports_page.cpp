@@ -32,9 +32,9 @@ std::string LinkPath(std::string name) {
 
 std::string WriteAirportsPage(const std::string& path, std::string_view title,
                               const std::string& top, const std::vector<FileResult>& results,
-                              bool force, const std::atomic<bool>& stop) {
+                              COutputFiles& set, const std::atomic<bool>& stop) {
   CTableFile page;
-  if (std::string error = page.Open(path, kLibraryPageStart, force); !error.empty()) return error;
+  if (std::string error = page.Open(path, kLibraryPageStart, set); !error.empty()) return error;
   std::vector<std::string> headers(kAirportColumns.begin(), kAirportColumns.end());
   page.Write(CLibraryPage::Begin(title, headers));
   LibraryPageRow row;
@@ -60,7 +60,7 @@ std::string WriteAirportsPage(const std::string& path, std::string_view title,
     }
   }
   page.Write(CLibraryPage::End());
-  return page.Commit();
+  return page.Close();
 }
 
 }  // namespace morvane

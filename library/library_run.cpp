@@ -356,18 +356,24 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
             }
           }
         };
+        // The tables and the page are one set: all of them are put in place
+        // together, or none.
+        COutputFiles tables(options.force);
         std::string error =
-            WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(), index, options.force);
+            WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(), index, tables);
         if (!error.empty()) tableErrors.push_back(std::move(error));
-        error = WriteTableFile(JoinPath(top, kAirportsFileName), AirportHeader(), airports,
-                               options.force);
+        error = WriteTableFile(JoinPath(top, kAirportsFileName), AirportHeader(), airports, tables);
         if (!error.empty()) tableErrors.push_back(std::move(error));
         // With pictures, the page that shows them beside the airports' table.
         if (options.svg) {
           error = WriteAirportsPage(JoinPath(top, kLibraryPageFileName),
                                     fmt::format("Airports of {}", options.folder), top, results,
-                                    options.force, signals.Stop());
+                                    tables, signals.Stop());
           if (!error.empty()) tableErrors.push_back(std::move(error));
+        }
+        // A signal that came while they were written leaves what was there.
+        if (tableErrors.empty() && signals.Signal() == 0 && !tables.Commit(error)) {
+          tableErrors.push_back(std::move(error));
         }
       }
     } catch (const std::bad_alloc&) {

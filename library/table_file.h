@@ -28,12 +28,18 @@ class CTableFile {
   // and creates the temporary. Returns the error line to report, or an
   // empty text when the pieces can be written.
   std::string Open(const std::string& path, std::string_view header, bool force);
+  // The same for a table of `set`, which puts all of its tables in place
+  // together: the table is closed with Close() and committed with the set.
+  std::string Open(const std::string& path, std::string_view header, COutputFiles& set);
   // False once a piece could not be written; the file will not be put in
   // place.
   bool Write(std::string_view piece);
   // Puts the file in place. Returns the error line to report, or an empty
   // text when it is there.
   std::string Commit();
+  // Closes a table of a set. Returns the error line to report, or an empty
+  // text when it is complete.
+  std::string Close();
   // Leaves what was there as it was.
   void Abandon();
 
@@ -48,5 +54,8 @@ class CTableFile {
 // file is in place.
 std::string WriteTableFile(const std::string& path, std::string_view header,
                            const std::function<void(CTableFile&)>& rows, bool force);
+// The same for a table of `set`, put in place when the set is committed.
+std::string WriteTableFile(const std::string& path, std::string_view header,
+                           const std::function<void(CTableFile&)>& rows, COutputFiles& set);
 
 }  // namespace morvane

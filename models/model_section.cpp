@@ -29,19 +29,14 @@ namespace {
 bool WriteModelFile(CRunContext& run, const std::string& fileName, ByteView model) {
   if (!run.outputs) return true;
   if (run.budget && !run.budget->Charge(model.size())) return false;
-  std::string reason;
-  COutputFile* file = run.outputs->Create(fileName, OutputKind::kCompanion, reason);
-  if (!file) {
-    run.console.Err(
-        fmt::format(FMT_COMPILE("Error: unable to open output file {}: {}"), fileName, reason));
-    return false;
+  std::string error;
+  if (run.outputs->WriteCompanion(
+          fileName, std::string_view(reinterpret_cast<const char*>(model.data()), model.size()),
+          error)) {
+    return true;
   }
-  bool written = file->Write(model.data(), model.size());
-  if (!file->Close() || !written) {
-    run.console.Err(fmt::format(FMT_COMPILE("Error: unable to write output file {}"), fileName));
-    return false;
-  }
-  return true;
+  run.console.Err(error);
+  return false;
 }
 
 }  // namespace

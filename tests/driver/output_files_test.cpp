@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -673,6 +674,354 @@ TEST(OutputFiles, AnInputIsReadWholeAtEverySize) {
     ASSERT_EQ(input.size, size);
     EXPECT_TRUE(std::string(reinterpret_cast<const char*>(input.bytes.get()), input.size) == bytes);
     fs::remove(name);
+  }
+}
+
+// A run in this process on `in.bgl` of the folder, with the document at
+// `output` there; `force` as -f.
+struct HereRun {
+  int exitCode = -1;
+  std::string err;
+};
+HereRun DecompileHere(const Folder& f, const std::string& output, bool force = false) {
+  CConsole console = CConsole::InMemory();
+  DecompileOptions options;
+  options.inputName = f.dir + "/in.bgl";
+  options.outputName = f.dir + "/" + output;
+  options.force = force;
+  options.quiet = true;
+  HereRun r;
+  r.exitCode = DecompileFile(options, console);
+  r.err = console.CapturedErr();
+  return r;
+}
+
+// A scenery file is never an output, whatever it holds or whether it is
+// there, and --force changes nothing: no hint that it would.
+TEST(OutputFiles, ANameOfASceneryFileIsNeverAnOutput) {
+  const std::string kOlder = std::string("\x00\x03\x92\x19\x38\x00\x00\x00", 8) + "old";
+  std::vector<uint8_t> newer = SceneryFile();
+  newer[4] = 0x54;  // a header of another size
+  const struct {
+    const char* what;
+    const char* name;
+    std::function<void(const std::string&)> put;  // what is at the name before
+  } cases[] = {
+      {"an older generation", "x.bgl", [&](const std::string& p) { Write(p, kOlder); }},
+      {"a newer generation", "x.BGL", [&](const std::string& p) { kit::WriteFile(p, newer); }},
+      {"a text file", "x.Bgl", [](const std::string& p) { Write(p, "just text\n"); }},
+      {"a mistyped name that is not there", "missing.bgl", nullptr},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    for (bool force : {false, true}) {
+      Folder f = FreshFolder("scenery-name" + std::to_string(k++));
+      if (c.put) c.put(f.dir + "/" + c.name);
+      std::map<std::string, std::string> before = Snapshot(f.dir);
+      HereRun r = DecompileHere(f, c.name, force);
+      EXPECT_EQ(r.exitCode, 1) << c.what << force;
+      EXPECT_EQ(r.err, "Error: unable to open output file " + f.dir + "/" + c.name +
+                           ": it is a scenery file\n")
+          << c.what << force;
+      EXPECT_EQ(Snapshot(f.dir), before) << c.what << force;
+    }
+  }
+}
+
+// A model file that already holds its bytes counts as written: the same
+// command twice gives the same document and exit code, and a model file
+// that differs keeps standard output empty.
+TEST(OutputFiles, ADashRunCanBeRepeated) {
+  Folder f = FreshFolder("dash-twice");
+  std::string outputs[2];
+  for (std::string& out : outputs) {
+    const std::string capture = f.root + "/doc.xml";
+    Spawned r = Spawn({"-q", "in.bgl", "-"}, [&] {
+      SpawnSetup setup = WithStdoutTo(capture);
+      setup.dir = f.dir;
+      return setup;
+    }());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    out = kit::ReadFile(capture);
+  }
+  EXPECT_TRUE(outputs[0].starts_with(kPrologue));
+  EXPECT_EQ(WithoutTimeStamp(outputs[0]), WithoutTimeStamp(outputs[1]));
+  EXPECT_EQ(Snapshot(f.dir)["in_00.mdl"], "file " + kModel0);
+  EXPECT_EQ(Snapshot(f.dir)["in_01.mdl"], "file " + kModel1);
+
+  Folder refused = FreshFolder("dash-refused");
+  Write(refused.dir + "/in_01.mdl", "not ours");
+  std::map<std::string, std::string> before = Snapshot(refused.dir);
+  Spawned r = Spawn({"-q", "in.bgl", "-"}, InFolder(refused.dir));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: unable to open output file in_01.mdl" + kNotOurs);
+  EXPECT_EQ(Snapshot(refused.dir), before);
+}
+
+// Replacing an earlier document of this program takes along the model
+// files it named that this run does not write; any other file stays.
+TEST(OutputFiles, ModelFilesOfAnEarlierDocumentThatNoLongerHasThemGo) {
+  Folder f = FreshFolder("fewer-models");
+  std::string document =
+      "<?xml version=\"1.0\"?>\r\n\r\n<!-- in.bgl disassembled by Morvane Mon "
+      "Jan  1 10:00:00 2024 -->\r\n\r\n<FSData version=\"9.0\">\r\n";
+  for (const char* source :
+       {"in_00.mdl", "in_01.mdl", "in_02.mdl", "./in_03.mdl", "in_04.mdl", "other_05.mdl"}) {
+    document += "<ModelData\r\n  name=\"0\"\r\n  sourceFile=\"" + std::string(source) +
+                "\"\r\n  fileOffset=\"0\"/>\r\n";
+  }
+  Write(f.dir + "/in.xml", document + "</FSData>\r\n");
+  for (const char* name : {"in_00.mdl", "in_01.mdl", "in_02.mdl", "in_03.mdl", "in_5.mdl",
+                           "other_05.mdl", "mine.mdl"}) {
+    Write(f.dir + "/" + name, "old");
+  }
+  kit::WriteFile(f.dir + "/in_04.mdl", SceneryFile());
+  std::map<std::string, std::string> before = Snapshot(f.dir);
+
+  HereRun r = DecompileHere(f, "in.xml");
+
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  std::map<std::string, std::string> expected = before;
+  expected.erase("in_02.mdl");
+  expected.erase("in_03.mdl");
+  std::map<std::string, std::string> after = Snapshot(f.dir);
+  for (const char* name : {"in.xml", "in_00.mdl", "in_01.mdl"}) {
+    ExpectWrittenByTheRun(f.dir, name, "fewer models");
+    after.erase(name);
+    expected.erase(name);
+  }
+  EXPECT_EQ(after, expected);
+}
+
+// The name of a temporary made by the process `pid` as a run of it would
+// make it.
+std::string TemporaryOf(pid_t pid) {
+  std::string stat = kit::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int k = 3; k <= 22; ++k) fields >> field;
+  return ".morvane-" + std::to_string(pid) + "-" + field + "-0123456789abcdef.tmp";
+}
+
+// Temporaries whose run was ended by SIGKILL go with the next run that
+// writes to their folder; one of a run that is still going stays.
+TEST(OutputFiles, TemporariesOfEndedRunsAreRemovedByTheNextRun) {
+  Folder f = FreshFolder("stale-temporaries");
+  // A run ended by SIGKILL while its document was open.
+  Spawned killed = Spawn({}, InChild([dir = f.dir] {
+                           COutputFiles files(false);
+                           std::string reason;
+                           COutputFile* file =
+                               files.Create(dir + "/in.xml", OutputKind::kDocument, reason);
+                           if (!file || !file->Write("<?xml", 5)) return 1;
+                           raise(SIGKILL);
+                           return 2;
+                         }));
+  ASSERT_EQ(killed.exitCode, 128 + SIGKILL);
+  ASSERT_EQ(Temporaries(f.dir).size(), 1u);
+  // One whose creator has ended, in the name form of a process that ran.
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  const std::string endedName = TemporaryOf(getpid());  // this process's start time
+  std::string stale = endedName;
+  stale.replace(9, std::to_string(getpid()).size(), std::to_string(ended));
+  waitpid(ended, nullptr, 0);
+  Write(f.dir + "/" + stale, "left");
+  // A running one: a child that sleeps until it is killed.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t running = fork();
+  if (running == 0) {
+    close(ready[0]);
+    Write(f.dir + "/" + TemporaryOf(getpid()), "being written");
+    (void)!write(ready[1], "r", 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  const std::string live = TemporaryOf(running);
+  ASSERT_EQ(Temporaries(f.dir).size(), 3u);
+
+  Spawned r = Spawn({"in.bgl"}, InFolder(f.dir));
+
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{live});
+  EXPECT_EQ(kit::ReadFile(f.dir + "/" + live), "being written");
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  Spawned again = Spawn({"in.bgl"}, InFolder(f.dir));
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{});
+}
+
+// What the test puts at a name while the run is between its last check
+// and the rename of that name.
+struct BetweenCase {
+  const char* what;
+  bool earlier;      // an earlier run's files are there
+  const char* name;  // the name the test changes
+  std::function<void(const std::string& path)> put;
+  std::string reason;
+};
+
+// The set is put in place whole or not at all: a name taken meanwhile is
+// refused as it would have been at the start, and every file of the set
+// is as it was.
+TEST(OutputFiles, ANameTakenBeforeItsRenameIsRefusedAndTheSetMovesBack) {
+  const BetweenCase cases[] = {
+      {"a hand-written document", false, "in.xml",
+       [](const std::string& p) { Write(p, kHandWritten); }, kNotOurs.substr(2)},
+      {"a scenery file at the document's name", false, "in.xml",
+       [](const std::string& p) { kit::WriteFile(p, SceneryFile()); }, "it is a scenery file\n"},
+      {"a scenery file over an earlier model file", true, "in_01.mdl",
+       [](const std::string& p) {
+         fs::remove(p);
+         kit::WriteFile(p, SceneryFile());
+       },
+       "it is a scenery file\n"},
+      {"a folder over the earlier document", true, "in.xml",
+       [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+         Write(p + "/inside", "x");
+       },
+       "not a regular file\n"},
+      {"a folder at the document's name", false, "in.xml",
+       [](const std::string& p) { fs::create_directory(p); }, "not a regular file\n"},
+  };
+  int k = 0;
+  for (const BetweenCase& c : cases) {
+    Folder f = FreshFolder("between" + std::to_string(k++));
+    if (c.earlier) EarlierRun(f.dir);
+    const std::string target = f.dir + "/" + c.name;
+    // What was there, but for what the test put at the name.
+    std::map<std::string, std::string> expected;
+    const std::map<std::string, std::string> before = Snapshot(f.dir);
+    SetCommitHook([&](const std::string& name) {
+      if (name != target) return;
+      c.put(target);
+      expected = before;
+      expected[c.name] = Snapshot(f.dir)[c.name];
+    });
+    HereRun r = DecompileHere(f, "in.xml");
+    SetCommitHook({});
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    EXPECT_EQ(r.err, "Error: unable to open output file " + target + ": " + c.reason) << c.what;
+    EXPECT_FALSE(expected.empty()) << c.what;
+    EXPECT_EQ(Snapshot(f.dir), expected) << c.what;
+    EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << c.what;
+  }
+}
+
+// A signal while the set is put in place moves every file back and ends
+// the run with 128 plus its number.
+TEST(OutputFiles, ASignalDuringTheRenamesRestoresEverything) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    for (const char* at : {"in_01.mdl", "in.xml"}) {
+      Folder f = FreshFolder("commit-signal" + std::to_string(signal) + at);
+      EarlierRun(f.dir);
+      std::map<std::string, std::string> before = Snapshot(f.dir);
+      const std::string target = f.dir + "/" + at;
+      Spawned r = Spawn({}, InChild([&] {
+                          InstallSignalCleanup();
+                          SetCommitHook([&](const std::string& name) {
+                            if (name == target) raise(signal);
+                          });
+                          return DecompileHere(f, "in.xml").exitCode;
+                        }));
+      EXPECT_EQ(r.exitCode, 128 + signal) << at;
+      EXPECT_EQ(Snapshot(f.dir), before) << at;
+    }
+    // The model files are in place and the document waits on a full pipe
+    // that nobody reads: the signal moves the model files back.
+    Folder f = FreshFolder("copy-signal" + std::to_string(signal), SceneryFile(20000));
+    EarlierRun(f.dir);
+    std::map<std::string, std::string> before = Snapshot(f.dir);
+    SpawnSetup setup = InFolder(f.dir);
+    setup.stdoutPipe = true;
+    setup.whileRunning = [&](pid_t pid) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (kit::ReadFile(f.dir + "/in_01.mdl") != kModel1 &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(pid, signal);
+    };
+    Spawned r = Spawn({"-f", "in.bgl", "-"}, setup);
+    EXPECT_EQ(r.exitCode, 128 + signal) << "copying";
+    EXPECT_EQ(Snapshot(f.dir), before) << "copying";
+  }
+}
+
+// Starts one program per list of arguments at once in `dir` and waits for
+// them all; their standard error goes to files in `scratch`.
+std::vector<Spawned> SpawnTogether(const std::vector<std::vector<std::string>>& runs,
+                                   const std::string& dir, const std::string& scratch) {
+  std::vector<pid_t> pids;
+  std::fflush(nullptr);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const std::string err = scratch + "/err" + std::to_string(k);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = open("/dev/null", O_RDWR);
+      int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || errFd < 0 || chdir(dir.c_str()) != 0) _exit(121);
+      dup2(in, 0);
+      dup2(in, 1);
+      dup2(errFd, 2);
+      std::vector<std::string> argStrings{kit::ProgramPath()};
+      argStrings.insert(argStrings.end(), runs[k].begin(), runs[k].end());
+      std::vector<char*> argv;
+      for (std::string& a : argStrings) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(123);
+    }
+    pids.push_back(pid);
+  }
+  std::vector<Spawned> results(runs.size());
+  for (size_t k = 0; k < runs.size(); ++k) {
+    int status = 0;
+    waitpid(pids[k], &status, 0);
+    results[k].exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    results[k].err = kit::ReadFile(scratch + "/err" + std::to_string(k));
+  }
+  return results;
+}
+
+// Two runs that write different inputs to one name at once: one wins
+// whole, the other fails whole, and the model files beside the document
+// are always those of the input it names.
+TEST(OutputFiles, TwoRunsOnOneNameNeverMix) {
+  Folder f = FreshFolder("two-runs");
+  kit::WriteFile(f.dir + "/b.bgl", SceneryFile(0, "model of b"));
+  fs::rename(f.dir + "/in.bgl", f.dir + "/a.bgl");
+  for (int round = 0; round < 12; ++round) {
+    for (const char* name : {"out.xml", "out_00.mdl", "out_01.mdl"}) fs::remove(f.dir + "/" + name);
+    std::vector<Spawned> runs =
+        SpawnTogether({{"-q", "a.bgl", "out.xml"}, {"-q", "b.bgl", "out.xml"}}, f.dir, f.root);
+    int won = 0;
+    for (const Spawned& r : runs) {
+      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << round;
+      if (r.exitCode == 0) ++won;
+      if (r.exitCode == 1) {
+        EXPECT_TRUE(r.err.starts_with("Error: unable to open output file out")) << r.err;
+      }
+    }
+    EXPECT_GE(won, 1) << round;
+    const std::string document = kit::ReadFile(f.dir + "/out.xml");
+    const bool a = document.find("a.bgl disassembled by Morvane") != std::string::npos;
+    const bool b = document.find("b.bgl disassembled by Morvane") != std::string::npos;
+    EXPECT_NE(a, b) << round;
+    EXPECT_EQ(kit::ReadFile(f.dir + "/out_00.mdl"), kModel0) << round;
+    EXPECT_EQ(kit::ReadFile(f.dir + "/out_01.mdl"), a ? kModel1 : "model of b") << round;
+    EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << round;
   }
 }
 

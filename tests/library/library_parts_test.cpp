@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/platform.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
 #include "library/csv.h"

@@ -493,7 +493,8 @@ TEST(LibraryRun, KeepsATableItDidNotWrite) {
                           "morvane-index.csv: it was not written by Morvane (--force "
                           "replaces it)\n");
   EXPECT_EQ(kit::ReadFile(root + "/out/morvane-index.csv"), mine);
-  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-airports.csv"), kAirports);
+  // The tables are put in place together or not at all.
+  EXPECT_FALSE(fs::exists(root + "/out/morvane-airports.csv"));
 
   kit::KitRun forced = kit::RunProgram({"-f", lib, root + "/out"});
   EXPECT_EQ(forced.exitCode, 2);
@@ -918,7 +919,7 @@ TEST(LibraryRun, AListThatCannotBeWrittenIsAnError) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(kit::ReadFile(errors),
-            kReport + "Error: unable to write output file -: No space left on device\n");
+            Report(lib) + "Error: unable to write output file -: No space left on device\n");
 }
 
 // Names as an attack: text cells that a spreadsheet would take for a
