@@ -200,6 +200,24 @@ std::vector<uint8_t> LongName(uint32_t scale) {
       .Build();
 }
 
+// 1200 airports in one subsection of less than 64 KB, all named by one
+// name text of 250,000 x scale bytes (scale 2: a 587 KB input): each airport writes the whole text,
+// so that the output of one small subsection is hundreds of times its input.
+std::vector<uint8_t> AirportsOneName(uint32_t scale) {
+  constexpr uint32_t kAirports = 1200;
+  const std::string name(size_t{250000} * scale, 'n');
+  std::vector<std::string> idents;
+  Blob airports;
+  for (uint32_t i = 0; i < kAirports; ++i) {
+    idents.push_back(Ident('A', i));
+    airports.Append(morvane::kit::AirportRecord(PlainAirport(idents.back())));
+  }
+  return BglFile()
+      .Section(39, {{0, 1, NameList(idents, name)}})
+      .Section(3, {{0, kAirports, airports}})
+      .Build();
+}
+
 struct Case {
   const char* name;
   std::vector<uint8_t> (*build)(uint32_t scale);
@@ -215,6 +233,8 @@ const Case kCases[] = {
     {"ils-reversed", IlsReversed, "runways naming their ILS in the reverse order of the list"},
     {"groups-same", GroupsSame, "boundary and geopol groups that all list the same blocks"},
     {"long-name", LongName, "an airport name of 64 MB and more"},
+    {"airports-one-name", AirportsOneName,
+     "airports of one small subsection sharing one long name"},
 };
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bytes/damage.h"
@@ -131,6 +133,11 @@ void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) 
 
 namespace {
 
+std::function<bool(size_t)>& PieceMemoryHook() {
+  static std::function<bool(size_t)> hook;
+  return hook;
+}
+
 // A subsection to be processed, with the lines that the table walk printed
 // before it.
 struct SubsectionItem {
@@ -155,6 +162,10 @@ struct Piece {
 };
 
 }  // namespace
+
+void SetPieceMemoryHook(std::function<bool(size_t share)> hook) {
+  PieceMemoryHook() = std::move(hook);
+}
 
 // The subsections are gathered by one walk of the table (its lines are kept
 // for their places), then formatted piece by piece on the run's threads,
@@ -204,9 +215,16 @@ void CBglSection::ProcessInPieces() {
     piece.signGroups = run.objectList.Left();
     piece.writeFailed = run.writeFailed;
   };
+  // The pieces formatted ahead of the document are bounded by their number
+  // and by the bytes they hold: each may hold an equal share of the run's
+  // bound, the one being handed on included.
+  CWorkPool& pool = m_run.Pool();
+  const size_t ahead = pool.Threads() + 2;
+  const size_t share = std::max<size_t>(m_run.heldBytes / (ahead + 1), 1);
   // A piece formatted ahead, into memory of its own. A direct piece (one
-  // large subsection) is left to be written in its place.
-  auto write = [&](Piece& piece, const CPieceTakes::Committed* committed) {
+  // large subsection) is left to be written in its place, and so is one
+  // whose text or lines outgrow its share: what it wrote is dropped.
+  auto write = [&](Piece& piece) {
     if (piece.direct) return;
     try {
       std::string reuse;
@@ -217,10 +235,22 @@ void CBglSection::ProcessInPieces() {
           spare.pop_back();
         }
       }
+      if (const std::function<bool(size_t)>& hook = PieceMemoryHook(); hook && !hook(share)) {
+        throw std::bad_alloc();
+      }
       CXmlOutput out;
-      out.OpenInMemory(std::move(reuse));
-      writeInto(piece, out, committed);
+      out.OpenInMemory(std::move(reuse), share);
+      writeInto(piece, out, nullptr);
       piece.document = out.TakeDocument();
+      if (out.Outgrown() || piece.document.size() + piece.console.RecordedBytes() > share) {
+        piece.direct = true;
+        piece.document.clear();
+        piece.console = CConsole();
+        piece.takes.reset();
+        piece.skipped = {};
+        piece.signGroups = {};
+        piece.writeFailed = false;
+      }
     } catch (...) {
       piece.error = std::current_exception();
     }
@@ -230,13 +260,15 @@ void CBglSection::ProcessInPieces() {
   CPieceTakes::Committed committed;
   auto finish = [&](size_t p) {
     Piece& piece = pieces[p];
+    if (piece.error) std::rethrow_exception(piece.error);
+    // A piece whose takes differ from those of the pieces before it is
+    // written again, now in its place.
+    if (!piece.direct && !piece.takes->AgreesWith(committed)) piece.direct = true;
     if (piece.direct) {
       // Written straight into the document, against the takes before it,
       // so that its text is never held whole.
       writeInto(piece, xmlOut, &committed);
     } else {
-      if (!piece.error && !piece.takes->AgreesWith(committed)) write(piece, &committed);
-      if (piece.error) std::rethrow_exception(piece.error);
       xmlOut.WriteText(piece.document);
     }
     piece.takes->CommitTo(committed);
@@ -252,11 +284,8 @@ void CBglSection::ProcessInPieces() {
     }
     piece = Piece{};
   };
-  // The pieces formatted ahead of the document are bounded by their number.
-  CWorkPool& pool = m_run.Pool();
   RunInOrder(
-      pool, pieces.size(), pool.Threads() + 2, [&](size_t p) { write(pieces[p], nullptr); },
-      finish);
+      pool, pieces.size(), ahead, [&](size_t p) { write(pieces[p]); }, finish);
   CPieceTakes::Apply(committed, m_run);
   walkLines.PlayInto(console);
 }

@@ -37,6 +37,7 @@ class CConsole : public CLineSink {
   // recording console in their place.
   std::string TakeRecording() { return std::move(recorded_); }
   void AddRecording(std::string_view recording) { recorded_.append(recording); }
+  size_t RecordedBytes() const { return recorded_.size(); }
 
   // A progress line on standard output; none while quiet.
   void Progress(std::string_view line);

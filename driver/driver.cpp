@@ -214,6 +214,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     run.threads = options.threads;
     if (options.pieceBytes != 0) run.pieceBytes = options.pieceBytes;
     if (options.directBytes != 0) run.directBytes = options.directBytes;
+    if (options.heldBytes != 0) run.heldBytes = options.heldBytes;
     CSectionHandlers handlers = CreateSectionHandlers(run);
     RunSectionHandlers(run, handlers);
     otherWriteFailed = run.writeFailed;
