@@ -4,7 +4,34 @@
 
 #include "driver/platform.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace morvane {
+
+namespace {
+
+// A line of ASCII text written as it is, with no allocation on the way:
+// by the system's write, or on Windows through the stream, which is
+// unbuffered for standard error.
+void WriteLineUnbuffered(int stream, std::string_view line) {
+#ifdef _WIN32
+  std::FILE* f = stream == 1 ? stdout : stderr;
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fwrite("\r\n", 1, 2, f);
+  std::fflush(f);
+#else
+  while (!line.empty()) {
+    ssize_t n = ::write(stream, line.data(), line.size());
+    if (n <= 0) return;
+    line.remove_prefix(static_cast<size_t>(n));
+  }
+  [[maybe_unused]] ssize_t n = ::write(stream, "\n", 1);
+#endif
+}
+
+}  // namespace
 
 CConsole CConsole::InMemory() {
   CConsole c;
@@ -50,6 +77,11 @@ void CConsole::PlayInto(CConsole& to) {
 }
 
 void CConsole::Write(int stream, std::string& captured, std::string_view line) {
+  ++linesWritten_;
+  if (skipLines_ != 0) {
+    --skipLines_;
+    return;
+  }
   if (inMemory_) {
     captured.append(line);
     captured.push_back('\n');
@@ -88,6 +120,32 @@ void CConsole::Err(std::string_view line) {
   NoteProblem(line);
   if (recording_) return Record(Recorded::kErr, line);
   Write(2, err_, line);
+}
+
+void CConsole::ReserveForOutOfMemory(size_t bytes) {
+  if (problemCount_ == 0) firstProblem_.reserve(bytes);
+  if (inMemory_) err_.reserve(err_.size() + bytes + 1);
+}
+
+void CConsole::ErrOutOfMemory(std::string_view line) {
+  if (problemCount_++ == 0 && line.size() <= firstProblem_.capacity()) firstProblem_.assign(line);
+  ++linesWritten_;
+  if (inMemory_) {
+    if (err_.capacity() - err_.size() > line.size()) {
+      err_.append(line);
+      err_.push_back('\n');
+    }
+    return;
+  }
+  std::fflush(stdout);
+  WriteLineUnbuffered(2, line);
+}
+
+void CConsole::StartAgain() {
+  skipLines_ = linesWritten_;
+  linesWritten_ = 0;
+  problemCount_ = 0;
+  firstProblem_.clear();
 }
 
 bool CConsole::Interactive() const {

@@ -44,6 +44,16 @@ class CConsole : public CLineSink {
   // Any other line, on standard output or standard error: a problem.
   void Out(std::string_view line) override;
   void Err(std::string_view line);
+  // A line on standard error when memory has run out: it allocates
+  // nothing, so that it cannot fail the same way. A console in memory
+  // keeps it in room reserved before (ReserveForOutOfMemory), or drops it
+  // when that room is gone; it is counted all the same.
+  void ErrOutOfMemory(std::string_view line);
+  // Reserves the room ErrOutOfMemory needs for a line of up to `bytes`.
+  void ReserveForOutOfMemory(size_t bytes);
+  // The run is made again from its start: the lines it prints up to where
+  // it stopped are not printed twice, and its problems are counted anew.
+  void StartAgain();
   // Sends the lines of Out and Progress to standard error as well (the
   // document is on standard output).
   void SetOutToErr(bool on) { outToErr_ = on; }
@@ -82,6 +92,8 @@ class CConsole : public CLineSink {
   bool outToErr_ = false;
   bool quiet_ = false;
   size_t problemCount_ = 0;
+  size_t linesWritten_ = 0;  // since the run began or began again
+  size_t skipLines_ = 0;     // printed before the run began again
   std::string firstProblem_;
   std::string out_;
   std::string err_;

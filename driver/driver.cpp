@@ -3,6 +3,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -243,34 +244,65 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
   return DecompileLoaded(bytes, options, files, out, console);
 }
 
+namespace {
+
+constexpr std::string_view kNoMemoryForInput = "Error: insufficient memory to hold the input file";
+constexpr std::string_view kNoMemoryForOutput = "Error: insufficient memory for the output";
+
+}  // namespace
+
 int DecompileFile(const DecompileOptions& options, CConsole& console) {
   if (!options.noFiles) InstallSignalCleanup();
   if (options.toStdout) console.SetOutToErr(true);
-  // A failed allocation unwinds to here: the temporaries are removed on
-  // the way.
+  // A failed allocation unwinds to here, the temporaries removed on the
+  // way, and is reported without allocating again.
+  console.ReserveForOutOfMemory(std::max(kNoMemoryForInput.size(), kNoMemoryForOutput.size()));
+  InputFile input;
   try {
-    InputFile input = ReadInputFile(options.inputName);
+    input = ReadInputFile(options.inputName);
     switch (input.status) {
       case InputFile::Status::kCannotOpen:
         console.Err(fmt::format(FMT_COMPILE("Error: unable to open input file {}: {}"),
                                 options.inputName, input.reason));
         return 1;
       case InputFile::Status::kNoMemory:
-        console.Err("Error: insufficient memory to hold input file");
-        return 1;
+        break;
       case InputFile::Status::kReadFailed:
         console.Err("Error in reading input file");
         return 1;
       case InputFile::Status::kRead:
         break;
     }
-    COutputFiles files(options.force, input.identity);
-    CXmlOutput out;
-    return DecompileLoaded(std::span<const uint8_t>(input.bytes.get(), input.size), options, files,
-                           out, console);
   } catch (const std::bad_alloc&) {
-    console.Err("Error: insufficient memory to hold input file");
+    input.status = InputFile::Status::kNoMemory;
+  }
+  if (input.status == InputFile::Status::kNoMemory) {
+    console.ErrOutOfMemory(kNoMemoryForInput);
     return 1;
+  }
+  const std::span<const uint8_t> bytes(input.bytes.get(), input.size);
+  // The threads hold pieces of the document ahead of it: when memory runs
+  // out on several, the run is made once more on one, which holds none.
+  // That is possible only while none of the document has reached standard
+  // output or the caller's tap, which cannot take it back.
+  unsigned threads = options.threads;
+  for (;;) {
+    CXmlOutput out;
+    try {
+      COutputFiles files(options.force, input.identity);
+      if (threads == options.threads) return DecompileLoaded(bytes, options, files, out, console);
+      DecompileOptions once = options;
+      once.threads = threads;
+      return DecompileLoaded(bytes, once, files, out, console);
+    } catch (const std::bad_alloc&) {
+      const bool seen = out.HandedOn() && (options.toStdout || options.documentTap);
+      if (threads <= 1 || seen) {
+        console.ErrOutOfMemory(kNoMemoryForOutput);
+        return 1;
+      }
+    }
+    threads = 1;
+    console.StartAgain();
   }
 }
 
