@@ -6,10 +6,15 @@
 // written again.)
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "driver/bgl_section.h"
+#include "driver/console.h"
+#include "driver/driver.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/object_kit.h"
@@ -63,7 +68,9 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
+// Airports in different subsections that compete for names, ILS stations
+// and a sign group.
+std::vector<uint8_t> CompetingAirports() {
   kit::SignSpec sign;
   kit::BglFile file;
   // 4 sections and 9 subsections: the objects' data comes first.
@@ -84,7 +91,11 @@ TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
                    {0, 1, Airport("KDDD", "IDDD")},
                    {0, 1, Airport("KEEE", "")},
                    {0, 1, Airport("KDDD", "")}});
-  kit::KitRun r = kit::Decompile(file.Build());
+  return file.Build();
+}
+
+TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
+  kit::KitRun r = kit::Decompile(CompetingAirports());
   ASSERT_EQ(kit::XmlProblem(r.document), "");
   const std::string body = r.Body();
 
@@ -111,6 +122,44 @@ TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
   EXPECT_EQ(Count(r.out, "Error: airport record without namelist cannot be disassembled\n"), 2u)
       << r.out;
   EXPECT_EQ(Count(body, "<Airport "), 4u);
+}
+
+// Memory runs out in the first piece formatted ahead: the run is made once
+// more on one thread, and prints each of its lines once.
+TEST(Pieces, ARunThatRunsOutOfMemoryOnSeveralThreadsIsMadeAgainOnOne) {
+  const std::string dir = kit::ScratchDir("pieces-retry");
+  kit::WriteFile(dir + "/in.bgl", CompetingAirports());
+  DecompileOptions options;
+  options.inputName = dir + "/in.bgl";
+  options.timeStamp = "Tue Dec 22 10:00:00 2026";
+  options.pieceBytes = 1;
+  std::atomic<int> calls{0};
+  SetPieceMemoryHook([&](size_t) { return calls++ != 0; });
+  options.outputName = dir + "/retried.xml";
+  options.threads = 4;
+  CConsole retried = CConsole::InMemory();
+  const int retriedExit = DecompileFile(options, retried);
+  SetPieceMemoryHook({});
+  EXPECT_GE(calls.load(), 1);
+
+  options.outputName = dir + "/once.xml";
+  options.threads = 1;
+  CConsole once = CConsole::InMemory();
+  EXPECT_EQ(DecompileFile(options, once), 2);
+  EXPECT_EQ(retriedExit, 2);
+  EXPECT_EQ(Count(retried.CapturedOut(), "Analyzing file "), 1u) << retried.CapturedOut();
+  EXPECT_EQ(Count(retried.CapturedOut(), "ILS IAAA of airport KAAA not found\n"), 1u);
+  EXPECT_EQ(retried.CapturedOut(), once.CapturedOut());
+  EXPECT_EQ(retried.CapturedErr(), "");
+  EXPECT_EQ(retried.ProblemCount(), once.ProblemCount());
+  EXPECT_EQ(retried.FirstProblem(), once.FirstProblem());
+  const std::string document = kit::ReadFile(dir + "/retried.xml");
+  EXPECT_EQ(Count(document, "<Airport "), 4u);
+  EXPECT_EQ(document, kit::ReadFile(dir + "/once.xml"));
+  // No temporary of the first try is left.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 3u);
 }
 
 }  // namespace
