@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,48 @@ TEST(Pieces, ARunThatRunsOutOfMemoryOnSeveralThreadsIsMadeAgainOnOne) {
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 3u);
+}
+
+// The same where the caller has been shown part of the document (as
+// standard output would have been given it): that cannot be taken back, so
+// the run gives up.
+TEST(Pieces, ARunWhoseDocumentHasBeenHandedOnIsNotMadeAgain) {
+  const std::string dir = kit::ScratchDir("pieces-no-retry");
+  // 100 airports of a name of 20 KB each, one per subsection: the document
+  // reaches its second block of 1 MB half way.
+  std::vector<kit::NameListSpec> names;
+  std::vector<kit::Subsection> airports;
+  for (int i = 0; i < 100; ++i) {
+    kit::NameListSpec name;
+    name.ident = "K" + std::to_string(100 + i);
+    name.name = std::string(20000, 'n');
+    names.push_back(name);
+    kit::AirportSpec airport;
+    airport.ident = name.ident;
+    airports.push_back({0, 1, kit::AirportRecord(airport)});
+  }
+  kit::BglFile file;
+  file.Section(39, {{0, 100, kit::NameListRecord(names)}});
+  file.Section(3, airports);
+  kit::WriteFile(dir + "/in.bgl", file.Build());
+  DecompileOptions options;
+  options.inputName = dir + "/in.bgl";
+  options.outputName = dir + "/in.xml";
+  options.pieceBytes = 1;
+  options.threads = 4;
+  std::atomic<bool> shown{false};
+  options.documentTap = [&](std::string_view) { shown = true; };
+  SetPieceMemoryHook([&](size_t) { return !shown.load(); });
+  CConsole console = CConsole::InMemory();
+  const int exitCode = DecompileFile(options, console);
+  SetPieceMemoryHook({});
+  EXPECT_TRUE(shown.load());
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(console.CapturedErr(), "Error: insufficient memory for the output\n");
+  EXPECT_EQ(Count(console.CapturedOut(), "Analyzing file "), 1u);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 }  // namespace
