@@ -287,15 +287,22 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
   // output or the caller's tap, which cannot take it back.
   unsigned threads = options.threads;
   for (;;) {
-    CXmlOutput out;
+    bool handedOn = false;
     try {
       COutputFiles files(options.force, input.identity);
+      CXmlOutput out;
+      // Noted while the output is still there, also when unwinding.
+      struct NoteHandedOn {
+        const CXmlOutput& out;
+        bool& handedOn;
+        ~NoteHandedOn() { handedOn = out.HandedOn(); }
+      } note{out, handedOn};
       if (threads == options.threads) return DecompileLoaded(bytes, options, files, out, console);
       DecompileOptions once = options;
       once.threads = threads;
       return DecompileLoaded(bytes, once, files, out, console);
     } catch (const std::bad_alloc&) {
-      const bool seen = out.HandedOn() && (options.toStdout || options.documentTap);
+      const bool seen = handedOn && (options.toStdout || options.documentTap);
       if (threads <= 1 || seen) {
         console.ErrOutOfMemory(kNoMemoryForOutput);
         return 1;
