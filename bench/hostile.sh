@@ -116,7 +116,7 @@ echo
 printf '%s\n' "${summary[@]}"
 
 # Output and memory bounded by the input, whatever the file repeats.
-BOUNDED=(apron-reused nametext-shared airports-many)
+BOUNDED=(apron-reused nametext-shared airports-many airports-one-name)
 MB=$((1 << 20))
 echo
 printf '%-18s %4s %10s %5s %8s %12s %12s %9s %9s  %s\n' case jobs "input B" exit stopped \

@@ -296,6 +296,24 @@ std::vector<uint8_t> AirportsInARow(uint32_t scale, bool alongLatitude) {
 std::vector<uint8_t> AirportsOneLatitude(uint32_t scale) { return AirportsInARow(scale, true); }
 std::vector<uint8_t> AirportsOneLongitude(uint32_t scale) { return AirportsInARow(scale, false); }
 
+// 1200 airports in one subsection of less than 64 KB, all named by one
+// name text of 250,000 x scale bytes (scale 2: a 587 KB input): each airport writes the whole text,
+// so that the output of one small subsection is hundreds of times its input.
+std::vector<uint8_t> AirportsOneName(uint32_t scale) {
+  constexpr uint32_t kAirports = 1200;
+  const std::string name(size_t{250000} * scale, 'n');
+  std::vector<std::string> idents;
+  Blob airports;
+  for (uint32_t i = 0; i < kAirports; ++i) {
+    idents.push_back(Ident('A', i));
+    airports.Append(morvane::kit::AirportRecord(PlainAirport(idents.back())));
+  }
+  return BglFile()
+      .Section(39, {{0, 1, NameList(idents, name)}})
+      .Section(3, {{0, kAirports, airports}})
+      .Build();
+}
+
 struct Case {
   const char* name;
   std::vector<uint8_t> (*build)(uint32_t scale);
@@ -318,6 +336,8 @@ const Case kCases[] = {
      "airports along one latitude, each with its own taxiway points and sign groups"},
     {"signs-one-longitude", AirportsOneLongitude,
      "airports along one longitude, each with its own taxiway points and sign groups"},
+    {"airports-one-name", AirportsOneName,
+     "airports of one small subsection sharing one long name"},
 };
 
 }  // namespace

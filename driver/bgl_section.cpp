@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bytes/damage.h"
@@ -135,6 +137,11 @@ void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) 
 
 namespace {
 
+std::function<bool(size_t)>& PieceMemoryHook() {
+  static std::function<bool(size_t)> hook;
+  return hook;
+}
+
 // A subsection to be processed, with the lines that the table walk printed
 // before it.
 struct SubsectionItem {
@@ -160,6 +167,10 @@ struct Piece {
 };
 
 }  // namespace
+
+void SetPieceMemoryHook(std::function<bool(size_t share)> hook) {
+  PieceMemoryHook() = std::move(hook);
+}
 
 // The subsections are gathered by one walk of the table (its lines are kept
 // for their places), then formatted piece by piece on the run's threads,
@@ -209,13 +220,20 @@ void CBglSection::ProcessInPieces() {
     piece.signGroups = run.objectList.Left();
     piece.writeFailed = run.writeFailed;
   };
+  // The pieces formatted ahead of the document are bounded by their number
+  // and by the bytes they hold: each may hold an equal share of the run's
+  // bound, the one being handed on included.
+  CWorkPool& pool = m_run.Pool();
+  const size_t ahead = pool.Threads() + 2;
+  const size_t share = std::max<size_t>(m_run.heldBytes / (ahead + 1), 1);
   // A piece formatted ahead, into memory of its own. A direct piece (one
-  // large subsection) is left to be written in its place.
-  // Its text is charged to the run's budget while it is formatted, so that
-  // the pieces held ahead stop once the output would be too large; the
-  // charge is given back when the text is written into the document, which
-  // charges it again.
-  auto write = [&](Piece& piece, const CPieceTakes::Committed* committed) {
+  // large subsection) is left to be written in its place, and so is one
+  // whose text or lines outgrow its share: what it wrote is dropped. Its
+  // text is charged to the run's budget while it is formatted, so that the
+  // pieces held ahead stop once the output would be too large; the charge
+  // is given back when the text is written into the document, which
+  // charges it again, or when the piece is dropped.
+  auto write = [&](Piece& piece) {
     if (piece.direct || m_run.OutputSpent()) return;
     try {
       std::string reuse;
@@ -226,17 +244,31 @@ void CBglSection::ProcessInPieces() {
           spare.pop_back();
         }
       }
+      if (const std::function<bool(size_t)>& hook = PieceMemoryHook(); hook && !hook(share)) {
+        throw std::bad_alloc();
+      }
       CXmlOutput out;
-      out.OpenInMemory(std::move(reuse));
+      out.OpenInMemory(std::move(reuse), share);
       out.SetBudget(m_run.budget);
-      writeInto(piece, out, committed);
+      writeInto(piece, out, nullptr);
       piece.document = out.TakeDocument();
       piece.charged = out.Charged();
+      if (out.Outgrown() || piece.document.size() + piece.console.RecordedBytes() > share) {
+        if (m_run.budget) m_run.budget->Refund(piece.charged);
+        piece.charged = 0;
+        piece.direct = true;
+        piece.document.clear();
+        piece.console = CConsole();
+        piece.takes.reset();
+        piece.skipped = {};
+        piece.signGroups = {};
+        piece.writeFailed = false;
+      }
     } catch (...) {
       piece.error = std::current_exception();
     }
   };
-  // The pieces look at the sign groups in latitude order.
+  // The pieces look at the sign groups in the order of their grid.
   m_run.objectList.Prepare();
   CPieceTakes::Committed committed;
   auto finish = [&](size_t p) {
@@ -246,21 +278,17 @@ void CBglSection::ProcessInPieces() {
       piece = Piece{};
       return;
     }
-    auto refund = [&] {
-      if (m_run.budget) m_run.budget->Refund(piece.charged);
-      piece.charged = 0;
-    };
+    if (piece.error) std::rethrow_exception(piece.error);
+    if (m_run.budget) m_run.budget->Refund(piece.charged);
+    piece.charged = 0;
+    // A piece whose takes differ from those of the pieces before it is
+    // written again, now in its place.
+    if (!piece.direct && !piece.takes->AgreesWith(committed)) piece.direct = true;
     if (piece.direct) {
       // Written straight into the document, against the takes before it,
       // so that its text is never held whole.
       writeInto(piece, xmlOut, &committed);
     } else {
-      if (!piece.error && !piece.takes->AgreesWith(committed)) {
-        refund();
-        write(piece, &committed);
-      }
-      if (piece.error) std::rethrow_exception(piece.error);
-      refund();
       xmlOut.WriteText(piece.document);
     }
     piece.takes->CommitTo(committed);
@@ -276,11 +304,8 @@ void CBglSection::ProcessInPieces() {
     }
     piece = Piece{};
   };
-  // The pieces formatted ahead of the document are bounded by their number.
-  CWorkPool& pool = m_run.Pool();
   RunInOrder(
-      pool, pieces.size(), pool.Threads() + 2, [&](size_t p) { write(pieces[p], nullptr); },
-      finish);
+      pool, pieces.size(), ahead, [&](size_t p) { write(pieces[p]); }, finish);
   CPieceTakes::Apply(committed, m_run);
   walkLines.PlayInto(console);
 }

@@ -104,4 +104,10 @@ class CBglSection {
   CConsole& console;
 };
 
+// For tests: called on the thread of each piece formatted ahead, with the
+// bytes it may hold, before it starts; returning false makes the piece fail
+// as if memory ran out. Set it while no run is going on; an empty function
+// removes it.
+void SetPieceMemoryHook(std::function<bool(size_t share)> hook);
+
 }  // namespace morvane

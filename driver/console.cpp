@@ -75,6 +75,11 @@ void CConsole::PlayInto(CConsole& to) {
 }
 
 void CConsole::Write(int stream, std::string& captured, std::string_view line) {
+  ++linesWritten_;
+  if (skipLines_ != 0) {
+    --skipLines_;
+    return;
+  }
   if (inMemory_) {
     captured.append(line);
     captured.push_back('\n');
@@ -115,6 +120,19 @@ void CConsole::Err(std::string_view line) {
   Write(2, err_, line);
 }
 
+void CConsole::ReserveForOutOfMemory(size_t bytes) {
+  if (problemCount_ == 0) firstProblem_.reserve(bytes);
+  if (inMemory_) err_.reserve(err_.size() + bytes + 1);
+}
+
+void CConsole::StartAgain() {
+  skipLines_ = linesWritten_;
+  linesWritten_ = 0;
+  problemCount_ = 0;
+  firstProblem_.clear();
+  memoryProblem_ = nullptr;
+}
+
 void CConsole::ErrWithoutMemory(const char* line) {
   memoryProblem_ = line;
   const std::string_view text(line);
@@ -124,7 +142,9 @@ void CConsole::ErrWithoutMemory(const char* line) {
     NoteProblem(text);
   } catch (const std::bad_alloc&) {
   }
+  if (!recording_) ++linesWritten_;
   if (recording_ || inMemory_) {
+    // A console in memory has room reserved for it (ReserveForOutOfMemory).
     try {
       if (recording_) {
         Record(Recorded::kErr, text);
@@ -136,6 +156,7 @@ void CConsole::ErrWithoutMemory(const char* line) {
     }
     return;
   }
+  std::fflush(stdout);
   WriteLineWithoutMemory(2, text);
 }
 

@@ -42,6 +42,7 @@ class CConsole : public CLineSink {
   // recording console in their place.
   std::string TakeRecording() { return std::move(recorded_); }
   void AddRecording(std::string_view recording) { recorded_.append(recording); }
+  size_t RecordedBytes() const { return recorded_.size(); }
 
   // A progress line on standard output; none while quiet.
   void Progress(std::string_view line);
@@ -54,6 +55,12 @@ class CConsole : public CLineSink {
   void ErrWithoutMemory(const char* line);
   // The last line given to ErrWithoutMemory; null when there was none.
   const char* MemoryProblem() const { return memoryProblem_; }
+  // Reserves the room ErrWithoutMemory needs for a line of up to `bytes`
+  // in a console in memory.
+  void ReserveForOutOfMemory(size_t bytes);
+  // The run is made again from its start: the lines it prints up to where
+  // it stopped are not printed twice, and its problems are counted anew.
+  void StartAgain();
   // Sends the lines of Out and Progress to standard error as well (the
   // document is on standard output).
   void SetOutToErr(bool on) { outToErr_ = on; }
@@ -85,6 +92,8 @@ class CConsole : public CLineSink {
   bool outToErr_ = false;
   bool quiet_ = false;
   size_t problemCount_ = 0;
+  size_t linesWritten_ = 0;  // since the run began or began again
+  size_t skipLines_ = 0;     // printed before the run began again
   std::string firstProblem_;
   const char* memoryProblem_ = nullptr;
   std::string out_;

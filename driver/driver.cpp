@@ -3,6 +3,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -224,6 +225,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     run.threads = options.threads;
     if (options.pieceBytes != 0) run.pieceBytes = options.pieceBytes;
     if (options.directBytes != 0) run.directBytes = options.directBytes;
+    if (options.heldBytes != 0) run.heldBytes = options.heldBytes;
     CSectionHandlers handlers = CreateSectionHandlers(run);
     RunSectionHandlers(run, handlers);
     otherWriteFailed = run.writeFailed;
@@ -261,31 +263,64 @@ int DecompileBuffer(std::span<const uint8_t> bytes, const DecompileOptions& opti
 int DecompileFile(const DecompileOptions& options, CConsole& console) {
   if (!options.noFiles) InstallSignalCleanup();
   if (options.toStdout) console.SetOutToErr(true);
-  // A failed allocation unwinds to here: the temporaries are removed on
-  // the way.
+  // A failed allocation unwinds to here, the temporaries removed on the
+  // way, and is reported without allocating again.
+  console.ReserveForOutOfMemory(
+      std::max(std::string_view(kNoMemoryForInput).size(), std::string_view(kNoMemoryForOutput).size()));
+  InputFile input;
   try {
-    InputFile input = ReadInputFile(options.inputName);
+    input = ReadInputFile(options.inputName);
     switch (input.status) {
       case InputFile::Status::kCannotOpen:
         console.Err(fmt::format(FMT_COMPILE("Error: unable to open input file {}: {}"),
                                 options.inputName, input.reason));
         return 1;
       case InputFile::Status::kNoMemory:
-        console.ErrWithoutMemory(kNoMemoryForInput);
-        return 1;
+        break;
       case InputFile::Status::kReadFailed:
         console.Err("Error in reading input file");
         return 1;
       case InputFile::Status::kRead:
         break;
     }
-    COutputFiles files(options.force, input.identity);
-    CXmlOutput out;
-    return DecompileLoaded(std::span<const uint8_t>(input.bytes.get(), input.size), options, files,
-                           out, console);
   } catch (const std::bad_alloc&) {
-    console.ErrWithoutMemory(kNoMemoryForOutput);
+    input.status = InputFile::Status::kNoMemory;
+  }
+  if (input.status == InputFile::Status::kNoMemory) {
+    console.ErrWithoutMemory(kNoMemoryForInput);
     return 1;
+  }
+  const std::span<const uint8_t> bytes(input.bytes.get(), input.size);
+  // The threads hold pieces of the document ahead of it: when memory runs
+  // out on several, the run is made once more on one, which holds none.
+  // That is possible only while none of the document has reached the
+  // caller's tap, which cannot take it back (standard output is given the
+  // document only when the run's files are put in place).
+  unsigned threads = options.threads;
+  for (;;) {
+    bool handedOn = false;
+    try {
+      COutputFiles files(options.force, input.identity);
+      CXmlOutput out;
+      // Noted while the output is still there, also when unwinding.
+      struct NoteHandedOn {
+        const CXmlOutput& out;
+        bool& handedOn;
+        ~NoteHandedOn() { handedOn = out.HandedOn(); }
+      } note{out, handedOn};
+      if (threads == options.threads) return DecompileLoaded(bytes, options, files, out, console);
+      DecompileOptions once = options;
+      once.threads = threads;
+      return DecompileLoaded(bytes, once, files, out, console);
+    } catch (const std::bad_alloc&) {
+      const bool seen = handedOn && options.documentTap;
+      if (threads <= 1 || seen) {
+        console.ErrWithoutMemory(kNoMemoryForOutput);
+        return 1;
+      }
+    }
+    threads = 1;
+    console.StartAgain();
   }
 }
 

@@ -69,6 +69,7 @@ struct DecompileOptions {
   unsigned threads = 1;    // threads that format the document at once
   size_t pieceBytes = 0;   // input bytes of a piece formatted apart; 0: the usual size
   size_t directBytes = 0;  // a piece of more input is written in its place; 0: the usual
+  size_t heldBytes = 0;    // the most the pieces formatted ahead hold; 0: the usual
   // Sees every piece of the document as it is written.
   std::function<void(std::string_view)> documentTap;
 };

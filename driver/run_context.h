@@ -56,6 +56,11 @@ class CRunContext {
   // formatted ahead into memory but written in its place, so that the
   // memory held ahead of the document stays small.
   size_t directBytes = 64 * 1024;
+  // The most that the pieces formatted ahead hold together (their text and
+  // their lines); a piece that outgrows its share is written in its place
+  // instead, so that a file that repeats its data costs no memory of the
+  // size of its output.
+  size_t heldBytes = 16 << 20;
   // The pool of the other threads, made when first asked for.
   CWorkPool& Pool();
 

@@ -116,6 +116,9 @@ void CXmlOutput::Open(COutputFile& file) {
   charged_ = 0;
   inMemory_ = false;
   failed_ = false;
+  outgrown_ = false;
+  handedOn_ = false;
+  limit_ = 0;
   document_.clear();
   UseBlock(kFileBlockSize);
 }
@@ -128,17 +131,22 @@ void CXmlOutput::OpenDiscarding() {
   charged_ = 0;
   inMemory_ = false;
   failed_ = false;
+  outgrown_ = false;
+  handedOn_ = false;
+  limit_ = 0;
   document_.clear();
   UseBlock(kFileBlockSize);
 }
 
-void CXmlOutput::OpenInMemory(std::string reuse) {
+void CXmlOutput::OpenInMemory(std::string reuse, size_t limit) {
   if (open_) Close();
   open_ = true;
   accepting_ = true;
   charged_ = 0;
   inMemory_ = true;
   failed_ = false;
+  outgrown_ = false;
+  limit_ = limit;
   document_ = std::move(reuse);
   document_.clear();
   UseBlock(kMemoryBlockSize);
@@ -163,7 +171,7 @@ void CXmlOutput::WriteLong(std::string_view text) {
   while (!text.empty()) {
     if (pos_ == end_) {
       Flush();
-      if (!accepting_) return;
+      if (!accepting_ || !open_) return;
     }
     size_t n = std::min(text.size(), static_cast<size_t>(end_ - pos_));
     std::memcpy(pos_, text.data(), n);
@@ -200,9 +208,25 @@ void CXmlOutput::Flush(bool closing) {
     charged_ += size;
   }
   if (inMemory_) {
+    const size_t needed = document_.size() + size;
+    if (limit_ != 0) {
+      if (needed > limit_) {
+        // Outgrown: nothing more is taken. The string keeps its memory
+        // for the next document it is given to.
+        outgrown_ = true;
+        open_ = false;
+        document_.clear();
+        return;
+      }
+      // The string grows as it would, but never past the limit.
+      if (needed > document_.capacity()) {
+        document_.reserve(std::min(limit_, std::max(needed, 2 * document_.capacity())));
+      }
+    }
     document_.append(start, size);
     return;
   }
+  handedOn_ = true;
   if (tap_) tap_(std::string_view(start, size));
   if (failed_ || !file_) return;
   // The first full block starts the writer: a document of one block is
@@ -231,7 +255,7 @@ bool CXmlOutput::Close() {
   accepting_ = false;
   pos_ = end_ = nullptr;
   if (inMemory_) {
-    if (tap_) tap_(document_);
+    if (tap_ && !outgrown_) tap_(document_);
     return true;
   }
   StopWriter();

@@ -234,8 +234,11 @@ class CXmlOutput {
   // Close or Abandon).
   void Open(COutputFile& file);
   // Keeps the document in memory; `Document()` returns it. It may be given
-  // a string to hold it, whose memory it reuses.
-  void OpenInMemory(std::string reuse = {});
+  // a string to hold it, whose memory it reuses. A document that would
+  // hold more than `limit` bytes (0: no limit) is outgrown: the output
+  // stops taking text, and what it held is dropped, so that whoever asked
+  // for it in memory writes it some other way.
+  void OpenInMemory(std::string reuse = {}, size_t limit = 0);
   // Writes the document nowhere: only the tap sees it, block by block, so
   // that it can be followed without being held.
   void OpenDiscarding();
@@ -303,6 +306,11 @@ class CXmlOutput {
 
   bool IsOpen() const { return open_; }
   bool Failed() const { return failed_; }
+  // The document in memory outgrew its limit.
+  bool Outgrown() const { return outgrown_; }
+  // Some of the document has left this object: written to its file, or
+  // shown to the tap.
+  bool HandedOn() const { return handedOn_; }
   // The document kept in memory, as far as it is written.
   const std::string& Document() const;
   // Closes a document kept in memory and hands it over; the output can be
@@ -336,6 +344,9 @@ class CXmlOutput {
   bool accepting_ = false;  // open, and the budget not spent
   bool inMemory_ = false;
   bool failed_ = false;
+  bool outgrown_ = false;
+  bool handedOn_ = false;
+  size_t limit_ = 0;  // of the document in memory; 0: none
   // The document kept in memory; the formatted part of the block is
   // moved to it when a reader asks for it.
   mutable std::string document_;

@@ -6,10 +6,16 @@
 // written again.)
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "driver/bgl_section.h"
+#include "driver/console.h"
+#include "driver/driver.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/object_kit.h"
@@ -63,7 +69,9 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
+// Airports in different subsections that compete for names, ILS stations
+// and a sign group.
+std::vector<uint8_t> CompetingAirports() {
   kit::SignSpec sign;
   kit::BglFile file;
   // 4 sections and 9 subsections: the objects' data comes first.
@@ -84,7 +92,11 @@ TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
                    {0, 1, Airport("KDDD", "IDDD")},
                    {0, 1, Airport("KEEE", "")},
                    {0, 1, Airport("KDDD", "")}});
-  kit::KitRun r = kit::Decompile(file.Build());
+  return file.Build();
+}
+
+TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
+  kit::KitRun r = kit::Decompile(CompetingAirports());
   ASSERT_EQ(kit::XmlProblem(r.document), "");
   const std::string body = r.Body();
 
@@ -111,6 +123,86 @@ TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
   EXPECT_EQ(Count(r.out, "Error: airport record without namelist cannot be disassembled\n"), 2u)
       << r.out;
   EXPECT_EQ(Count(body, "<Airport "), 4u);
+}
+
+// Memory runs out in the first piece formatted ahead: the run is made once
+// more on one thread, and prints each of its lines once.
+TEST(Pieces, ARunThatRunsOutOfMemoryOnSeveralThreadsIsMadeAgainOnOne) {
+  const std::string dir = kit::ScratchDir("pieces-retry");
+  kit::WriteFile(dir + "/in.bgl", CompetingAirports());
+  DecompileOptions options;
+  options.inputName = dir + "/in.bgl";
+  options.timeStamp = "Tue Dec 22 10:00:00 2026";
+  options.pieceBytes = 1;
+  std::atomic<int> calls{0};
+  SetPieceMemoryHook([&](size_t) { return calls++ != 0; });
+  options.outputName = dir + "/retried.xml";
+  options.threads = 4;
+  CConsole retried = CConsole::InMemory();
+  const int retriedExit = DecompileFile(options, retried);
+  SetPieceMemoryHook({});
+  EXPECT_GE(calls.load(), 1);
+
+  options.outputName = dir + "/once.xml";
+  options.threads = 1;
+  CConsole once = CConsole::InMemory();
+  EXPECT_EQ(DecompileFile(options, once), 2);
+  EXPECT_EQ(retriedExit, 2);
+  EXPECT_EQ(Count(retried.CapturedOut(), "Analyzing file "), 1u) << retried.CapturedOut();
+  EXPECT_EQ(Count(retried.CapturedOut(), "ILS IAAA of airport KAAA not found\n"), 1u);
+  EXPECT_EQ(retried.CapturedOut(), once.CapturedOut());
+  EXPECT_EQ(retried.CapturedErr(), "");
+  EXPECT_EQ(retried.ProblemCount(), once.ProblemCount());
+  EXPECT_EQ(retried.FirstProblem(), once.FirstProblem());
+  const std::string document = kit::ReadFile(dir + "/retried.xml");
+  EXPECT_EQ(Count(document, "<Airport "), 4u);
+  EXPECT_EQ(document, kit::ReadFile(dir + "/once.xml"));
+  // No temporary of the first try is left.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 3u);
+}
+
+// The same where the caller has been shown part of the document (as
+// standard output would have been given it): that cannot be taken back, so
+// the run gives up.
+TEST(Pieces, ARunWhoseDocumentHasBeenHandedOnIsNotMadeAgain) {
+  const std::string dir = kit::ScratchDir("pieces-no-retry");
+  // 100 airports of a name of 20 KB each, one per subsection: the document
+  // reaches its second block of 1 MB half way.
+  std::vector<kit::NameListSpec> names;
+  std::vector<kit::Subsection> airports;
+  for (int i = 0; i < 100; ++i) {
+    kit::NameListSpec name;
+    name.ident = "K" + std::to_string(100 + i);
+    name.name = std::string(20000, 'n');
+    names.push_back(name);
+    kit::AirportSpec airport;
+    airport.ident = name.ident;
+    airports.push_back({0, 1, kit::AirportRecord(airport)});
+  }
+  kit::BglFile file;
+  file.Section(39, {{0, 100, kit::NameListRecord(names)}});
+  file.Section(3, airports);
+  kit::WriteFile(dir + "/in.bgl", file.Build());
+  DecompileOptions options;
+  options.inputName = dir + "/in.bgl";
+  options.outputName = dir + "/in.xml";
+  options.pieceBytes = 1;
+  options.threads = 4;
+  std::atomic<bool> shown{false};
+  options.documentTap = [&](std::string_view) { shown = true; };
+  SetPieceMemoryHook([&](size_t) { return !shown.load(); });
+  CConsole console = CConsole::InMemory();
+  const int exitCode = DecompileFile(options, console);
+  SetPieceMemoryHook({});
+  EXPECT_TRUE(shown.load());
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(console.CapturedErr(), "Error: insufficient memory for the output\n");
+  EXPECT_EQ(Count(console.CapturedOut(), "Analyzing file "), 1u);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 }  // namespace

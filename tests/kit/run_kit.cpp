@@ -92,15 +92,23 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
   const bool filesFailed = run.err.find("unable to open output file") != std::string::npos ||
                            run.err.find("unable to write output file") != std::string::npos;
   if (g_piecesDiffer && !filesFailed) {
-    // Pieces formatted ahead, and pieces written in their place.
-    for (size_t directBytes : {size_t{1} << 30, size_t{1}}) {
+    // Pieces formatted ahead, pieces written in their place, and pieces
+    // formatted ahead of which those that outgrow a share of 2 KB are
+    // dropped and written in their place.
+    struct Way {
+      size_t directBytes, heldBytes;
+      const char* how;
+    };
+    for (const Way& way : {Way{size_t{1} << 30, 0, "ahead: "}, Way{1, 0, "in their place: "},
+                           Way{size_t{1} << 30, 6 * 2048, "outgrown: "}}) {
       CConsole piecesConsole = CConsole::InMemory();
       CXmlOutput piecesOut;
       options.noFiles = true;
       options.threads = 4;
       options.pieceBytes = 1;
-      options.directBytes = directBytes;
-      const std::string how = directBytes == 1 ? "in their place: " : "ahead: ";
+      options.directBytes = way.directBytes;
+      options.heldBytes = way.heldBytes;
+      const std::string how = way.how;
       int piecesExit = DecompileBuffer(bytes, options, piecesOut, piecesConsole);
       if (piecesExit != run.exitCode) g_piecesDiffer(how + "exit code");
       if (piecesOut.Document() != run.document) g_piecesDiffer(how + "document");

@@ -26,8 +26,9 @@ struct KitRun {
 // Decompiles `bytes` in one process, the document in memory; model files
 // go beside `outputName`. When `g_piecesDiffer` is set (the test programs
 // set it), the run is made again in pieces of one subsection each on four
-// threads, formatted ahead and written in their place, without writing any
-// file, and what differs from the first run (document, lines or exit code)
+// threads, formatted ahead, written in their place, and formatted ahead
+// with 2 KB each to hold (those that outgrow it written in their place),
+// without writing any file, and what differs from the first run (document, lines or exit code)
 // is reported to it; a first run that could not write its files is not
 // compared.
 extern void (*g_piecesDiffer)(const std::string& what);
