@@ -42,19 +42,19 @@ run: deps-build
 test-plain: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON -DMORVANE_TESTS=ON
 	cmake --build $(BUILD) -j$(JOBS)
-	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure --no-tests=error
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON -DMORVANE_WERROR=ON -DMORVANE_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	cd $(ASAN_BUILD) && ctest -j$(JOBS) --output-on-failure
+	cd $(ASAN_BUILD) && ctest -j$(JOBS) --output-on-failure --no-tests=error
 
 # The same suite under ThreadSanitizer: documents are formatted in pieces
 # on several threads, and every in-process run of the tests is made so too.
 test-threads: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE_THREAD=ON -DMORVANE_WERROR=ON -DMORVANE_TESTS=ON
 	cmake --build $(TSAN_BUILD) -j$(JOBS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -j$(JOBS) --output-on-failure
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -j$(JOBS) --output-on-failure --no-tests=error
 
 release: deps-build
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF -DMORVANE_TESTS=OFF
@@ -104,7 +104,7 @@ windows: deps
 test-windows: build
 	$(WIN_CONFIGURE)
 	./scripts/wine-session.sh $(WIN_BUILD) sh -c 'cmake --build $(WIN_BUILD) -j$(JOBS) && \
-	  cd $(WIN_BUILD) && ctest -j$(JOBS) --output-on-failure'
+	  cd $(WIN_BUILD) && ctest -j$(JOBS) --output-on-failure --no-tests=error'
 
 test: test-windows
 
