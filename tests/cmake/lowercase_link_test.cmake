@@ -47,12 +47,17 @@ installed("${WORK}/abs/man1" Morvane.1)
 morvane_lowercase_link("${WORK}/abs/man1" Morvane.1)
 expect_link("${WORK}/abs/man1/morvane.1" Morvane.1)
 
-# A staged install: under DESTDIR.
+# A staged install: under DESTDIR, and listed without it, as the manifest
+# lists the program.
 set(ENV{DESTDIR} "${WORK}/stage")
 set(CMAKE_INSTALL_PREFIX /usr)
 installed("${WORK}/stage/usr/bin" Morvane)
+set(CMAKE_INSTALL_MANIFEST_FILES)
 morvane_lowercase_link(bin Morvane)
 expect_link("${WORK}/stage/usr/bin/morvane" Morvane)
+if(NOT CMAKE_INSTALL_MANIFEST_FILES STREQUAL "/usr/bin/morvane")
+  fail("staged: the manifest lists '${CMAKE_INSTALL_MANIFEST_FILES}'")
+endif()
 set(ENV{DESTDIR})
 
 # A folder whose names are not case-sensitive shows the program under the
