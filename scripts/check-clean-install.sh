@@ -43,6 +43,7 @@ without() {
       real=$name
       [ ! -L "$cmd" ] || real=$(readlink -f "$cmd")
       for pattern in "$@"; do
+        # shellcheck disable=SC2053  # the patterns are globs
         [[ $name == $pattern || ${real##*/} == $pattern ]] && continue 2
       done
       keep+=("$cmd")
@@ -123,8 +124,9 @@ if [ "$(id -u)" -eq 0 ]; then
   diff -u "$work/root.calls" "$work/calls" || fail "install-deps as root ran other commands"
   [ "$(cat "$work/root.got-out")" = "install-deps: installing: cmake libfmt-dev" ] \
     || fail "install-deps as root said: $(cat "$work/root.got-out")"
+  echo "check-clean-install: install-deps.sh as root installs what is missing through apt-get"
 fi
-echo "check-clean-install: install-deps.sh names what is missing and stops, as root installs it"
+echo "check-clean-install: install-deps.sh as a user names what is missing and stops"
 
 # 2. `make install` from a fresh copy of the tree.
 mkdir "$work/src" "$work/home"

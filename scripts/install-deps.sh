@@ -14,12 +14,12 @@
 set -euo pipefail
 
 usage() { echo "Usage: scripts/install-deps.sh [--build | --test]" >&2; }
-scope=test
+scope="test"
 case $# in
   0) ;;
   1) case $1 in
-       --build) scope=build ;;
-       --test) scope=test ;;
+       --build) scope="build" ;;
+       --test) scope="test" ;;
        -h | --help) usage; exit 0 ;;
        *) usage; exit 2 ;;
      esac ;;
