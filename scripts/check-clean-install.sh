@@ -15,8 +15,8 @@
 #   scripts/check-clean-install.sh     (JOBS: build jobs, default 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tree=$(pwd)
-work=$(mktemp -d)
+# In /tmp, which the other user can reach wherever this tree is.
+work=$(mktemp -d /tmp/check-clean-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check-clean-install: $*" >&2; exit 1; }
 
@@ -64,6 +64,7 @@ for name in sudo apt-get; do
   chmod a+rx "$work/fake/$name"
 done
 touch "$work/calls" && chmod a+w "$work/calls"
+cp scripts/install-deps.sh "$work/install-deps.sh"
 mkdir -p "$work/root-empty" "$work/root-fmt/usr/include"
 ln -s /usr/include/fmt "$work/root-fmt/usr/include/fmt"
 
@@ -72,7 +73,7 @@ ln -s /usr/include/fmt "$work/root-fmt/usr/include/fmt"
 # $work/<name>.out and $work/<name>.err.
 deps() {
   local name=$1 expected=$2 path=$3 files=$4 option=$5 status=0
-  "${user[@]}" env -i PATH="$path" MORVANE_DEPS_ROOT="$files" "$tree/scripts/install-deps.sh" "$option" \
+  "${user[@]}" env -i PATH="$path" MORVANE_DEPS_ROOT="$files" "$work/install-deps.sh" "$option" \
     >"$work/$name.got-out" 2>"$work/$name.got-err" || status=$?
   [ "$status" -eq "$expected" ] || fail "install-deps $name: exit $status, not $expected"
   diff -u "$work/$name.out" "$work/$name.got-out" || fail "install-deps $name: other standard output"
@@ -119,7 +120,7 @@ deps build-met 0 "$work/fake:$work/bin" "$work/root-fmt" --build
 
 if [ "$(id -u)" -eq 0 ]; then
   env -i PATH="$work/fake:$work/bin-no-cmake" MORVANE_DEPS_ROOT="$work/root-empty" \
-    "$tree/scripts/install-deps.sh" --build >"$work/root.got-out" 2>&1 || fail "install-deps as root failed"
+    "$work/install-deps.sh" --build >"$work/root.got-out" 2>&1 || fail "install-deps as root failed"
   printf '%s\n' "apt-get update -qq" "apt-get install -y -qq cmake libfmt-dev" >"$work/root.calls"
   diff -u "$work/root.calls" "$work/calls" || fail "install-deps as root ran other commands"
   [ "$(cat "$work/root.got-out")" = "install-deps: installing: cmake libfmt-dev" ] \
