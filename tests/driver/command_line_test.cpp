@@ -20,6 +20,7 @@
 #include <regex>
 
 #include "driver/morvane_version.h"
+#include "driver/platform.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"
 #include "kit/run_kit.h"
@@ -516,8 +517,11 @@ TEST(Program, AFolderAsOutputTakesTheDocument) {
     std::vector<std::string> inOut = {leaf + ".xml", leaf + "_00.mdl", leaf + "_01.mdl"};
     EXPECT_EQ(NamesIn(dir + "/out"), inOut) << c.input;
     std::string doc = kit::ReadFile(dir + "/" + c.document);
-    EXPECT_NE(doc.find("  sourceFile=\"" + c.stem + "_00.mdl\"\r\n"), std::string::npos) << c.input;
-    EXPECT_NE(doc.find("  sourceFile=\"" + c.stem + "_01.mdl\"\r\n"), std::string::npos) << c.input;
+    // The folder as typed and the name joined by the system's separator.
+    const std::string stem =
+        (c.output.back() == '/' ? c.output : c.output + kHostSeparator) + leaf;
+    EXPECT_NE(doc.find("  sourceFile=\"" + stem + "_00.mdl\"\r\n"), std::string::npos) << c.input;
+    EXPECT_NE(doc.find("  sourceFile=\"" + stem + "_01.mdl\"\r\n"), std::string::npos) << c.input;
     // Nothing beside the input.
     EXPECT_EQ(NamesIn(dir + "/" + c.input.substr(0, c.input.find('/'))).size(), 1u) << c.input;
   }

@@ -113,11 +113,16 @@ std::string Host(std::string names) {
 }
 const std::string kSep(1, kHostSeparator);
 
-// The index and the report of a run over the library at `lib`: the line of
-// the file of another kind names it as the run was given it.
-std::string NotThisKind(const std::string& lib) {
-  return "Error: BGL is not of a type that can be disassembled by this program: " + lib +
-         Host("/nested/other.bgl") + ": not a BGL file";
+// The index and the report of a run over the library at `lib`, as typed:
+// the line of the file of another kind names it as the run was given it,
+// the folder joined to the file's path below it by the system's separator.
+std::string OtherFile(const std::string& lib) {
+  return (lib.back() == '/' ? lib : lib + kSep) + Host("nested/other.bgl");
+}
+
+std::string NotThisKind(const std::string& name) {
+  return "Error: BGL is not of a type that can be disassembled by this program: " + name +
+         ": not a BGL file";
 }
 
 std::string Index(const std::string& lib) {
@@ -129,7 +134,7 @@ std::string Index(const std::string& lib) {
              "Error: unexpected ID for airport record\r\n"
              "nested/deeper/Two.BGL,ok,0,nested/deeper/Two.xml,1,0,0,1,0,0,0,0,0,0,0,\r\n"
              "nested/other.bgl,other-kind,1,,0,0,0,0,0,0,0,0,0,0,1,") +
-         NotThisKind(lib) + "\r\n";
+         NotThisKind(OtherFile(lib)) + "\r\n";
 }
 
 const std::string kAirports = Host(
@@ -142,7 +147,7 @@ std::string Report(const std::string& lib) {
   return Host("4 scenery files: 2 clean, 1 with problems, 0 not decompiled, 1 not of this kind\n"
               "partial nested/damaged.bgl: Error: unexpected ID for airport record\n"
               "other-kind nested/other.bgl: ") +
-         NotThisKind(lib) + "\n";
+         NotThisKind(OtherFile(lib)) + "\n";
 }
 
 const std::string kBanner = "Program Morvane  version 2006-12-30\n";
@@ -282,7 +287,7 @@ TEST(LibraryRun, DocumentsBesideTheirInputs) {
   // by one.
   kit::KitRun r = kit::RunProgram({"-j", "2", lib + "/"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out, kBanner + Report(lib));
+  EXPECT_EQ(r.out, kBanner + Report(lib + "/"));
   Tree after = Snapshot(lib);
   for (const auto& [name, content] : input) EXPECT_EQ(after[name], content) << name;
   std::vector<std::string> added;
@@ -293,7 +298,7 @@ TEST(LibraryRun, DocumentsBesideTheirInputs) {
       "field.xml",         "field_00.mdl",       "field_01.mdl",         "morvane-airports.csv",
       "morvane-index.csv", "nested/damaged.xml", "nested/deeper/Two.xml"};
   EXPECT_EQ(added, expected);
-  EXPECT_EQ(after["morvane-index.csv"], Index(lib));
+  EXPECT_EQ(after["morvane-index.csv"], Index(lib + "/"));
   EXPECT_EQ(after["morvane-airports.csv"], kAirports);
   EXPECT_NE(after["field.xml"].find("<!-- " + lib + "/field.bgl disassembled by Morvane"),
             std::string::npos);
@@ -454,7 +459,7 @@ TEST(LibraryRun, ListOfOneFile) {
   EXPECT_EQ(other.err,
             "1 scenery files: 0 clean, 0 with problems, 0 not decompiled, 1 not of this kind\n"
             "other-kind " +
-                lib + "/nested/other.bgl: " + NotThisKind(lib) + "\n");
+                lib + "/nested/other.bgl: " + NotThisKind(lib + "/nested/other.bgl") + "\n");
   EXPECT_EQ(Snapshot(root), before);
 }
 
@@ -477,7 +482,7 @@ TEST(LibraryRun, NothingToDecompile) {
                            Host("sub/x.bgl") +
                            ": Error: BGL is not of a type that can be "
                            "disassembled by this program: " +
-                           root + Host("/empty/sub/x.bgl") + ": not a BGL file\n");
+                           root + "/empty" + kSep + Host("sub/x.bgl") + ": not a BGL file\n");
 }
 
 TEST(LibraryRun, KeepsATableItDidNotWrite) {
