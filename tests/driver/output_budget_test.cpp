@@ -1,7 +1,7 @@
 // The bound on what a run writes: a file that repeats its data stops the
-// run with one line, exit code 1 and no file in place.
-#include "driver/output_budget.h"
 
+#include <fmt/format.h>
+// run with one line, exit code 1 and no file in place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include "driver/console.h"
 #include "driver/driver.h"
+#include "driver/output_budget.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
@@ -154,7 +155,7 @@ TEST(OutputBudget, PiecesOnOtherThreadsAreChargedOnce) {
   std::vector<kit::Subsection> subsections;
   for (size_t k = 0; k < 100; ++k) {
     kit::AirportSpec a;
-    a.ident = "P" + std::string(1, char('A' + k / 26)) + std::string(1, char('A' + k % 26));
+    a.ident = fmt::format("P{}{}", char('A' + k / 26), char('A' + k % 26));
     names.push_back({a.ident});
     if (k % 5 == 0) subsections.push_back({0, 0, Blob()});
     subsections.back().data.Append(kit::AirportRecord(a));

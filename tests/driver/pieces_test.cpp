@@ -1,4 +1,6 @@
 // Sections written in pieces on several threads: airports in different
+
+#include <fmt/format.h>
 // subsections that compete for the same list entries still get them in the
 // order of the file. (Every in-process run of the test kit is also made in
 // pieces and compared with the run in order; these files make the pieces
@@ -174,7 +176,7 @@ TEST(Pieces, ARunWhoseDocumentHasBeenHandedOnIsNotMadeAgain) {
   std::vector<kit::Subsection> airports;
   for (int i = 0; i < 100; ++i) {
     kit::NameListSpec name;
-    name.ident = "K" + std::to_string(100 + i);
+    name.ident = fmt::format("K{}", 100 + i);
     name.name = std::string(20000, 'n');
     names.push_back(name);
     kit::AirportSpec airport;

@@ -1,5 +1,6 @@
 #include "driver/run_lists.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,10 +57,10 @@ TEST(EntryBuckets, TakesEachIdentifiersEntriesInTheOrderTheyCame) {
 TEST(EntryBuckets, FindsEveryIdentifierAmongMany) {
   CEntryBuckets<CNdbListEntry> ndbs(&CNdbListEntry::m_strAirport);
   constexpr uint32_t kCount = 5000;
-  for (uint32_t i = 0; i < kCount; ++i) ndbs.Add(Ndb("A" + std::to_string(i % 1000), i));
+  for (uint32_t i = 0; i < kCount; ++i) ndbs.Add(Ndb(fmt::format("A{}", i % 1000), i));
   for (uint32_t k = 0; k < 1000; ++k) {
     std::vector<uint32_t> taken;
-    ndbs.TakeAll("A" + std::to_string(k),
+    ndbs.TakeAll(fmt::format("A{}", k),
                  [&](CNdbListEntry& e) { taken.push_back(e.m_pRecord.FileOffset()); });
     EXPECT_EQ(taken, (std::vector<uint32_t>{k, k + 1000, k + 2000, k + 3000, k + 4000}));
   }

@@ -1,5 +1,7 @@
 #include "kit/airport_kit.h"
 
+#include <fmt/format.h>
+
 namespace morvane::kit {
 
 namespace {
@@ -125,7 +127,7 @@ std::vector<uint8_t> LargeNameListFile() {
   record.U32(lists + 6 * 5);
   for (int list = 0; list < 5; ++list) record.U32(0).Str("x");
   for (uint32_t i = 0; i < kEntries; ++i) {
-    record.Zeros(8).U32(IdentField("K" + std::to_string(i % 10000))).Zeros(8);
+    record.Zeros(8).U32(IdentField(fmt::format("K{}", i % 10000))).Zeros(8);
   }
   return BglFile().Section(39, {{0, 1, record}}).Section(3, {}).Build();
 }
