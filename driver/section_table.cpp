@@ -53,15 +53,15 @@ void ReportUnwritten(CRunContext& run, bool indexPassRan) {
     std::string_view text;
   } kinds[] = {
       {run.ilsList.size() + (indexPassRan ? 0 : skipped.ils),
-       "ILS stations not written: no runway of this file names them"},
+       "ILS stations not written: no decompiled runway names them"},
       {run.airportNdbList.size() + (indexPassRan ? 0 : skipped.ndbs),
-       "NDBs not written: they belong to an airport that this file does not hold"},
+       "NDBs not written: they belong to no decompiled airport"},
       {run.airportWaypointList.size() + (indexPassRan ? 0 : skipped.waypoints),
-       "waypoints not written: they belong to an airport that this file does not hold"},
+       "waypoints not written: they belong to no decompiled airport"},
       {run.objectList.size(),
-       "taxiway sign groups not written: no airport's taxiway points surround them"},
+       "taxiway sign groups not written: no decompiled airport's taxiway points surround them"},
       {run.airportSummaryList.size(),
-       "airport summaries not written: they belong to an airport that this file does not hold"},
+       "airport summaries not written: they belong to no decompiled airport"},
   };
   for (const Kind& kind : kinds) {
     if (kind.count != 0) run.console.Out(fmt::format("Warning: {} {}", kind.count, kind.text));

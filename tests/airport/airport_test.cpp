@@ -475,7 +475,7 @@ TEST(Airport, SignGroupsInsideTheTaxiwayPointExtent) {
                                            "    label=\"NORTH\"/>", "<Airport ident=\"KX3\""}));
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
   EXPECT_TRUE(
-      r.out.ends_with("\nWarning: 2 taxiway sign groups not written: no airport's "
+      r.out.ends_with("\nWarning: 2 taxiway sign groups not written: no decompiled airport's "
                       "taxiway points surround them\n"))
       << r.out;
 }

@@ -172,7 +172,7 @@ TEST(TaxiwaySigns, WrittenInsideTheAirportWhoseTaxiwayPointsHoldThem) {
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
   EXPECT_TRUE(
       r.out.ends_with("Disassembling airport section ...\nWarning: 1 taxiway sign groups "
-                      "not written: no airport's taxiway points surround them\n"))
+                      "not written: no decompiled airport's taxiway points surround them\n"))
       << r.out;
   std::string body = r.Body();
   const std::string sign = Plain("IN");
@@ -229,7 +229,7 @@ TEST(TaxiwaySigns, AGroupInTheTaxiwayPointsOfTwoAirportsGoesToTheFirstInTheFile)
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(kit::XmlProblem(r.document), "");
   EXPECT_TRUE(
-      r.out.ends_with("Warning: 2 taxiway sign groups not written: no airport's taxiway "
+      r.out.ends_with("Warning: 2 taxiway sign groups not written: no decompiled airport's taxiway "
                       "points surround them\n"))
       << r.out;
   const std::string body = r.Body();

@@ -15,15 +15,13 @@ namespace {
 using kit::BglFile;
 using kit::Blob;
 
-const std::string kIls = "ILS stations not written: no runway of this file names them\n";
-const std::string kNdbs =
-    "NDBs not written: they belong to an airport that this file does not hold\n";
-const std::string kWaypoints =
-    "waypoints not written: they belong to an airport that this file does not hold\n";
+const std::string kIls = "ILS stations not written: no decompiled runway names them\n";
+const std::string kNdbs = "NDBs not written: they belong to no decompiled airport\n";
+const std::string kWaypoints = "waypoints not written: they belong to no decompiled airport\n";
 const std::string kSigns =
-    "taxiway sign groups not written: no airport's taxiway points surround them\n";
+    "taxiway sign groups not written: no decompiled airport's taxiway points surround them\n";
 const std::string kSummaries =
-    "airport summaries not written: they belong to an airport that this file does not hold\n";
+    "airport summaries not written: they belong to no decompiled airport\n";
 
 Blob Ils(const std::string& ident, const std::string& airport) {
   kit::StationSpec ils;

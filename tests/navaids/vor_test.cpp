@@ -173,8 +173,8 @@ TEST(Vor, WritesStationsWithTheirDmeAndPassesOverIls) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.out.find("File contains VOR/ILS data\n"), std::string::npos);
   EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
-  EXPECT_TRUE(run.out.ends_with(
-      "\nWarning: 1 ILS stations not written: no runway of this file names them\n"))
+  EXPECT_TRUE(
+      run.out.ends_with("\nWarning: 1 ILS stations not written: no decompiled runway names them\n"))
       << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(kit::XmlProblem(run.document), "");

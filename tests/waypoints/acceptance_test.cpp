@@ -231,10 +231,10 @@ TEST(NavaidsAndWaypoints, AirportOwnsItsNdbsAndWaypointAfterServices) {
                   "\n" +
                       std::string(kTopLevel));
   EXPECT_EQ(kit::SectionMessages(r.out),
-            "Warning: 1 NDBs not written: they belong to an airport that this file does not "
-            "hold\n"
-            "Warning: 1 waypoints not written: they belong to an airport that this file does not "
-            "hold\n");
+            "Warning: 1 NDBs not written: they belong to no decompiled "
+            "airport\n"
+            "Warning: 1 waypoints not written: they belong to no decompiled "
+            "airport\n");
 }
 
 TEST(NavaidsAndWaypoints, WithoutAnAirportOnlyStandAloneRecordsAreWritten) {
@@ -246,10 +246,10 @@ TEST(NavaidsAndWaypoints, WithoutAnAirportOnlyStandAloneRecordsAreWritten) {
   // No index pass ran: the output passes counted what they passed over,
   // the NDBs of KMVN and KXYZ and the waypoints of both.
   EXPECT_EQ(kit::SectionMessages(r.out),
-            "Warning: 3 NDBs not written: they belong to an airport that this file does not "
-            "hold\n"
-            "Warning: 2 waypoints not written: they belong to an airport that this file does not "
-            "hold\n");
+            "Warning: 3 NDBs not written: they belong to no decompiled "
+            "airport\n"
+            "Warning: 2 waypoints not written: they belong to no decompiled "
+            "airport\n");
 }
 
 }  // namespace
