@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/console.h"
+#include "driver/driver.h"
+#include "driver/write_filter.h"
+#include "driver/xml_output.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"
@@ -264,6 +268,47 @@ TEST_F(PartialRun, AnAirportOnlyWithOtherKinds) {
   const std::vector<std::string> waypoints = OfKinds(full, {"waypoints"});
   expected.insert(expected.end(), waypoints.begin(), waypoints.end());
   EXPECT_EQ(Elements(run.document), expected);
+}
+
+// Airports in subsections of their own, formatted in pieces of one
+// subsection each on four threads: the airports asked for come out as in
+// the full document on one thread, and are found from any piece.
+TEST(PartialRunInPieces, AirportsFromPiecesOnOtherThreads) {
+  std::vector<kit::AirportSpec> airports;
+  std::vector<kit::NameListSpec> names;
+  std::vector<kit::Subsection> subsections;
+  for (int i = 0; i < 8; ++i) {
+    kit::AirportSpec airport;
+    airport.ident = "P" + std::to_string(i);
+    airport.rawLat = kit::RawLat(30.0 + i);
+    names.push_back({airport.ident});
+    subsections.push_back({0, 1, kit::AirportRecord(airport)});
+  }
+  const std::vector<uint8_t> input =
+      BglFile().Section(39, {{0, 1, kit::NameListRecord(names)}}).Section(3, subsections).Build();
+  auto decompile = [&](unsigned threads, std::vector<std::string> idents, int& code) {
+    DecompileOptions options;
+    options.inputName = "in.bgl";
+    options.outputName = "in.xml";
+    options.timeStamp = "Tue Dec 22 10:00:00 2026";
+    options.inMemory = true;
+    options.quiet = true;
+    options.threads = threads;
+    options.pieceBytes = 1;
+    options.airports = std::move(idents);
+    CXmlOutput out;
+    CConsole console = CConsole::InMemory();
+    code = DecompileBuffer(input, options, out, console);
+    return Elements(out.Document());
+  };
+  int code = 0;
+  const std::vector<std::string> full = decompile(1, {}, code);
+  ASSERT_EQ(full.size(), 8u);
+  const std::vector<std::string> some = decompile(4, {"p6", "P1", "P3"}, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(some, (std::vector<std::string>{full[1], full[3], full[6]}));
+  decompile(4, {"P9"}, code);
+  EXPECT_EQ(code, 1);
 }
 
 TEST(PartialLibraryRun, OnlyTheFilesThatHoldTheAirports) {
