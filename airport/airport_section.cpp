@@ -16,6 +16,7 @@
 #include "decode/units.h"
 #include "driver/handlers.h"
 #include "driver/list_takes.h"
+#include "driver/write_filter.h"
 #include "navaids/ndb_section.h"
 #include "procedures/procedure_records.h"
 #include "procedures/procedures.h"
@@ -105,6 +106,12 @@ void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
 
 bool CAirportSection::WriteAirport(ByteView record) {
   m_strAirportIdent = IdentToString(record.U32(AirportRecord::kIdent));
+  // An airport that the run does not write is walked all the same, its
+  // rows and lines dropped, so that it takes from the lists what it takes
+  // in a full run and leaves the others what it leaves them there.
+  CWriteFilter* filter = m_run.filter;
+  const bool written = !filter || filter->WritesAirport(m_strAirportIdent);
+  CMutedScope muted(xmlOut, console, !written);
 
   const CNameListEntry* found = TakeNames(m_run, m_strAirportIdent);
   if (!found) {
@@ -112,6 +119,7 @@ bool CAirportSection::WriteAirport(ByteView record) {
     return false;
   }
   const CNameListEntry& names = *found;
+  if (filter && written) filter->NoteWritten(m_strAirportIdent);
 
   xmlOut.Row(FMT_COMPILE("<Airport ident=\"{}\"\r\n"), m_strAirportIdent);
   xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n  country=\"{}\"\r\n"), Text{names.m_pszRegion},

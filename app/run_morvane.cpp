@@ -32,6 +32,8 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   options.force = line.force;
   options.quiet = line.quiet;
   options.svg = line.svg;
+  options.onlyKinds = line.onlyKinds;
+  options.airports = line.airports;
   // One file gains little from more than four threads: the rest of the
   // run (reading, the index passes, handing the pieces on, the kernel's
   // writing) is done by one thread each, and each thread holds pieces.

@@ -208,6 +208,7 @@ void CBglSection::ProcessInPieces() {
     piece.console = CConsole::Recording();
     CRunContext run(m_run.fileData, out, piece.console, m_run.outputName);
     run.budget = m_run.budget;
+    run.filter = m_run.filter;
     piece.takes = std::make_unique<CPieceTakes>(m_run, committed);
     run.pieceTakes = piece.takes.get();
     for (size_t i = piece.first; i < piece.end; ++i) {

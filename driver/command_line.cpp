@@ -7,6 +7,7 @@
 
 #include "driver/morvane_version.h"
 #include "driver/platform.h"
+#include "driver/write_filter.h"
 
 namespace morvane {
 
@@ -15,7 +16,7 @@ const std::string_view kHelpHint = "Try 'Morvane --help' for more information.";
 
 namespace {
 
-enum class Flag { kHelp, kVersion, kForce, kQuiet, kList, kSvg, kJobs };
+enum class Flag { kHelp, kVersion, kForce, kQuiet, kList, kSvg, kJobs, kAirport, kOnly };
 
 struct OptionName {
   std::string_view shortName;  // empty: none
@@ -27,8 +28,14 @@ constexpr OptionName kOptions[] = {
     {"-h", "--help", Flag::kHelp},   {"", "--version", Flag::kVersion},
     {"-f", "--force", Flag::kForce}, {"-q", "--quiet", Flag::kQuiet},
     {"", "--list", Flag::kList},     {"", "--svg", Flag::kSvg},
-    {"-j", "--jobs", Flag::kJobs},
+    {"-j", "--jobs", Flag::kJobs},   {"", "--airport", Flag::kAirport},
+    {"", "--only", Flag::kOnly},
 };
+
+// The options that take a value: a number of jobs, identifiers, kinds.
+bool TakesValue(Flag flag) {
+  return flag == Flag::kJobs || flag == Flag::kAirport || flag == Flag::kOnly;
+}
 
 // A number of jobs: a whole number of at least 1, digits only.
 bool ParseJobs(std::string_view text, unsigned& jobs) {
@@ -38,8 +45,8 @@ bool ParseJobs(std::string_view text, unsigned& jobs) {
   return ec == std::errc() && at == end && jobs >= 1;
 }
 
-// Sets the flag of an option; a number of jobs comes in `jobsText`. False
-// with `line.error` set when the number is not one.
+// Sets the flag of an option; the value of one that takes it comes in
+// `jobsText`. False with `line.error` set when the value is not one.
 bool TakeOption(Flag flag, std::string_view jobsText, CommandLine& line) {
   switch (flag) {
     case Flag::kHelp:
@@ -66,6 +73,26 @@ bool TakeOption(Flag flag, std::string_view jobsText, CommandLine& line) {
         return false;
       }
       break;
+    case Flag::kAirport: {
+      const size_t before = line.airports.size();
+      AddAirportIdents(jobsText, line.airports);
+      if (line.airports.size() == before) {
+        line.error = "Error: option --airport needs an airport identifier";
+        return false;
+      }
+      break;
+    }
+    case Flag::kOnly: {
+      std::string bad;
+      if (!ParseElementKinds(jobsText, line.onlyKinds, bad)) {
+        line.error = fmt::format(
+            "Error: unknown kind {} for --only (airports, navaids, waypoints, objects, models, "
+            "boundaries, exclusions)",
+            bad);
+        return false;
+      }
+      break;
+    }
   }
   return true;
 }
@@ -93,6 +120,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto missingNumber = [&](std::string_view option) {
     line.error = fmt::format("Error: option {} needs a number of jobs", option);
   };
+  auto missingValue = [&](const OptionName& option) {
+    if (option.flag == Flag::kJobs) return missingNumber(option.longName);
+    line.error =
+        fmt::format("Error: option {} needs {}", option.longName,
+                    option.flag == Flag::kAirport ? "an airport identifier" : "a list of kinds");
+  };
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     // Names may stand anywhere among the options; "-" alone is a name.
@@ -108,18 +141,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       // A long option; its number may be joined with '=': --jobs=4.
       size_t equals = arg.find('=');
       const OptionName* option = FindLong(arg.substr(0, equals));
-      if (!option || (equals != std::string_view::npos && option->flag != Flag::kJobs)) {
+      if (!option || (equals != std::string_view::npos && !TakesValue(option->flag))) {
         line.error = fmt::format("Error: unknown option {}", arg);
         return line;
       }
       std::string_view jobsText;
-      if (option->flag == Flag::kJobs) {
+      if (TakesValue(option->flag)) {
         if (equals != std::string_view::npos) {
           jobsText = arg.substr(equals + 1);
         } else if (i + 1 < argc) {
           jobsText = argv[++i];
         } else {
-          missingNumber(arg);
+          missingValue(*option);
           return line;
         }
       }
@@ -223,6 +256,15 @@ std::string HelpText() {
       "  --list           write no file; the airport table of the folder or of the\n"
       "                   files, also of one file, goes to standard output\n"
       "  --svg            also draw each airport as an SVG picture beside the document\n"
+      "  --airport IDENT  of the airports write only that one, with everything it\n"
+      "                   takes from the other sections, and no other element; given\n"
+      "                   again or as a list (EGLL,EGKK) for several; the identifier\n"
+      "                   in any case. Morvane --airport KJFK a.bgl kjfk.xml extracts\n"
+      "                   one airport. In library mode only the files that hold one\n"
+      "                   get a document\n"
+      "  --only KINDS     write only these kinds of elements, a list of airports,\n"
+      "                   navaids, waypoints, objects, models, boundaries and\n"
+      "                   exclusions (models: also the model files)\n"
       "  --version        print the version and exit\n"
       "  -h, --help       print this text and exit\n"
       "\n"

@@ -23,6 +23,11 @@ struct CommandLine {
   bool list = false;     // --list
   bool svg = false;      // --svg
   unsigned jobs = 0;     // -j N, --jobs N; 0: as many as the machine has cores
+  // --only KINDS: the kinds of top-level elements written (ElementKind
+  // bits); 0: every kind. --airport IDENT (repeated, or a list): of the
+  // airports only those.
+  unsigned onlyKinds = 0;
+  std::vector<std::string> airports;
   std::vector<std::string> names;
   // The "Error: ..." line when the command line is not valid; empty else.
   std::string error;

@@ -104,17 +104,20 @@ void CConsole::WriteOut(std::string_view line) {
 }
 
 void CConsole::Progress(std::string_view line) {
+  if (muted_) return;
   if (recording_) return Record(Recorded::kProgress, line);
   if (!quiet_) WriteOut(line);
 }
 
 void CConsole::Out(std::string_view line) {
+  if (muted_) return;
   NoteProblem(line);
   if (recording_) return Record(Recorded::kOut, line);
   WriteOut(line);
 }
 
 void CConsole::Err(std::string_view line) {
+  if (muted_) return;
   NoteProblem(line);
   if (recording_) return Record(Recorded::kErr, line);
   Write(2, err_, line);

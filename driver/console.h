@@ -65,6 +65,11 @@ class CConsole : public CLineSink {
   // document is on standard output).
   void SetOutToErr(bool on) { outToErr_ = on; }
 
+  // While muted no line is printed nor counted: the lines of what the run
+  // walks but does not write.
+  void SetMuted(bool muted) { muted_ = muted; }
+  bool Muted() const { return muted_; }
+
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   bool Quiet() const { return quiet_; }
   // The lines printed through Out and Err: their number and the first.
@@ -91,6 +96,7 @@ class CConsole : public CLineSink {
   std::string recorded_;
   bool outToErr_ = false;
   bool quiet_ = false;
+  bool muted_ = false;
   size_t problemCount_ = 0;
   size_t linesWritten_ = 0;  // since the run began or began again
   size_t skipLines_ = 0;     // printed before the run began again

@@ -15,6 +15,7 @@
 #include "driver/platform.h"
 #include "driver/run_context.h"
 #include "driver/section_table.h"
+#include "driver/write_filter.h"
 #include "pictures/airport_pictures.h"
 
 namespace morvane {
@@ -218,8 +219,10 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   WritePrologue(out, options.inputName,
                 options.timeStamp.empty() ? CurrentTimeStamp() : options.timeStamp);
   bool otherWriteFailed = false;
+  CWriteFilter filter(options.onlyKinds, options.airports);
   {
     CRunContext run(file, out, console, modelsAfter);
+    if (!filter.All()) run.filter = &filter;
     run.outputs = options.noFiles ? nullptr : &files;
     run.budget = &budget;
     run.threads = options.threads;
@@ -230,6 +233,15 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     RunSectionHandlers(run, handlers);
     otherWriteFailed = run.writeFailed;
   }
+  if (options.warnMissingAirports) {
+    for (const std::string& ident : filter.Missing()) {
+      console.Out(
+          fmt::format(FMT_COMPILE("Warning: airport {} is not in this file"), ShownName(ident)));
+    }
+  }
+  // Without any of the airports asked for there is nothing to edit: no
+  // document is put in place.
+  if (filter.ChoosesAirports() && !filter.AnyWritten()) return 1;
   WriteEpilogue(out);
   // Closing charges the last block: the budget is looked at after it. The
   // temporaries are removed with the run's files.
@@ -265,8 +277,8 @@ int DecompileFile(const DecompileOptions& options, CConsole& console) {
   if (options.toStdout) console.SetOutToErr(true);
   // A failed allocation unwinds to here, the temporaries removed on the
   // way, and is reported without allocating again.
-  console.ReserveForOutOfMemory(
-      std::max(std::string_view(kNoMemoryForInput).size(), std::string_view(kNoMemoryForOutput).size()));
+  console.ReserveForOutOfMemory(std::max(std::string_view(kNoMemoryForInput).size(),
+                                         std::string_view(kNoMemoryForOutput).size()));
   InputFile input;
   try {
     input = ReadInputFile(options.inputName);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bytes/byte_view.h"
 #include "driver/console.h"
@@ -70,6 +71,14 @@ struct DecompileOptions {
   size_t pieceBytes = 0;   // input bytes of a piece formatted apart; 0: the usual size
   size_t directBytes = 0;  // a piece of more input is written in its place; 0: the usual
   size_t heldBytes = 0;    // the most the pieces formatted ahead hold; 0: the usual
+  // --only: the kinds of top-level elements written (ElementKind bits of
+  // driver/write_filter.h); 0: every kind.
+  unsigned onlyKinds = 0;
+  // --airport: of the airports only those of these identifiers, as typed.
+  std::vector<std::string> airports;
+  // A warning for each of `airports` that the file does not hold (a
+  // library run reports them over all its files instead).
+  bool warnMissingAirports = true;
   // Sees every piece of the document as it is written.
   std::function<void(std::string_view)> documentTap;
 };

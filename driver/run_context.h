@@ -17,6 +17,7 @@ class COutputBudget;
 class COutputFiles;
 class CWorkPool;
 class CPieceTakes;
+class CWriteFilter;
 
 class CRunContext {
  public:
@@ -46,6 +47,8 @@ class CRunContext {
   // A piece of a section written apart from the rest: the takes from the
   // lists go through it (driver/list_takes.h). Null when written in order.
   CPieceTakes* pieceTakes = nullptr;
+  // What the run writes when asked for only part of the file; null: all.
+  CWriteFilter* filter = nullptr;
   // Threads that may format the document at once (this one included).
   unsigned threads = 1;
   // A piece of a section formatted apart takes subsections until it holds

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/run_context.h"
+#include "driver/write_filter.h"
 
 namespace morvane {
 
@@ -90,7 +91,10 @@ CSectionHandlers CreateSectionHandlers(CRunContext& run) {
       handler = t.create(run, entry);
       handler->m_create = t.create;
       handler->m_inPieces = t.inPieces;
-      if (!t.message.empty()) run.console.Progress(t.message);
+      // The sections of what the run does not write are not announced.
+      if (!t.message.empty() && (!run.filter || run.filter->WritesSection(t.type))) {
+        run.console.Progress(t.message);
+      }
       known = true;
       break;
     }
@@ -195,14 +199,26 @@ class CIndexPassesAhead {
 
 void RunSectionHandlers(CRunContext& run, CSectionHandlers& h) {
   CConsole& console = run.console;
+  const CWriteFilter* filter = run.filter;
+  auto writes = [filter](unsigned kind) { return !filter || filter->Writes(kind); };
+  // The airports take the sign groups that the object section leaves, and
+  // what the index passes collect: both run whenever airports are written.
+  const bool airports = h.airport && writes(kAirportElements);
+  const bool objects = h.object && writes(kObjectElements);
   bool indexPassRan = false;
   std::optional<CIndexPassesAhead> ahead;
-  if (h.object && h.airport && h.nameList && run.threads > 1) ahead.emplace(run, IndexPasses(h));
-  if (h.object) {
+  if (h.object && airports && h.nameList && run.threads > 1) ahead.emplace(run, IndexPasses(h));
+  if (objects) {
     console.Progress("Disassembling object section ...");
     h.object->ProcessSection();
+  } else if (h.object && airports) {
+    // Walked for the sign groups alone: its rows are dropped unformatted,
+    // on this thread, and its lines are not printed.
+    CMutedScope muted(run.xmlOut, console, true);
+    h.object->m_inPieces = false;
+    h.object->ProcessSection();
   }
-  if (h.airport) {
+  if (airports) {
     console.Progress("Disassembling airport section ...");
     if (h.nameList) {
       if (ahead) {
@@ -222,42 +238,46 @@ void RunSectionHandlers(CRunContext& run, CSectionHandlers& h) {
       console.Err("Error: airport record without namelist cannot be disassembled");
     }
   }
-  if (h.navaid) {
+  const bool navaids = writes(kNavaidElements);
+  if (h.navaid && navaids) {
     h.navaid->m_bIndexPass = false;
     console.Progress("Disassembling VOR section ...");
     h.navaid->ProcessSection();
   }
-  if (h.ndb) {
+  if (h.ndb && navaids) {
     h.ndb->m_bIndexPass = false;
     console.Progress("Disassembling NDB section ...");
     h.ndb->ProcessSection();
   }
-  if (h.marker) {
+  if (h.marker && navaids) {
     console.Progress("Disassembling marker section ...");
     h.marker->ProcessSection();
   }
-  if (h.waypoint) {
+  if (h.waypoint && writes(kWaypointElements)) {
     h.waypoint->m_bIndexPass = false;
     console.Progress("Disassembling waypoint section ...");
     h.waypoint->ProcessSection();
   }
-  if (h.boundary) {
+  const bool boundaries = writes(kBoundaryElements);
+  if (h.boundary && boundaries) {
     console.Progress("Disassembling boundary section ...");
     h.boundary->ProcessSection();
   }
-  if (h.geopol) {
+  if (h.geopol && boundaries) {
     console.Progress("Disassembling geopol section ...");
     h.geopol->ProcessSection();
   }
-  if (h.model) {
+  if (h.model && writes(kModelElements)) {
     console.Progress("Disassembling model section ...");
     h.model->ProcessSection();
   }
-  if (h.exclusion) {
+  if (h.exclusion && writes(kExclusionElements)) {
     console.Progress("Disassembling exclude section ...");
     h.exclusion->ProcessSection();
   }
-  ReportUnwritten(run, indexPassRan);
+  // What is left in the lists concerns the airports: it is counted when
+  // they are written.
+  if (writes(kAirportElements)) ReportUnwritten(run, indexPassRan);
 }
 
 }  // namespace morvane

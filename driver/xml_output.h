@@ -248,7 +248,7 @@ class CXmlOutput {
   // Appends a text made at run time, byte for byte: its line ends must be
   // CR LF already.
   void WriteText(std::string_view text) {
-    if (!accepting_) return;
+    if (!accepting_ || muted_) return;
     if (text.size() <= kRowRoom && static_cast<size_t>(end_ - pos_) >= text.size()) {
       if (!text.empty()) std::memcpy(pos_, text.data(), text.size());
       pos_ += text.size();
@@ -274,7 +274,7 @@ class CXmlOutput {
     static_assert(xml_detail::FieldCount(kFormat) == sizeof...(A),
                   "a row takes one argument for each of its fields");
     constexpr size_t kFixedRoom = kFormat.size() + xml_detail::FieldWidths(kFormat);
-    if (!accepting_) return;
+    if (!accepting_ || muted_) return;
     const size_t room = kFixedRoom + (size_t{0} + ... + xml_detail::MostBytes(args));
     if (room <= kRowRoom && (static_cast<size_t>(end_ - pos_) >= room || MakeRoom())) {
       pos_ = xml_detail::EmitRow<S, 0>(pos_, args...);
@@ -303,6 +303,10 @@ class CXmlOutput {
   // False once the budget is spent (or the output is closed): rows and
   // texts are dropped.
   bool Accepting() const { return accepting_; }
+  // While muted, rows and texts are dropped unformatted: an element that
+  // the run walks but does not write.
+  void SetMuted(bool muted) { muted_ = muted; }
+  bool Muted() const { return muted_; }
 
   bool IsOpen() const { return open_; }
   bool Failed() const { return failed_; }
@@ -342,6 +346,7 @@ class CXmlOutput {
   uint64_t charged_ = 0;
   bool open_ = false;
   bool accepting_ = false;  // open, and the budget not spent
+  bool muted_ = false;
   bool inMemory_ = false;
   bool failed_ = false;
   bool outgrown_ = false;

@@ -29,6 +29,10 @@ int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> t
   options.force = job.force;
   options.svg = job.svg;
   options.noFiles = job.noFiles;
+  options.onlyKinds = job.onlyKinds;
+  options.airports = job.airports;
+  // The report tells over all the files which held the airports.
+  options.warnMissingAirports = false;
   options.documentTap = std::move(tap);
   return DecompileFile(options, console);
 }
@@ -90,10 +94,12 @@ bool RunFileJob(const FileJob& job, FileResult& result) {
     return true;
   }
   if (result.exitCode == 1) {
-    // No document: nothing of it counts.
+    // No document: nothing of it counts. Without a line of its own the run
+    // found none of the airports asked for.
     result.counts = {};
     result.airports.clear();
     result.status = result.firstProblem.starts_with(kNotThisKindLine) ? FileStatus::kOtherKind
+                    : !job.airports.empty() && result.problems == 0   ? FileStatus::kNoAirport
                                                                       : FileStatus::kFailed;
   } else {
     result.status =

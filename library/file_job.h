@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "library/library_index.h"
 
@@ -14,8 +15,10 @@ struct FileJob {
   std::string inputName;   // as a single run would be given it
   std::string outputName;  // the document's name
   bool force = false;
-  bool svg = false;      // pictures of the airports beside the document
-  bool noFiles = false;  // decompile in memory and write no file
+  bool svg = false;                   // pictures of the airports beside the document
+  bool noFiles = false;               // decompile in memory and write no file
+  unsigned onlyKinds = 0;             // --only
+  std::vector<std::string> airports;  // --airport
   // Follow the document for its counts and airports (the tables need
   // them; the report alone does not).
   bool census = true;

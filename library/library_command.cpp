@@ -36,6 +36,8 @@ bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode
   options.svg = line.svg;
   options.list = line.list;
   options.jobs = line.jobs;
+  options.onlyKinds = line.onlyKinds;
+  options.airports = line.airports;
   const std::vector<std::string>& names = line.names;
   if (names.empty()) return false;
   if (IsFolder(names[0]) && names.size() <= 2) {

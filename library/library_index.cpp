@@ -18,6 +18,8 @@ std::string_view StatusName(FileStatus status) {
       return "failed";
     case FileStatus::kOtherKind:
       return "other-kind";
+    case FileStatus::kNoAirport:
+      return "no-airport";
   }
   return "failed";
 }

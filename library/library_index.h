@@ -15,6 +15,7 @@ enum class FileStatus {
   kPartial,    // decompiled with problems (exit code 2)
   kFailed,     // not decompiled (exit code 1)
   kOtherKind,  // not a scenery file of the kind this program reads
+  kNoAirport,  // --airport: holds none of the airports asked for (no document)
 };
 std::string_view StatusName(FileStatus status);
 

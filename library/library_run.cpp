@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -60,7 +61,8 @@ class CProgress {
       if (!slots_[i].done.load(std::memory_order_acquire)) continue;
       ++files;
       bytes += entries_[i].size;
-      if (slots_[i].result.status != FileStatus::kOk) ++problems;
+      const FileStatus status = slots_[i].result.status;
+      if (status != FileStatus::kOk && status != FileStatus::kNoAirport) ++problems;
     }
     double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -196,7 +198,7 @@ std::string ListAirports(const std::vector<FileResult>& results, CConsole& conso
 
 std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
                                      const std::vector<bool>& done, bool interrupted) {
-  size_t counts[4] = {0, 0, 0, 0};
+  size_t counts[5] = {0, 0, 0, 0, 0};
   size_t notDone = 0;
   for (size_t i = 0; i < results.size(); ++i) {
     if (!done[i]) {
@@ -210,14 +212,47 @@ std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
       "{} scenery files: {} clean, {} with problems, {} not decompiled, {} not of "
       "this kind",
       results.size(), counts[0], counts[1], counts[2], counts[3]);
+  if (counts[4] != 0) summary += fmt::format(", {} without the airports asked for", counts[4]);
   if (interrupted) summary += fmt::format(", {} not done (interrupted)", notDone);
   lines.push_back(std::move(summary));
   for (size_t i = 0; i < results.size(); ++i) {
     const FileResult& r = results[i];
-    if (!done[i] || r.status == FileStatus::kOk) continue;
+    if (!done[i] || r.status == FileStatus::kOk || r.status == FileStatus::kNoAirport) continue;
     std::string line = fmt::format("{} {}: {}", StatusName(r.status), r.file, r.firstProblem);
     if (r.problems > 1) line += fmt::format(" (and {} more)", r.problems - 1);
     lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<std::string> AirportReportLines(const std::vector<std::string>& idents,
+                                            const std::vector<FileResult>& results,
+                                            const std::vector<bool>& done) {
+  std::vector<std::string> lines;
+  auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (size_t k = 0; k < idents.size(); ++k) {
+    const std::string& ident = idents[k];
+    // An identifier given twice, in whatever case, is told of once.
+    if (std::any_of(idents.begin(), idents.begin() + static_cast<std::ptrdiff_t>(k),
+                    [&](const std::string& before) { return same(before, ident); })) {
+      continue;
+    }
+    bool held = false;
+    for (size_t i = 0; i < results.size(); ++i) {
+      if (!done[i]) continue;
+      const std::vector<AirportRow>& airports = results[i].airports;
+      if (std::any_of(airports.begin(), airports.end(),
+                      [&](const AirportRow& a) { return same(a.ident, ident); })) {
+        lines.push_back(fmt::format("Airport {} is in {}", ident, results[i].file));
+        held = true;
+      }
+    }
+    if (!held) lines.push_back(fmt::format("Warning: airport {} is in none of these files", ident));
   }
   return lines;
 }
@@ -268,7 +303,10 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     e.job.force = options.force;
     e.job.svg = options.svg;
     e.job.noFiles = options.list;
-    e.job.census = folderForm || options.list;
+    e.job.onlyKinds = options.onlyKinds;
+    e.job.airports = options.airports;
+    // The report names the files that held the airports asked for.
+    e.job.census = folderForm || options.list || !options.airports.empty();
     FileResult& r = slots[i].result;
     r.file = e.relative;
     r.document = DeriveOutputName(e.relative);
@@ -325,7 +363,10 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
         (s.result.status == FileStatus::kOk || s.result.status == FileStatus::kPartial)) {
       anyDocument = true;
     }
-    if (finished && s.result.status != FileStatus::kOk) allClean = false;
+    if (finished && s.result.status != FileStatus::kOk &&
+        s.result.status != FileStatus::kNoAirport) {
+      allClean = false;
+    }
     if (!finished || s.result.exitCode == 1) s.result.document.clear();
     results.push_back(std::move(s.result));
   }
@@ -385,13 +426,20 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   for (const std::string& line : ReportLines(results, done, signal != 0)) {
     Print(console, reportToErr, line);
   }
+  bool airportMissing = false;
+  if (signal == 0 && !options.airports.empty()) {
+    for (const std::string& line : AirportReportLines(options.airports, results, done)) {
+      airportMissing = airportMissing || line.starts_with("Warning: ");
+      Print(console, reportToErr, line);
+    }
+  }
   for (const std::string& line : tableErrors) Print(console, reportToErr, line);
   if (tablesOutOfMemory) console.ErrWithoutMemory(kNoMemoryForOutput);
 
   // A signal that came while the tables were written ends the run as well.
   if (signals.Signal() != 0) return 128 + signals.Signal();
   if (!anyDocument || listFailed) return 1;
-  return allClean && tableErrors.empty() && !tablesOutOfMemory ? 0 : 2;
+  return allClean && !airportMissing && tableErrors.empty() && !tablesOutOfMemory ? 0 : 2;
 }
 
 }  // namespace morvane

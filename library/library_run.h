@@ -23,8 +23,10 @@ struct LibraryOptions {
   bool force = false;
   bool svg = false;
   bool quiet = false;
-  bool list = false;      // write no file; the airport table goes to standard output
-  bool progress = false;  // rewrite a progress line on standard error
+  bool list = false;                  // write no file; the airport table goes to standard output
+  bool progress = false;              // rewrite a progress line on standard error
+  unsigned onlyKinds = 0;             // --only
+  std::vector<std::string> airports;  // --airport, as typed
 };
 
 inline constexpr const char* kIndexFileName = "morvane-index.csv";
@@ -34,6 +36,12 @@ inline constexpr const char* kAirportsFileName = "morvane-airports.csv";
 // clean, in path order. `done[i]` tells whether file i was finished.
 std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
                                      const std::vector<bool>& done, bool interrupted);
+
+// With --airport, the report's lines that tell which files held each of
+// the airports asked for (in path order), or that none did.
+std::vector<std::string> AirportReportLines(const std::vector<std::string>& idents,
+                                            const std::vector<FileResult>& results,
+                                            const std::vector<bool>& done);
 
 // Runs the library and returns the exit code: 0 when every file was clean,
 // 2 when any was not, 1 when none could be decompiled, 128 + the signal's

@@ -21,6 +21,7 @@
 
 #include "driver/morvane_version.h"
 #include "driver/platform.h"
+#include "driver/write_filter.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"
 #include "kit/run_kit.h"
@@ -146,6 +147,50 @@ TEST(CommandLine, ParsesOptionsBeforeBetweenAndAfterTheNames) {
   }
 }
 
+TEST(CommandLine, AirportsAndKindsOfElements) {
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<std::string> airports;
+    unsigned kinds;
+    std::string error;
+  };
+  const std::string kKinds =
+      " for --only (airports, navaids, waypoints, objects, models, boundaries, exclusions)";
+  const Case cases[] = {
+      {{"--airport", "KJFK", "a.bgl"}, {"KJFK"}, 0, ""},
+      {{"a.bgl", "--airport=kjfk"}, {"kjfk"}, 0, ""},
+      {{"--airport", "KJFK,EGLL", "--airport", "LFPG", "a.bgl"}, {"KJFK", "EGLL", "LFPG"}, 0, ""},
+      {{"--airport", ",KJFK,,", "a.bgl"}, {"KJFK"}, 0, ""},
+      {{"--only", "navaids", "a.bgl"}, {}, kNavaidElements, ""},
+      {{"--only=airports,models", "--only", "exclusions", "a.bgl"},
+       {},
+       kAirportElements | kModelElements | kExclusionElements,
+       ""},
+      {{"--only", "objects,waypoints,boundaries", "a.bgl"},
+       {},
+       kObjectElements | kWaypointElements | kBoundaryElements,
+       ""},
+      // Errors.
+      {{"--airport"}, {}, 0, "Error: option --airport needs an airport identifier"},
+      {{"--airport", ",", "a.bgl"}, {}, 0, "Error: option --airport needs an airport identifier"},
+      {{"--airport="}, {}, 0, "Error: option --airport needs an airport identifier"},
+      {{"--only"}, {}, 0, "Error: option --only needs a list of kinds"},
+      {{"--only", "navaid", "a.bgl"}, {}, 0, "Error: unknown kind navaid" + kKinds},
+      {{"--only", "airports,", "a.bgl"}, {}, 0, "Error: unknown kind " + kKinds},
+      {{"--only", "Airports", "a.bgl"}, {}, 0, "Error: unknown kind Airports" + kKinds},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    CommandLine got = Parse(c.args);
+    EXPECT_EQ(got.error, c.error) << shown;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(got.airports, c.airports) << shown;
+    EXPECT_EQ(got.onlyKinds, c.kinds) << shown;
+    EXPECT_EQ(got.names, std::vector<std::string>{"a.bgl"}) << shown;
+  }
+}
+
 TEST(CommandLine, EveryFormOfTheNumberOfJobsIsTheSame) {
   const std::vector<std::vector<const char*>> forms = {
       {"-j4", "dir"}, {"-j", "4", "dir"},  {"--jobs", "4", "dir"}, {"--jobs=4", "dir"},
@@ -223,6 +268,8 @@ TEST(Program, HelpListsEveryOptionAndExitCode) {
         "  --list           write no file; the airport table of the folder or of the\n",
         "                   files, also of one file, goes to standard output\n",
         "  --svg            also draw each airport as an SVG picture beside the document\n",
+        "  --airport IDENT  of the airports write only that one, with everything it\n",
+        "  --only KINDS     write only these kinds of elements, a list of airports,\n",
         "  --version        print the version and exit\n",
         "  -h, --help       print this text and exit\n",
         "  0  the document was written and the run printed no warning or error\n",
