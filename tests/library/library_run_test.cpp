@@ -601,17 +601,22 @@ TEST(LibraryRun, NoPageWithoutPicturesOrFiles) {
 }
 
 // Forks and signals: POSIX systems.
+// The identifier of airport `i` (below 1000) of SharedNameFile: the
+// letter and three digits.
+std::string SharedNameIdent(char letter, int i) {
+  std::string digits = std::to_string(1000 + i);
+  return letter + digits.substr(1);
+}
+
 // A file of `count` airports whose entries of the name list all name one
 // entry with the long `name`: airports <letter>000, <letter>001, ...
 std::vector<uint8_t> SharedNameFile(char letter, int count, const std::string& name) {
   std::vector<std::string> idents;
   Blob airports;
   for (int i = 0; i < count; ++i) {
-    char ident[8];
-    std::snprintf(ident, sizeof ident, "%c%03d", letter, i);
-    idents.push_back(ident);
+    idents.push_back(SharedNameIdent(letter, i));
     kit::AirportSpec a;
-    a.ident = ident;
+    a.ident = idents.back();
     airports.Append(kit::AirportRecord(a));
   }
   BglFile file;
@@ -627,10 +632,8 @@ std::string SharedNameTable(const std::vector<std::pair<char, std::string>>& fil
   std::string table = "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n";
   for (const auto& [letter, file] : files) {
     for (int i = 0; i < count; ++i) {
-      char ident[8];
-      std::snprintf(ident, sizeof ident, "%c%03d", letter, i);
-      table += std::string(ident) + ",R1,Chile,,Lyon," + name + ",47.500000,-122.250000,0.00,0," +
-               file + "\r\n";
+      table += SharedNameIdent(letter, i) + ",R1,Chile,,Lyon," + name +
+               ",47.500000,-122.250000,0.00,0," + file + "\r\n";
     }
   }
   return table;
