@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -676,7 +677,22 @@ TEST(LibraryRun, AirportsSharingOneLongName) {
     EXPECT_EQ(Names(Snapshot(out)),
               (std::vector<std::string>{"morvane-airports.csv", "morvane-index.csv", "one.xml",
                                         "two.xml"}));
+#ifndef _WIN32
+    // With --list the rows wait in the folder for temporaries.
+    const std::string temporaries = root + "/tmp" + jobs;
+    fs::create_directories(temporaries);
+    const std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", temporaries.c_str(), 1);
+#endif
     InProcessRun list = RunHere({"-q", "-j", jobs, "--list", lib});
+#ifndef _WIN32
+    if (oldTmp.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", oldTmp.c_str(), 1);
+    }
+    EXPECT_TRUE(fs::is_empty(temporaries));
+#endif
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.out, table);
   }
