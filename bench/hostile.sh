@@ -14,6 +14,10 @@
 # so that what is written is counted even when the run stops: each writes at
 # most 256 times its input plus 64 MB (or stops with the line that says so)
 # and peaks at most at its input plus 64 MB.
+# Last, a library run over a folder of the cases that share one name text
+# (at the first scale) and LIBRARY_FILES ordinary generated files of 2 MB
+# (default 3), on 1 and 4 jobs: its peak is held to jobs x (largest input
+# + 64 MB), its tables to 256 times all the inputs plus 64 MB.
 #   bench/hostile.sh [scale (default 1)] [case ...]
 # On a machine shared with other work the wall time of one input can vary
 # by a factor of two or more; INSTRUCTIONS=1 also counts the instructions
@@ -31,7 +35,8 @@ WORK=${BENCH_DIR:-$BUILD/hostile-data}
 
 ./scripts/install-deps.sh
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_hostile >/dev/null
+cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_hostile \
+  morvane_generate >/dev/null
 mkdir -p "$WORK"
 TOOL=${MORVANE_TOOL:-$BUILD/Morvane}
 GEN="$BUILD/bench/morvane_hostile"
@@ -151,3 +156,45 @@ for c in "${BOUNDED[@]}"; do
   done
   rm -f "$dir/in.bgl" "$dir"/in_*.mdl
 done
+
+# A library of the cases that share one name text and a few ordinary files.
+LIBRARY=(nametext-shared airports-many airports-one-name)
+lib="$WORK/library"
+rm -rf "$lib"
+mkdir -p "$lib/in"
+for c in "${LIBRARY[@]}"; do
+  [[ " ${CASES[*]} " == *" $c "* ]] && "$GEN" "$c" "$SCALE" "$lib/in/$c.bgl"
+done
+if [ -n "$(ls "$lib/in")" ]; then
+  for i in $(seq "${LIBRARY_FILES:-3}"); do
+    "$BUILD/bench/morvane_generate" "$lib/in/ordinary$i.bgl" 2 >/dev/null
+  done
+  files=$(find "$lib/in" -name '*.bgl' | wc -l)
+  bytes=$(find "$lib/in" -name '*.bgl' -printf '%s\n' | awk '{s += $1} END {print s}')
+  largest=$(find "$lib/in" -name '*.bgl' -printf '%s\n' | sort -n | tail -1)
+  echo
+  printf '%-18s %4s %10s %5s %12s %12s %9s %9s  %s\n' library jobs "input B" exit "tables B" \
+    "bound B" "peak MB" "bound MB" ok
+  for jobs in 1 4; do
+    rm -rf "$lib/out"
+    set +e
+    /usr/bin/time -v -o "$lib/time.txt" timeout "${BENCH_TIMEOUT:-600}" "$TOOL" -q -j "$jobs" \
+      "$lib/in" "$lib/out" >"$lib/report" 2>&1
+    code=$?
+    set -e
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$lib/time.txt")
+    tables=$(find "$lib/out" -maxdepth 1 -name 'morvane-*' -printf '%s\n' 2>/dev/null |
+      awk '{s += $1} END {print s + 0}')
+    outBound=$((256 * bytes + 64 * MB))
+    memBound=$((jobs * (largest + 64 * MB)))
+    ok=yes
+    if ((tables > outBound)); then ok="NO (output)"; fi
+    if ((peak * 1024 > memBound)); then ok="NO (memory)"; fi
+    if [ "$code" != 0 ] && [ "$code" != 2 ] && ! grep -q '^Error: the output would exceed' \
+      "$lib/report"; then ok="NO (exit $code)"; fi
+    printf '%-18s %4s %10s %5s %12s %12s %9.1f %9.1f  %s\n' "$files files" "$jobs" "$bytes" \
+      "$code" "$tables" "$outBound" "$(echo "$peak / 1024" | bc -l)" \
+      "$(echo "$memBound / $MB" | bc -l)" "$ok"
+  done
+fi
+rm -rf "$lib"

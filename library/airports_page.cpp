@@ -1,5 +1,7 @@
 #include "library/airports_page.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -32,17 +34,22 @@ std::string LinkPath(std::string name) {
 
 std::string WriteAirportsPage(const std::string& path, std::string_view title,
                               const std::string& top, const std::vector<FileResult>& results,
-                              COutputFiles& set, const std::atomic<bool>& stop) {
+                              CRowSpool& rows, COutputFiles& set, COutputBudget& budget,
+                              const std::atomic<bool>& stop) {
   CTableFile page;
   if (std::string error = page.Open(path, kLibraryPageStart, set); !error.empty()) return error;
+  page.ChargeTo(&budget);
   std::vector<std::string> headers(kAirportColumns.begin(), kAirportColumns.end());
-  page.Write(CLibraryPage::Begin(title, headers));
+  bool written = page.Write(CLibraryPage::Begin(title, headers));
+  bool stopped = false;
   LibraryPageRow row;
   for (const FileResult& r : results) {
-    for (const AirportRow& a : r.airports) {
+    if (!written || stopped) break;
+    std::string error;
+    auto show = [&](const AirportRow& a) {
       if (stop.load(std::memory_order_relaxed)) {
-        page.Abandon();
-        return {};
+        stopped = true;
+        return false;
       }
       row.cells = AirportCells(a, r.file);
       row.documentLink = LinkPath(r.document);
@@ -56,10 +63,19 @@ std::string WriteAirportsPage(const std::string& path, std::string_view title,
       } else {
         row.svg.clear();
       }
-      page.Write(CLibraryPage::Row(row));
+      written = page.Write(CLibraryPage::Row(row));
+      return written;
+    };
+    if (!rows.ForEach(r, show, error) && !error.empty()) {
+      page.Abandon();
+      return fmt::format("Error: unable to write output file {}: {}", path, error);
     }
   }
-  page.Write(CLibraryPage::End());
+  if (stopped) {
+    page.Abandon();
+    return {};
+  }
+  if (written) page.Write(CLibraryPage::End());
   return page.Close();
 }
 

@@ -8,22 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/output_budget.h"
 #include "driver/output_files.h"
 #include "library/library_index.h"
+#include "library/row_spool.h"
 
 namespace morvane {
 
-// Writes the page of the airports of `results` (in their order) to
-// `path` as a table of `set`, put in place with the set's other tables: over
+// Writes the page of the airports of `results` (in their order, their rows
+// read back from `rows`) to `path` as a table of `set`, its bytes charged
+// to `budget`, put in place with the set's other tables: over
 // an existing file only when it is such a page or with the set's force. Each picture
 // is read back from its file below `top` (the folder of the page and of
 // the tables' names) when its row is written, so that no more than one is
 // held; an airport whose picture cannot be read gets a row without one.
 // Returns the error line to report, or an empty text when the page is
-// complete or `stop` was set while it was written (the set must then not
-// be committed).
+// complete, the budget was spent (it then stops early) or `stop` was set
+// while it was written (the set must then not be committed).
 std::string WriteAirportsPage(const std::string& path, std::string_view title,
                               const std::string& top, const std::vector<FileResult>& results,
-                              COutputFiles& set, const std::atomic<bool>& stop);
+                              CRowSpool& rows, COutputFiles& set, COutputBudget& budget,
+                              const std::atomic<bool>& stop);
 
 }  // namespace morvane

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "library/row_spool.h"
 #include "pictures/document_reader.h"
 
 namespace morvane {
@@ -254,8 +255,13 @@ void CDocumentCensus::Ended(std::string_view name, int depth) {
   if (namePictures_ && depth == 1 && !airportSelfClosing_) {
     airport_->picture = pictureNames_.Next(stem_, airport_->ident);
   }
+  heldBytes_ += HeldBytes(*airport_);
   result_.airports.push_back(std::move(*airport_));
   airport_.reset();
+  if (spool_ && heldBytes_ >= CRowSpool::kHeldBytes) {
+    spool_->Keep(result_);
+    heldBytes_ = 0;
+  }
 }
 
 void CDocumentCensus::ReadAirport(bool selfClosing) {

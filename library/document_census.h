@@ -22,6 +22,8 @@
 
 namespace morvane {
 
+class CRowSpool;
+
 // "N47 30.00000" / "W122 15.00000" as decimal degrees with six decimals,
 // south and west negative; nullopt when the text is not of that form.
 std::optional<std::string> CoordinateDegrees(std::string_view text);
@@ -35,6 +37,10 @@ class CDocumentCensus {
   // writes it beside the document: `stem` is the document's name without
   // its extension.
   void NamePictures(std::string stem);
+
+  // Moves the airport rows to `spool` whenever those held pass its share,
+  // so that a file of many airports does not hold them all.
+  void KeepRowsIn(CRowSpool* spool) { spool_ = spool; }
 
   void Feed(std::string_view piece);
   // False when the text ended inside a tag, a comment or a declaration.
@@ -93,6 +99,8 @@ class CDocumentCensus {
   bool namePictures_ = false;
   std::string stem_;
   CPictureNames pictureNames_;
+  CRowSpool* spool_ = nullptr;
+  uint64_t heldBytes_ = 0;  // of the rows held in the result
 };
 
 }  // namespace morvane

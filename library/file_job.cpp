@@ -8,6 +8,7 @@
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "library/document_census.h"
+#include "library/row_spool.h"
 
 namespace morvane {
 
@@ -45,6 +46,7 @@ void NoMemory(const CConsole& console, FileResult& result) {
   result.status = FileStatus::kFailed;
   result.counts = {};
   std::vector<AirportRow>().swap(result.airports);
+  std::vector<SpooledRows>().swap(result.spooled);
   result.problems = console.ProblemCount() == 0 ? 1 : console.ProblemCount();
   const char* message = console.MemoryProblem() ? console.MemoryProblem() : kNoMemoryForOutput;
   const std::string_view text(message);
@@ -63,6 +65,7 @@ bool RunFileJob(const FileJob& job, FileResult& result) {
     // Room for the memory message, made while there is memory.
     result.firstProblem.reserve(kMessageRoom);
     CDocumentCensus census(result);
+    census.KeepRowsIn(job.spool);
     // The names its pictures go under, for the page of the library's
     // airports.
     if (job.svg && !job.noFiles) census.NamePictures(OutputStem(result.document));
@@ -86,6 +89,8 @@ bool RunFileJob(const FileJob& job, FileResult& result) {
       return true;
     }
     census.Finish();
+    // A finished file holds none of its rows.
+    if (job.spool) job.spool->Keep(result);
     // The console tells its non-progress lines apart as they are printed.
     result.problems = console.ProblemCount();
     result.firstProblem = console.FirstProblem();
@@ -98,6 +103,7 @@ bool RunFileJob(const FileJob& job, FileResult& result) {
     // found none of the airports asked for.
     result.counts = {};
     result.airports.clear();
+    result.spooled.clear();
     result.status = result.firstProblem.starts_with(kNotThisKindLine) ? FileStatus::kOtherKind
                     : !job.airports.empty() && result.problems == 0   ? FileStatus::kNoAirport
                                                                       : FileStatus::kFailed;

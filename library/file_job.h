@@ -11,6 +11,8 @@
 
 namespace morvane {
 
+class CRowSpool;
+
 struct FileJob {
   std::string inputName;   // as a single run would be given it
   std::string outputName;  // the document's name
@@ -22,6 +24,8 @@ struct FileJob {
   // Follow the document for its counts and airports (the tables need
   // them; the report alone does not).
   bool census = true;
+  // Where the airport rows go while the run goes on; null: held whole.
+  CRowSpool* spool = nullptr;
   // Once set, the file is abandoned at the next block of its document:
   // nothing of it is put in place.
   const std::atomic<bool>* stop = nullptr;

@@ -36,6 +36,12 @@ struct AirportRow {
   std::string picture;
 };
 
+// Rows of a file kept in the run's row spool: where they lie in it.
+struct SpooledRows {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
 struct FileResult {
   std::string file;      // the file's name in the tables: its relative path
   std::string document;  // the document's name in the index; empty when none was written
@@ -44,6 +50,9 @@ struct FileResult {
   std::array<uint64_t, kCountedElements.size()> counts{};
   uint64_t problems = 0;     // console lines other than progress lines
   std::string firstProblem;  // the first of them
+  // The file's airports in order: those kept in the run's row spool
+  // first, then those still held here.
+  std::vector<SpooledRows> spooled;
   std::vector<AirportRow> airports;
 };
 

@@ -13,11 +13,13 @@
 #include <set>
 
 #include "driver/driver.h"
+#include "driver/output_budget.h"
 #include "driver/output_files.h"
 #include "driver/platform.h"
 #include "library/airports_page.h"
 #include "library/file_job.h"
 #include "library/job_pool.h"
+#include "library/row_spool.h"
 #include "library/scenery_files.h"
 #include "library/stop_signals.h"
 #include "library/table_file.h"
@@ -173,25 +175,33 @@ void RefuseSharedNames(std::vector<LibraryEntry>& entries) {
   }
 }
 
-// Writes the airport table to standard output, row by row. Returns the
-// error line when standard output could not take it, or an empty text.
-std::string ListAirports(const std::vector<FileResult>& results, CConsole& console) {
+// Writes the airport table to standard output, row by row, its bytes
+// charged to `budget` (it stops once that is spent). Returns the error
+// line when standard output or the spool could not take it, or an empty
+// text.
+std::string ListAirports(const std::vector<FileResult>& results, CRowSpool& spool,
+                         COutputBudget& budget, CConsole& console) {
   std::fflush(stdout);
   std::clearerr(stdout);
   int error = 0;
   // Each row ends in CR LF; the console adds the LF.
   auto put = [&](std::string_view row) {
-    if (error != 0) return;
+    if (error != 0 || !budget.Charge(row.size())) return false;
     errno = 0;
     console.Out(row.substr(0, row.size() - 1));
     if (std::ferror(stdout)) error = errno != 0 ? errno : EIO;
+    return error == 0;
   };
-  put(AirportHeader());
-  for (const FileResult& r : results) {
-    for (const AirportRow& a : r.airports) put(AirportTableRow(a, r.file));
+  std::string reason;
+  if (put(AirportHeader())) {
+    for (const FileResult& r : results) {
+      auto row = [&](const AirportRow& a) { return put(AirportTableRow(a, r.file)); };
+      if (!spool.ForEach(r, row, reason)) break;
+    }
   }
-  if (error == 0) return {};
-  return fmt::format("Error: unable to write output file -: {}", SystemErrorText(error));
+  if (error != 0) reason = SystemErrorText(error);
+  if (reason.empty()) return {};
+  return fmt::format("Error: unable to write output file -: {}", reason);
 }
 
 }  // namespace
@@ -227,7 +237,7 @@ std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
 
 std::vector<std::string> AirportReportLines(const std::vector<std::string>& idents,
                                             const std::vector<FileResult>& results,
-                                            const std::vector<bool>& done) {
+                                            const std::vector<bool>& done, CRowSpool& spool) {
   std::vector<std::string> lines;
   auto same = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -245,9 +255,18 @@ std::vector<std::string> AirportReportLines(const std::vector<std::string>& iden
     bool held = false;
     for (size_t i = 0; i < results.size(); ++i) {
       if (!done[i]) continue;
-      const std::vector<AirportRow>& airports = results[i].airports;
-      if (std::any_of(airports.begin(), airports.end(),
-                      [&](const AirportRow& a) { return same(a.ident, ident); })) {
+      // The rows are read back from the spool; one that cannot be read
+      // back tells nothing of the file.
+      bool found = false;
+      std::string error;
+      spool.ForEach(
+          results[i],
+          [&](const AirportRow& a) {
+            found = same(a.ident, ident);
+            return !found;
+          },
+          error);
+      if (found) {
         lines.push_back(fmt::format("Airport {} is in {}", ident, results[i].file));
         held = true;
       }
@@ -297,6 +316,17 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     }
   }
 
+  // The tables go beside the documents' tree; the airports' rows wait
+  // there until they are written (with --list, in the system's folder for
+  // temporaries).
+  const std::string& top = options.outFolder.empty() ? options.folder : options.outFolder;
+  CRowSpool spool(toFiles ? top : std::string());
+  // The tables and the page may write at most what the budget of all the
+  // inputs together allows.
+  uint64_t inputBytes = 0;
+  for (const LibraryEntry& e : entries) inputBytes += e.size;
+  COutputBudget tableBudget(inputBytes);
+
   std::vector<Slot> slots(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     LibraryEntry& e = entries[i];
@@ -307,6 +337,7 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     e.job.airports = options.airports;
     // The report names the files that held the airports asked for.
     e.job.census = folderForm || options.list || !options.airports.empty();
+    e.job.spool = &spool;
     FileResult& r = slots[i].result;
     r.file = e.relative;
     r.document = DeriveOutputName(e.relative);
@@ -378,42 +409,48 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   if (signal == 0) {
     try {
       if (options.list) {
-        std::string error = ListAirports(results, console);
+        std::string error = ListAirports(results, spool, tableBudget, console);
         if (!error.empty()) {
           listFailed = true;
           tableErrors.push_back(std::move(error));
         }
       } else if (folderForm) {
-        const std::string& top = options.outFolder.empty() ? options.folder : options.outFolder;
         auto index = [&](CTableFile& file) {
           for (const FileResult& r : results) {
             if (!file.Write(IndexRow(r))) return;
           }
         };
+        const std::string airportsPath = JoinPath(top, kAirportsFileName);
+        std::string spoolError;
         auto airports = [&](CTableFile& file) {
           for (const FileResult& r : results) {
-            for (const AirportRow& a : r.airports) {
-              if (!file.Write(AirportTableRow(a, r.file))) return;
-            }
+            auto row = [&](const AirportRow& a) { return file.Write(AirportTableRow(a, r.file)); };
+            if (!spool.ForEach(r, row, spoolError)) return;
           }
         };
         // The tables and the page are one set: all of them are put in place
         // together, or none.
         COutputFiles tables(options.force);
-        std::string error =
-            WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(), index, tables);
+        std::string error = WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(), index,
+                                           tables, &tableBudget);
         if (!error.empty()) tableErrors.push_back(std::move(error));
-        error = WriteTableFile(JoinPath(top, kAirportsFileName), AirportHeader(), airports, tables);
+        error = WriteTableFile(airportsPath, AirportHeader(), airports, tables, &tableBudget);
+        if (error.empty() && !spoolError.empty()) {
+          error =
+              fmt::format("Error: unable to write output file {}: {}", airportsPath, spoolError);
+        }
         if (!error.empty()) tableErrors.push_back(std::move(error));
         // With pictures, the page that shows them beside the airports' table.
         if (options.svg) {
           error = WriteAirportsPage(JoinPath(top, kLibraryPageFileName),
                                     fmt::format("Airports of {}", options.folder), top, results,
-                                    tables, signals.Stop());
+                                    spool, tables, tableBudget, signals.Stop());
           if (!error.empty()) tableErrors.push_back(std::move(error));
         }
-        // A signal that came while they were written leaves what was there.
-        if (tableErrors.empty() && signals.Signal() == 0 && !tables.Commit(error)) {
+        // A signal that came while they were written leaves what was there,
+        // and so do tables that would pass the budget.
+        if (tableErrors.empty() && !tableBudget.Spent() && signals.Signal() == 0 &&
+            !tables.Commit(error)) {
           tableErrors.push_back(std::move(error));
         }
       }
@@ -428,17 +465,21 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   }
   bool airportMissing = false;
   if (signal == 0 && !options.airports.empty()) {
-    for (const std::string& line : AirportReportLines(options.airports, results, done)) {
+    for (const std::string& line : AirportReportLines(options.airports, results, done, spool)) {
       airportMissing = airportMissing || line.starts_with("Warning: ");
       Print(console, reportToErr, line);
     }
   }
   for (const std::string& line : tableErrors) Print(console, reportToErr, line);
+  // Tables that would pass the budget are not written: the run fails, as
+  // one whose output would pass it does.
+  const bool overBudget = tableBudget.Spent();
+  if (overBudget) Print(console, reportToErr, kOutputBudgetMessage);
   if (tablesOutOfMemory) console.ErrWithoutMemory(kNoMemoryForOutput);
 
   // A signal that came while the tables were written ends the run as well.
   if (signals.Signal() != 0) return 128 + signals.Signal();
-  if (!anyDocument || listFailed) return 1;
+  if (!anyDocument || listFailed || overBudget) return 1;
   return allClean && !airportMissing && tableErrors.empty() && !tablesOutOfMemory ? 0 : 2;
 }
 

@@ -32,6 +32,7 @@ std::string CTableFile::Close() {
 }
 
 bool CTableFile::Write(std::string_view piece) {
+  if (budget_ && !budget_->Charge(piece.size())) return false;
   return file_ && file_->Write(piece.data(), piece.size());
 }
 
@@ -58,9 +59,11 @@ std::string WriteTableFile(const std::string& path, std::string_view header,
 }
 
 std::string WriteTableFile(const std::string& path, std::string_view header,
-                           const std::function<void(CTableFile&)>& rows, COutputFiles& set) {
+                           const std::function<void(CTableFile&)>& rows, COutputFiles& set,
+                           COutputBudget* budget) {
   CTableFile file;
   if (std::string error = file.Open(path, header, set); !error.empty()) return error;
+  file.ChargeTo(budget);
   if (file.Write(header)) rows(file);
   return file.Close();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/output_budget.h"
 #include "driver/output_files.h"
 
 namespace morvane {
@@ -31,8 +32,10 @@ class CTableFile {
   // The same for a table of `set`, which puts all of its tables in place
   // together: the table is closed with Close() and committed with the set.
   std::string Open(const std::string& path, std::string_view header, COutputFiles& set);
-  // False once a piece could not be written; the file will not be put in
-  // place.
+  // Charges every piece written from now on to `budget`.
+  void ChargeTo(COutputBudget* budget) { budget_ = budget; }
+  // False once a piece could not be written, or would pass the budget; the
+  // file will not be put in place.
   bool Write(std::string_view piece);
   // Puts the file in place. Returns the error line to report, or an empty
   // text when it is there.
@@ -47,6 +50,7 @@ class CTableFile {
   std::string path_;
   std::unique_ptr<COutputFiles> files_;
   COutputFile* file_ = nullptr;
+  COutputBudget* budget_ = nullptr;
 };
 
 // Writes `header`, then what `rows` writes to the file one row at a time,
@@ -54,8 +58,10 @@ class CTableFile {
 // file is in place.
 std::string WriteTableFile(const std::string& path, std::string_view header,
                            const std::function<void(CTableFile&)>& rows, bool force);
-// The same for a table of `set`, put in place when the set is committed.
+// The same for a table of `set`, put in place when the set is committed,
+// its bytes charged to `budget` when there is one.
 std::string WriteTableFile(const std::string& path, std::string_view header,
-                           const std::function<void(CTableFile&)>& rows, COutputFiles& set);
+                           const std::function<void(CTableFile&)>& rows, COutputFiles& set,
+                           COutputBudget* budget = nullptr);
 
 }  // namespace morvane

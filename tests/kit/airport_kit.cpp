@@ -116,20 +116,29 @@ Blob AirportSummaryRecord(std::string_view ident, uint32_t fuel) {
   return Record(0x2C, Blob().Zeros(14).U32(IdentField(ident)).Zeros(16).U32(fuel));
 }
 
-std::vector<uint8_t> LargeNameListFile() {
-  constexpr uint32_t kEntries = 0xFFFF;
+Blob SharedNameListRecord(const NameListSpec& texts, const std::vector<std::string>& idents) {
+  Blob lists[5] = {StringList({texts.region}), StringList({texts.country}),
+                   StringList({texts.state}), StringList({texts.city}), StringList({texts.name})};
   Blob record;
   record.Zeros(6);
   for (int list = 0; list < 5; ++list) record.U16(1);
-  record.U16(kEntries);
-  const uint32_t lists = 42;
-  for (uint32_t list = 0; list < 5; ++list) record.U32(lists + 6 * list);
-  record.U32(lists + 6 * 5);
-  for (int list = 0; list < 5; ++list) record.U32(0).Str("x");
-  for (uint32_t i = 0; i < kEntries; ++i) {
-    record.Zeros(8).U32(IdentField(fmt::format("K{}", i % 10000))).Zeros(8);
+  record.U16(static_cast<uint32_t>(idents.size()));
+  uint32_t pos = 42;
+  for (const Blob& l : lists) {
+    record.U32(pos);
+    pos += static_cast<uint32_t>(l.size());
   }
-  return BglFile().Section(39, {{0, 1, record}}).Section(3, {}).Build();
+  record.U32(pos);
+  for (const Blob& l : lists) record.Append(l);
+  for (const std::string& ident : idents) record.Zeros(8).U32(IdentField(ident)).Zeros(8);
+  return record;
+}
+
+std::vector<uint8_t> LargeNameListFile() {
+  std::vector<std::string> idents;
+  for (uint32_t i = 0; i < 0xFFFF; ++i) idents.push_back(fmt::format("K{}", i % 10000));
+  const NameListSpec x{"", "x", "x", "x", "x", "x"};
+  return BglFile().Section(39, {{0, 1, SharedNameListRecord(x, idents)}}).Section(3, {}).Build();
 }
 
 }  // namespace morvane::kit

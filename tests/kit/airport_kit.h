@@ -20,6 +20,9 @@ struct NameListSpec {
 
 // One name-list record (the data of one subsection of section type 39).
 Blob NameListRecord(const std::vector<NameListSpec>& airports);
+// One name-list record whose every identifier of `idents` names the one
+// entry of each list, the texts of `texts` (its ident is not used).
+Blob SharedNameListRecord(const NameListSpec& texts, const std::vector<std::string>& idents);
 
 // A file of 1.3 MB whose decoding needs far more memory than the file: a
 // name list of 65535 identifiers that all name the first string of each

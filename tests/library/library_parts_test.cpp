@@ -19,6 +19,7 @@
 #include "library/document_census.h"
 #include "library/library_index.h"
 #include "library/library_run.h"
+#include "library/row_spool.h"
 #include "library/scenery_files.h"
 #include "library/table_file.h"
 #include "pictures/document_reader.h"
@@ -331,6 +332,76 @@ TEST(DocumentCensus, FollowsTheSampleInPiecesOfAnySize) {
       const AirportRow& b = whole.airports[i];
       EXPECT_EQ(AirportTableRow(a, "f"), AirportTableRow(b, "f")) << step << " " << i;
     }
+  }
+}
+
+// Every field of a row, to compare rows whole.
+std::vector<std::string> Fields(const AirportRow& r) {
+  return {r.ident,
+          r.region,
+          r.country,
+          r.state,
+          r.city,
+          r.name,
+          r.lat,
+          r.lon,
+          r.alt,
+          r.picture,
+          std::to_string(r.runways)};
+}
+
+// Rows come back from the spool as they went in, in order: those kept in
+// it, then those still held; a spool that cannot be made keeps them held.
+// No file of the spool is left in its folder.
+TEST(RowSpool, GivesBackEachFilesRowsInOrder) {
+  const std::string dir = kit::ScratchDir("row-spool");
+  const AirportRow a{"KAB1",          "K7",
+                     "Chile",         std::string("a\0b", 3),
+                     "Santiago",      "O'Hare \"North\",\r\n",
+                     "-33.500000",    "-70.250000",
+                     "1.50",          uint64_t{1} << 40,
+                     "field_KAB1.svg"};
+  AirportRow big{"KBIG", "", "", "", "", std::string(CRowSpool::kHeldBytes + 5, 'n'),
+                 "",     "", "", 0,  ""};
+  AirportRow c{"KC", "R", "", "", "", "", "1.000000", "2.000000", "", 2, ""};
+  for (bool made : {true, false}) {
+    SCOPED_TRACE(made);
+    {
+      CRowSpool spool(made ? dir : dir + "/missing");
+      FileResult one, two;
+      one.airports.push_back(a);
+      spool.Keep(one);
+      two.airports.push_back(big);
+      spool.Keep(two);
+      one.airports.push_back(c);
+      one.airports.push_back(big);
+      spool.Keep(one);
+      one.airports.push_back(a);  // held
+      EXPECT_EQ(spool.Used(), made);
+      EXPECT_EQ(one.airports.size(), made ? 1u : 4u);
+
+      std::vector<std::vector<std::string>> got;
+      std::string error;
+      auto take = [&](const AirportRow& row) {
+        got.push_back(Fields(row));
+        return true;
+      };
+      EXPECT_TRUE(spool.ForEach(one, take, error));
+      EXPECT_EQ(got, (std::vector<std::vector<std::string>>{Fields(a), Fields(c), Fields(big),
+                                                            Fields(a)}));
+      got.clear();
+      EXPECT_TRUE(spool.ForEach(two, take, error));
+      EXPECT_EQ(got, std::vector<std::vector<std::string>>{Fields(big)});
+      EXPECT_EQ(error, "");
+
+      // A row that says stop ends the reading there, without an error.
+      size_t calls = 0;
+      EXPECT_FALSE(spool.ForEach(
+          one, [&](const AirportRow&) { return ++calls < 2; }, error));
+      EXPECT_EQ(calls, 2u);
+      EXPECT_EQ(error, "");
+    }
+    EXPECT_TRUE(fs::is_empty(kit::Path(dir)));
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -25,6 +26,7 @@
 
 #include "app/run_morvane.h"
 #include "driver/console.h"
+#include "driver/output_budget.h"
 #include "driver/platform.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
@@ -604,6 +606,148 @@ TEST(LibraryRun, NoPageWithoutPicturesOrFiles) {
 }
 
 // Forks and signals: POSIX systems.
+// The identifier of airport `i` (below 1000) of SharedNameFile: the
+// letter and three digits.
+std::string SharedNameIdent(char letter, int i) {
+  std::string digits = std::to_string(1000 + i);
+  return letter + digits.substr(1);
+}
+
+// A file of `count` airports whose entries of the name list all name one
+// entry with the long `name`: airports <letter>000, <letter>001, ...
+std::vector<uint8_t> SharedNameFile(char letter, int count, const std::string& name) {
+  std::vector<std::string> idents;
+  Blob airports;
+  for (int i = 0; i < count; ++i) {
+    idents.push_back(SharedNameIdent(letter, i));
+    kit::AirportSpec a;
+    a.ident = idents.back();
+    airports.Append(kit::AirportRecord(a));
+  }
+  BglFile file;
+  file.Section(39,
+               {{0, 1, kit::SharedNameListRecord({"", "R1", "Chile", "", "Lyon", name}, idents)}});
+  file.Section(3, {{0, static_cast<uint32_t>(count), airports}});
+  return file.Build();
+}
+
+// The airport table of the files of SharedNameFile, as it is written.
+std::string SharedNameTable(const std::vector<std::pair<char, std::string>>& files, int count,
+                            const std::string& name) {
+  std::string table = "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n";
+  for (const auto& [letter, file] : files) {
+    for (int i = 0; i < count; ++i) {
+      table += SharedNameIdent(letter, i) + ",R1,Chile,,Lyon," + name +
+               ",47.500000,-122.250000,0.00,0," + file + "\r\n";
+    }
+  }
+  return table;
+}
+
+// The library's run in this process, so that a test can lower the budget.
+struct InProcessRun {
+  int exitCode;
+  std::string out, err;
+};
+InProcessRun RunHere(std::vector<std::string> args) {
+  args.insert(args.begin(), "Morvane");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  CConsole console = CConsole::InMemory();
+  int code = RunMorvane(static_cast<int>(argv.size()), argv.data(), console);
+  return {code, console.CapturedOut(), console.CapturedErr()};
+}
+
+// Twelve airports of 100 KB names per file: more rows than a job holds, so
+// that they go through the run's spool, and come out as if held whole, for
+// any number of jobs; nothing of the spool is left.
+TEST(LibraryRun, AirportsSharingOneLongName) {
+  const std::string root = kit::ScratchDir("library-shared-name");
+  const std::string lib = root + "/lib";
+  const std::string name(100000, 'n');
+  fs::create_directories(kit::Path(lib));
+  kit::WriteFile(lib + "/one.bgl", SharedNameFile('A', 12, name));
+  kit::WriteFile(lib + "/two.bgl", SharedNameFile('B', 12, name));
+  const std::string table = SharedNameTable({{'A', "one.bgl"}, {'B', "two.bgl"}}, 12, name);
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const std::string out = root + "/out" + jobs;
+    InProcessRun r = RunHere({"-q", "-j", jobs, lib, out});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              "2 scenery files: 2 clean, 0 with problems, 0 not decompiled, 0 not of "
+              "this kind\n");
+    EXPECT_EQ(kit::ReadFile(out + "/morvane-airports.csv"), table);
+    EXPECT_EQ(Names(Snapshot(out)),
+              (std::vector<std::string>{"morvane-airports.csv", "morvane-index.csv", "one.xml",
+                                        "two.xml"}));
+#ifndef _WIN32
+    // With --list the rows wait in the folder for temporaries.
+    const std::string temporaries = root + "/tmp" + jobs;
+    fs::create_directories(temporaries);
+    const std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", temporaries.c_str(), 1);
+#endif
+    InProcessRun list = RunHere({"-q", "-j", jobs, "--list", lib});
+#ifndef _WIN32
+    if (oldTmp.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", oldTmp.c_str(), 1);
+    }
+    EXPECT_TRUE(fs::is_empty(temporaries));
+#endif
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, table);
+  }
+  EXPECT_EQ(Names(Snapshot(lib)), (std::vector<std::string>{"one.bgl", "two.bgl"}));
+}
+
+// The tables count against the budget of all the inputs together: past it
+// they are not put in place (the earlier ones stay), the run says so and
+// ends with exit code 1; the documents, each within its own budget, are
+// written.
+TEST(LibraryRun, TablesPastTheBudgetOfTheInputs) {
+  const std::string root = kit::ScratchDir("library-table-budget");
+  const std::string lib = root + "/lib", out = root + "/out";
+  const std::string name(100000, 'n');
+  fs::create_directories(kit::Path(lib));
+  kit::WriteFile(lib + "/one.bgl", SharedNameFile('A', 12, name));
+  ASSERT_EQ(RunHere({"-q", lib, out}).exitCode, 0);
+  const std::string index = kit::ReadFile(out + "/morvane-index.csv");
+  ASSERT_EQ(kit::ReadFile(out + "/morvane-airports.csv"),
+            SharedNameTable({{'A', "one.bgl"}}, 12, name));
+
+  // Each document (1.2 MB) within its file's limit, the two files' tables
+  // (2.4 MB) beyond theirs.
+  kit::WriteFile(lib + "/two.bgl", SharedNameFile('B', 12, name));
+  struct Limit {
+    Limit() { COutputBudget::SetLimitForTests(1, 1500000); }
+    ~Limit() { COutputBudget::SetLimitForTests(0, 0); }
+  } limit;
+  InProcessRun r = RunHere({"-q", lib, out});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out,
+            "2 scenery files: 2 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n"
+            "Error: the output would exceed 256 times the size of the input: the file repeats its "
+            "data\n");
+  EXPECT_EQ(kit::ReadFile(out + "/morvane-index.csv"), index);
+  EXPECT_EQ(kit::ReadFile(out + "/morvane-airports.csv"),
+            SharedNameTable({{'A', "one.bgl"}}, 12, name));
+  EXPECT_EQ(Names(Snapshot(out)),
+            (std::vector<std::string>{"morvane-airports.csv", "morvane-index.csv", "one.xml",
+                                      "two.xml"}));
+
+  // A table on standard output stops where it would pass the budget.
+  InProcessRun list = RunHere({"-q", "--list", lib});
+  EXPECT_EQ(list.exitCode, 1);
+  EXPECT_TRUE(
+      list.err.ends_with("Error: the output would exceed 256 times the size of the "
+                         "input: the file repeats its data\n"))
+      << list.err;
+  EXPECT_LT(list.out.size(), 2 * 12 * name.size());
+}
+
 #ifndef _WIN32
 // A file whose document is long: many markers.
 std::vector<uint8_t> ManyMarkersFile(uint32_t count) {
