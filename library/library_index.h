@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +45,19 @@ struct FileResult {
   uint64_t problems = 0;     // console lines other than progress lines
   std::string firstProblem;  // the first of them
   std::vector<AirportRow> airports;
+  // In a run over the simulator's list of areas: the file's area (its
+  // number and title) and the area's layer.
+  std::string area, areaTitle;
+  std::optional<long long> layer;
 };
 
-std::string IndexHeader();
-std::string IndexRow(const FileResult& result);
-std::string AirportHeader();
+// With `areas`, the tables of a run over the list of areas: both end in
+// the columns area, area_title and layer.
+std::string IndexHeader(bool areas = false);
+std::string IndexRow(const FileResult& result, bool areas = false);
+std::string AirportHeader(bool areas = false);
 std::string AirportTableRow(const AirportRow& row, std::string_view file);
+std::string AirportTableRow(const AirportRow& row, const FileResult& result, bool areas);
 
 // The airport table's column names, and a row's fields as they stand in
 // its columns (for the page of the airports).

@@ -17,6 +17,7 @@
 #include "library/airports_page.h"
 #include "library/file_job.h"
 #include "library/job_pool.h"
+#include "library/scenery_config.h"
 #include "library/scenery_files.h"
 #include "library/stop_signals.h"
 #include "library/table_file.h"
@@ -223,6 +224,8 @@ std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
 }
 
 int RunLibrary(const LibraryOptions& options, CConsole& console) {
+  const bool configForm = !options.config.empty();
+  // The forms whose files are found by the run and whose tables are written.
   const bool folderForm = options.files.empty();
   const bool toFiles = !options.list;
   // With --list standard output carries the table, so the report goes to
@@ -230,7 +233,37 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   const bool reportToErr = options.list;
 
   std::vector<LibraryEntry> entries;
-  if (folderForm) {
+  // The list of areas' own lines, before the files'.
+  std::vector<std::string> configProblems, configNotes;
+  std::string top;  // the tables' folder
+  std::vector<AreaFile> areaFiles;
+  if (configForm) {
+    AreaListing listing = ListAreaFiles(options.config);
+    if (!listing.error.empty()) {
+      console.Err(ShownName(listing.error));
+      return 1;
+    }
+    configProblems = std::move(listing.problems);
+    configNotes = std::move(listing.notes);
+    top = options.outFolder.empty() ? listing.root : options.outFolder;
+    if (listing.files.empty()) {
+      for (const std::string& line : configNotes) Print(console, true, line);
+      for (const std::string& line : configProblems) Print(console, true, line);
+      console.Err(ShownName(fmt::format("Error: no scenery file found in {}", options.config)));
+      return 1;
+    }
+    for (AreaFile& f : listing.files) {
+      LibraryEntry e;
+      e.job.inputName = f.input;
+      e.job.outputName = options.outFolder.empty()
+                             ? DeriveOutputName(f.input)
+                             : JoinPath(options.outFolder, DeriveOutputName(f.relative));
+      e.relative = f.relative;
+      e.size = f.size;
+      entries.push_back(std::move(e));
+    }
+    areaFiles = std::move(listing.files);
+  } else if (folderForm) {
     SceneryListing listing = FindSceneryFiles(options.folder);
     if (!listing.error.empty()) {
       console.Err(ShownName(listing.error));
@@ -272,6 +305,11 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     FileResult& r = slots[i].result;
     r.file = e.relative;
     r.document = DeriveOutputName(e.relative);
+    if (configForm) {
+      r.area = areaFiles[i].area;
+      r.areaTitle = areaFiles[i].areaTitle;
+      r.layer = areaFiles[i].layer;
+    }
   }
   if (toFiles && folderForm && !options.outFolder.empty()) MakeOutputFolders(entries);
   // The names are settled once the folders are there.
@@ -328,6 +366,13 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     if (finished && s.result.status != FileStatus::kOk) allClean = false;
     if (!finished || s.result.exitCode == 1) s.result.document.clear();
     results.push_back(std::move(s.result));
+    // A refused file's area is known before it is run.
+    if (configForm) {
+      const AreaFile& f = areaFiles[results.size() - 1];
+      results.back().area = f.area;
+      results.back().areaTitle = f.areaTitle;
+      results.back().layer = f.layer;
+    }
   }
 
   // The tables, from the finished files in path order, row by row; none
@@ -343,16 +388,16 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
           tableErrors.push_back(std::move(error));
         }
       } else if (folderForm) {
-        const std::string& top = options.outFolder.empty() ? options.folder : options.outFolder;
+        if (!configForm) top = options.outFolder.empty() ? options.folder : options.outFolder;
         auto index = [&](CTableFile& file) {
           for (const FileResult& r : results) {
-            if (!file.Write(IndexRow(r))) return;
+            if (!file.Write(IndexRow(r, configForm))) return;
           }
         };
         auto airports = [&](CTableFile& file) {
           for (const FileResult& r : results) {
             for (const AirportRow& a : r.airports) {
-              if (!file.Write(AirportTableRow(a, r.file))) return;
+              if (!file.Write(AirportTableRow(a, r, configForm))) return;
             }
           }
         };
@@ -360,15 +405,17 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
         // together, or none.
         COutputFiles tables(options.force);
         std::string error =
-            WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(), index, tables);
+            WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(configForm), index, tables);
         if (!error.empty()) tableErrors.push_back(std::move(error));
-        error = WriteTableFile(JoinPath(top, kAirportsFileName), AirportHeader(), airports, tables);
+        error = WriteTableFile(JoinPath(top, kAirportsFileName), AirportHeader(configForm),
+                               airports, tables);
         if (!error.empty()) tableErrors.push_back(std::move(error));
         // With pictures, the page that shows them beside the airports' table.
         if (options.svg) {
-          error = WriteAirportsPage(JoinPath(top, kLibraryPageFileName),
-                                    fmt::format("Airports of {}", options.folder), top, results,
-                                    tables, signals.Stop());
+          error = WriteAirportsPage(
+              JoinPath(top, kLibraryPageFileName),
+              fmt::format("Airports of {}", configForm ? options.config : options.folder), top,
+              results, tables, signals.Stop());
           if (!error.empty()) tableErrors.push_back(std::move(error));
         }
         // A signal that came while they were written leaves what was there.
@@ -382,6 +429,8 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     }
   }
 
+  for (const std::string& line : configNotes) Print(console, reportToErr, line);
+  for (const std::string& line : configProblems) Print(console, reportToErr, line);
   for (const std::string& line : ReportLines(results, done, signal != 0)) {
     Print(console, reportToErr, line);
   }
@@ -391,7 +440,7 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   // A signal that came while the tables were written ends the run as well.
   if (signals.Signal() != 0) return 128 + signals.Signal();
   if (!anyDocument || listFailed) return 1;
-  return allClean && tableErrors.empty() && !tablesOutOfMemory ? 0 : 2;
+  return allClean && configProblems.empty() && tableErrors.empty() && !tablesOutOfMemory ? 0 : 2;
 }
 
 }  // namespace morvane

@@ -18,6 +18,10 @@ struct LibraryOptions {
   std::string outFolder;
   // The other form: these files, as typed, each decompiled beside itself.
   std::vector<std::string> files;
+  // The simulator's list of areas (scenery.cfg): the files of its active
+  // areas, each document at the file's path below the list's folder under
+  // `outFolder` (beside its input when empty).
+  std::string config;
 
   unsigned jobs = 0;  // files decompiled at once; 0: the machine's threads
   bool force = false;

@@ -1,0 +1,196 @@
+// Library runs over a generated installation's scenery.cfg: which areas are
+// read, where the documents go, what the tables say of each file's area,
+// and the configuration's own problems.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/platform.h"
+#include "kit/installation_kit.h"
+#include "kit/run_kit.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Host(std::string names) {
+  std::replace(names.begin(), names.end(), '/', kHostSeparator);
+  return names;
+}
+
+using Tree = std::map<std::string, std::string>;
+
+std::string MaskTime(std::string text) {
+  const std::string mark = " disassembled by Morvane ";
+  size_t at = text.find(mark);
+  if (at != std::string::npos && at < 4096) text.replace(at + mark.size(), 24, 24, '#');
+  return text;
+}
+
+// Every file and folder below `dir`, a folder as "/".
+Tree Snapshot(const std::string& dir) {
+  Tree tree;
+  if (!fs::exists(dir)) return tree;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it) {
+    std::string name = fs::relative(it->path(), dir).generic_string();
+    tree[name] = it->is_directory() ? "/" : MaskTime(kit::ReadFile(it->path().string()));
+  }
+  return tree;
+}
+
+std::vector<std::string> Names(const Tree& tree) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : tree) names.push_back(name);
+  return names;
+}
+
+std::string Write(const std::string& root, const std::vector<kit::GeneratedArea>& areas,
+                  const std::string& cfg) {
+  kit::WriteInstallation(root, areas, cfg);
+  return root + "/scenery.cfg";
+}
+
+// A '\' of a name as the console shows it: doubled where it cannot be a
+// separator.
+const std::string kShownBackslash = kHostSeparator == '\\' ? "\\" : "\\\\";
+
+const std::string kBanner = "Program Morvane  version 2006-12-30\n";
+
+std::string NotThisKind(const std::string& root, const std::string& file) {
+  return "Error: BGL is not of a type that can be disassembled by this program: " + root +
+         Host("/" + file) + ": not a BGL file";
+}
+
+const std::string kIndexHeader =
+    "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
+    "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem,area,area_title,layer\r\n";
+
+TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
+  std::string root = kit::ScratchDir("scenery-cfg-out");
+  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation({});
+  std::string cfg = Write(root + "/FS9", areas, kit::SceneryCfgText(areas));
+  std::string fs9 = root + "/FS9";
+  Tree before = Snapshot(fs9);
+
+  kit::KitRun r = kit::RunProgram({"-j", "2", cfg, root + "/out"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(
+      r.out,
+      kBanner + cfg + ": area 005 \"Switched Off\" is not active: not read\n" + cfg +
+          ": area 004 \"Addon 1B\" line 30: layer 3 is also area 003 \"Addon 1A\"'s\n" +
+          "6 scenery files: 4 clean, 0 with problems, 0 not decompiled, 2 not of this kind\n" +
+          Host("other-kind Scenery/Region01/scenery/TRN0100.bgl: ") +
+          NotThisKind(fs9, "Scenery/Region01/scenery/TRN0100.bgl") + "\n" +
+          Host("other-kind Scenery/Region02/scenery/TRN0200.bgl: ") +
+          NotThisKind(fs9, "Scenery/Region02/scenery/TRN0200.bgl") + "\n");
+  EXPECT_EQ(Snapshot(fs9), before);
+
+  Tree out = Snapshot(root + "/out");
+  std::vector<std::string> layout = {"Addon Scenery",
+                                     "Addon Scenery/Addon1A",
+                                     "Addon Scenery/Addon1A/scenery",
+                                     "Addon Scenery/Addon1A/scenery/AF2_K000.xml",
+                                     "Addon Scenery/Addon1B",
+                                     "Addon Scenery/Addon1B/scenery",
+                                     "Addon Scenery/Addon1B/scenery/AF2_K001.xml",
+                                     "Scenery",
+                                     "Scenery/Region01",
+                                     "Scenery/Region01/scenery",
+                                     "Scenery/Region01/scenery/APX01.xml",
+                                     "Scenery/Region02",
+                                     "Scenery/Region02/scenery",
+                                     "Scenery/Region02/scenery/APX02.xml",
+                                     "morvane-airports.csv",
+                                     "morvane-index.csv"};
+  EXPECT_EQ(Names(out), layout);
+  EXPECT_EQ(out["morvane-index.csv"],
+            kIndexHeader +
+                Host("Addon Scenery/Addon1A/scenery/AF2_K000.bgl,ok,0,"
+                     "Addon Scenery/Addon1A/scenery/AF2_K000.xml,2,0,0,0,0,0,0,0,0,0,0,,"
+                     "003,Addon 1A,3\r\n"
+                     "Addon Scenery/Addon1B/scenery/AF2_K001.bgl,ok,0,"
+                     "Addon Scenery/Addon1B/scenery/AF2_K001.xml,1,0,0,0,0,0,0,0,0,0,0,,"
+                     "004,Addon 1B,3\r\n"
+                     "Scenery/Region01/scenery/APX01.bgl,ok,0,Scenery/Region01/scenery/APX01.xml,"
+                     "3,0,0,0,0,0,0,0,0,0,0,,001,Region 1,1\r\n"
+                     "Scenery/Region01/scenery/TRN0100.bgl,other-kind,1,,"
+                     "0,0,0,0,0,0,0,0,0,0,1,") +
+                NotThisKind(fs9, "Scenery/Region01/scenery/TRN0100.bgl") + ",001,Region 1,1\r\n" +
+                Host("Scenery/Region02/scenery/APX02.bgl,ok,0,Scenery/Region02/scenery/APX02.xml,"
+                     "3,0,0,0,0,0,0,0,0,0,0,,002,Region 2,2\r\n"
+                     "Scenery/Region02/scenery/TRN0200.bgl,other-kind,1,,"
+                     "0,0,0,0,0,0,0,0,0,0,1,") +
+                NotThisKind(fs9, "Scenery/Region02/scenery/TRN0200.bgl") + ",002,Region 2,2\r\n");
+
+  // The documents are those of single runs of the same files.
+  fs::rename(root + "/out", root + "/library");
+  for (const char* file :
+       {"Addon Scenery/Addon1A/scenery/AF2_K000", "Addon Scenery/Addon1B/scenery/AF2_K001",
+        "Scenery/Region01/scenery/APX01", "Scenery/Region02/scenery/APX02"}) {
+    std::string name = file;
+    fs::create_directories(fs::path(root + "/out/" + name).parent_path());
+    kit::KitRun single = kit::RunProgram(
+        {fs9 + Host("/" + name + ".bgl"), root + "/out" + Host("/" + name + ".xml")});
+    EXPECT_EQ(single.exitCode, 0) << name;
+  }
+  Tree library = Snapshot(root + "/library");
+  library.erase("morvane-index.csv");
+  library.erase("morvane-airports.csv");
+  EXPECT_EQ(Snapshot(root + "/out"), library);
+}
+
+// Where the areas' own folders are not as the list writes them: in another
+// case, outside the root, missing; a layer taken twice and a line that is
+// no INI line.
+TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
+  std::string root = kit::ScratchDir("scenery-cfg-problems");
+  std::string fs9 = root + "/FS9";
+  kit::InstallationSpec spec;
+  spec.addonPairs = 0;
+  spec.terrainPerRegion = 0;
+  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation(spec);
+  // Region 2 is installed outside the root.
+  kit::WriteInstallation(root + "/Elsewhere", {areas[1]}, "");
+  std::string cfg =
+      "[General]\r\nTitle=FS Scenery\r\n\r\n"
+      "[Area.001]\r\nTitle=Region 1\r\nLocal=SCENERY\\region01\r\nLayer=1\r\nActive=TRUE\r\n"
+      "; a comment\r\n"
+      "[Area.002]\r\nTitle=Region 2\r\nLocal=" +
+      root + Host("/elsewhere/Scenery/Region02") +
+      "\r\nLayer=2\r\nActive=TRUE\r\n"
+      "this line is no setting\r\n"
+      "[Area.003]\r\nTitle=Gone\r\nLocal=Addon Scenery\\Gone\r\nLayer=2\r\nActive=TRUE\r\n";
+  areas.erase(areas.begin() + 1, areas.end());
+  std::string file = Write(fs9, areas, cfg);
+
+  kit::KitRun r = kit::RunProgram({"-q", file, root + "/out"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(
+      r.out,
+      file + " line 15: unable to parse: this line is no setting\n" + file +
+          ": area 003 \"Gone\" line 16: layer 2 is also area 002 \"Region 2\"'s\n" + file +
+          ": area 003 \"Gone\": folder not found: " + "Addon Scenery" + kShownBackslash + "Gone" +
+          "\n" +
+          "2 scenery files: 2 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n");
+  Tree out = Snapshot(root + "/out");
+  std::vector<std::string> layout = {"Area.002",
+                                     "Area.002/scenery",
+                                     "Area.002/scenery/APX02.xml",
+                                     "Scenery",
+                                     "Scenery/Region01",
+                                     "Scenery/Region01/scenery",
+                                     "Scenery/Region01/scenery/APX01.xml",
+                                     "morvane-airports.csv",
+                                     "morvane-index.csv"};
+  EXPECT_EQ(Names(out), layout);
+}
+
+}  // namespace
+}  // namespace morvane
