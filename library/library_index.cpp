@@ -73,6 +73,7 @@ std::string AirportHeader(bool areas) {
     if (!row.empty()) row += ',';
     row += column;
   }
+  row += ",in_effect";
   if (areas) row += kAreaColumns;
   return row + "\r\n";
 }
@@ -83,11 +84,13 @@ std::vector<std::string> AirportCells(const AirportRow& a, std::string_view file
           std::string(file)};
 }
 
-std::string AirportTableRow(const AirportRow& a, const FileResult& r, bool areas) {
+std::string AirportTableRow(const AirportRow& a, const FileResult& r, bool areas,
+                            std::string_view inEffect) {
   std::string row = AirportTableRow(a, r.file);
-  if (!areas) return row;
   row.resize(row.size() - 2);
-  EndRow(row, r, true);
+  row += ',';
+  row += inEffect;
+  EndRow(row, r, areas);
   return row;
 }
 

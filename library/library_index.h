@@ -34,6 +34,12 @@ struct AirportRow {
   // The name of its picture, relative to the tables like the document's
   // name; empty when the run draws none (not in the table).
   std::string picture;
+  // What its DeleteAirport children delete of a definition in a lower
+  // layer: single runways, starts and frequencies, and the kinds deleted
+  // whole (its deleteAll... attributes that are TRUE, by the name after
+  // "deleteAll", joined by ' ').
+  uint64_t deletedRunways = 0, deletedStarts = 0, deletedFrequencies = 0;
+  std::string deletesAll;
 };
 
 struct FileResult {
@@ -55,9 +61,13 @@ struct FileResult {
 // the columns area, area_title and layer.
 std::string IndexHeader(bool areas = false);
 std::string IndexRow(const FileResult& result, bool areas = false);
+// The airport table: the columns of kAirportColumns, in_effect (yes, no or
+// undefined), and with `areas` the area columns.
 std::string AirportHeader(bool areas = false);
+std::string AirportTableRow(const AirportRow& row, const FileResult& result, bool areas,
+                            std::string_view inEffect);
+// The cells of kAirportColumns alone, with the row's CR LF.
 std::string AirportTableRow(const AirportRow& row, std::string_view file);
-std::string AirportTableRow(const AirportRow& row, const FileResult& result, bool areas);
 
 // The airport table's column names, and a row's fields as they stand in
 // its columns (for the page of the airports).

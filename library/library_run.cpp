@@ -14,7 +14,9 @@
 #include "driver/driver.h"
 #include "driver/output_files.h"
 #include "driver/platform.h"
+#include "library/airport_conflicts.h"
 #include "library/airports_page.h"
+#include "library/csv.h"
 #include "library/file_job.h"
 #include "library/job_pool.h"
 #include "library/scenery_config.h"
@@ -101,16 +103,44 @@ uint64_t FileSize(const std::string& name) {
   return ec ? 0 : size;
 }
 
-// Makes the folders that the documents go into, in path order.
-void MakeOutputFolders(const std::vector<LibraryEntry>& entries) {
-  std::set<std::string> made;
+// Makes the folders that the documents go into, in path order. Returns
+// those it made, each level of them, so that the ones that stay empty (of a
+// file that wrote nothing) can be taken away again.
+std::vector<std::filesystem::path> MakeOutputFolders(const std::vector<LibraryEntry>& entries) {
+  std::set<std::string> seen;
+  std::vector<std::filesystem::path> madeFolders;
   for (const LibraryEntry& e : entries) {
     std::filesystem::path parent = PathOf(e.job.outputName).parent_path();
-    if (parent.empty() || !made.insert(Utf8Of(parent)).second) continue;
+    if (parent.empty() || !seen.insert(Utf8Of(parent)).second) continue;
     std::error_code ec;
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = parent; !p.empty() && !std::filesystem::exists(p, ec);
+         p = p.parent_path()) {
+      missing.push_back(p);
+      if (p == p.parent_path()) break;
+    }
     std::filesystem::create_directories(parent, ec);  // a failure shows in the file's run
+    for (const std::filesystem::path& p : missing) {
+      if (std::filesystem::is_directory(p, ec)) madeFolders.push_back(p);
+    }
+  }
+  return madeFolders;
+}
+
+// Takes away the folders of `made` that nothing was written into, the
+// deepest first; a folder that holds anything stays.
+void RemoveEmptyFolders(std::vector<std::filesystem::path> made) {
+  std::sort(made.begin(), made.end(),
+            [](const auto& a, const auto& b) { return a.native().size() > b.native().size(); });
+  for (const std::filesystem::path& p : made) {
+    std::error_code ec;
+    if (std::filesystem::is_empty(p, ec) && !ec) std::filesystem::remove(p, ec);
   }
 }
+
+// A table's first line, after the mark that tells a spreadsheet its text is
+// UTF-8.
+std::string Bom(std::string header) { return std::string(kTableStart) + header; }
 
 // A report line, its names shown so that they cannot break it.
 void Print(CConsole& console, bool toErr, std::string_view line) {
@@ -174,7 +204,8 @@ void RefuseSharedNames(std::vector<LibraryEntry>& entries) {
 
 // Writes the airport table to standard output, row by row. Returns the
 // error line when standard output could not take it, or an empty text.
-std::string ListAirports(const std::vector<FileResult>& results, CConsole& console) {
+std::string ListAirports(const std::vector<FileResult>& results, const AirportEffects& effects,
+                         CConsole& console) {
   std::fflush(stdout);
   std::clearerr(stdout);
   int error = 0;
@@ -186,8 +217,11 @@ std::string ListAirports(const std::vector<FileResult>& results, CConsole& conso
     if (std::ferror(stdout)) error = errno != 0 ? errno : EIO;
   };
   put(AirportHeader());
+  size_t flat = 0;
   for (const FileResult& r : results) {
-    for (const AirportRow& a : r.airports) put(AirportTableRow(a, r.file));
+    for (const AirportRow& a : r.airports) {
+      put(AirportTableRow(a, r, false, EffectName(effects.effects[flat++])));
+    }
   }
   if (error == 0) return {};
   return fmt::format("Error: unable to write output file -: {}", SystemErrorText(error));
@@ -207,12 +241,6 @@ std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
     ++counts[static_cast<int>(results[i].status)];
   }
   std::vector<std::string> lines;
-  std::string summary = fmt::format(
-      "{} scenery files: {} clean, {} with problems, {} not decompiled, {} not of "
-      "this kind",
-      results.size(), counts[0], counts[1], counts[2], counts[3]);
-  if (interrupted) summary += fmt::format(", {} not done (interrupted)", notDone);
-  lines.push_back(std::move(summary));
   for (size_t i = 0; i < results.size(); ++i) {
     const FileResult& r = results[i];
     if (!done[i] || r.status == FileStatus::kOk) continue;
@@ -220,6 +248,12 @@ std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
     if (r.problems > 1) line += fmt::format(" (and {} more)", r.problems - 1);
     lines.push_back(std::move(line));
   }
+  std::string summary = fmt::format(
+      "{} scenery files: {} clean, {} with problems, {} not decompiled, {} not of "
+      "this kind",
+      results.size(), counts[0], counts[1], counts[2], counts[3]);
+  if (interrupted) summary += fmt::format(", {} not done (interrupted)", notDone);
+  lines.push_back(std::move(summary));
   return lines;
 }
 
@@ -311,7 +345,8 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
       r.layer = areaFiles[i].layer;
     }
   }
-  if (toFiles && folderForm && !options.outFolder.empty()) MakeOutputFolders(entries);
+  std::vector<std::filesystem::path> madeFolders;
+  if (toFiles && folderForm && !options.outFolder.empty()) madeFolders = MakeOutputFolders(entries);
   // The names are settled once the folders are there.
   if (toFiles) RefuseSharedNames(entries);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -378,11 +413,16 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   // The tables, from the finished files in path order, row by row; none
   // after an interruption, which would leave them incomplete.
   std::vector<std::string> tableErrors;
-  bool listFailed = false, tablesOutOfMemory = false;
+  bool listFailed = false, tablesOutOfMemory = false, tablesWritten = false;
+  // Which definitions are in effect, for the runs that followed the
+  // documents.
+  const bool census = folderForm || options.list;
+  AirportEffects effects;
   if (signal == 0) {
     try {
+      if (census) effects = WorkOutEffects(results);
       if (options.list) {
-        std::string error = ListAirports(results, console);
+        std::string error = ListAirports(results, effects, console);
         if (!error.empty()) {
           listFailed = true;
           tableErrors.push_back(std::move(error));
@@ -395,20 +435,30 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
           }
         };
         auto airports = [&](CTableFile& file) {
+          size_t flat = 0;
           for (const FileResult& r : results) {
             for (const AirportRow& a : r.airports) {
-              if (!file.Write(AirportTableRow(a, r, configForm))) return;
+              const std::string_view effect = EffectName(effects.effects[flat++]);
+              if (!file.Write(AirportTableRow(a, r, configForm, effect))) return;
             }
+          }
+        };
+        auto conflicts = [&](CTableFile& file) {
+          for (const AirportConflict& c : effects.conflicts) {
+            if (!file.Write(ConflictRow(c, effects, results))) return;
           }
         };
         // The tables and the page are one set: all of them are put in place
         // together, or none.
         COutputFiles tables(options.force);
-        std::string error =
-            WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(configForm), index, tables);
+        std::string error = WriteTableFile(JoinPath(top, kIndexFileName),
+                                           Bom(IndexHeader(configForm)), index, tables);
         if (!error.empty()) tableErrors.push_back(std::move(error));
-        error = WriteTableFile(JoinPath(top, kAirportsFileName), AirportHeader(configForm),
+        error = WriteTableFile(JoinPath(top, kAirportsFileName), Bom(AirportHeader(configForm)),
                                airports, tables);
+        if (!error.empty()) tableErrors.push_back(std::move(error));
+        error = WriteTableFile(JoinPath(top, kConflictsFileName), Bom(ConflictHeader()), conflicts,
+                               tables);
         if (!error.empty()) tableErrors.push_back(std::move(error));
         // With pictures, the page that shows them beside the airports' table.
         if (options.svg) {
@@ -419,8 +469,12 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
           if (!error.empty()) tableErrors.push_back(std::move(error));
         }
         // A signal that came while they were written leaves what was there.
-        if (tableErrors.empty() && signals.Signal() == 0 && !tables.Commit(error)) {
-          tableErrors.push_back(std::move(error));
+        if (tableErrors.empty() && signals.Signal() == 0) {
+          if (tables.Commit(error)) {
+            tablesWritten = true;
+          } else {
+            tableErrors.push_back(std::move(error));
+          }
         }
       }
     } catch (const std::bad_alloc&) {
@@ -434,7 +488,17 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   for (const std::string& line : ReportLines(results, done, signal != 0)) {
     Print(console, reportToErr, line);
   }
+  RemoveEmptyFolders(std::move(madeFolders));
+  if (census && signal == 0 && !tablesOutOfMemory) {
+    Print(console, reportToErr, ConflictLine(effects));
+  }
   for (const std::string& line : tableErrors) Print(console, reportToErr, line);
+  if (tablesWritten) {
+    std::string line = fmt::format("Tables written in {}: {}, {}, {}", top, kIndexFileName,
+                                   kAirportsFileName, kConflictsFileName);
+    if (options.svg) line += fmt::format(", {}", kLibraryPageFileName);
+    Print(console, reportToErr, line);
+  }
   if (tablesOutOfMemory) console.ErrWithoutMemory(kNoMemoryForOutput);
 
   // A signal that came while the tables were written ends the run as well.

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "driver/platform.h"
+#include "library/csv.h"
 #include "library/scenery_files.h"
 
 namespace morvane {
@@ -78,38 +79,6 @@ std::string Utf16AsUtf8(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-// Whether the bytes are well-formed UTF-8.
-bool IsUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    uint8_t c = static_cast<uint8_t>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t more = 0;
-    uint32_t least = 0;
-    if ((c & 0xE0) == 0xC0) {
-      more = 1, least = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      more = 2, least = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      more = 3, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= more) return false;
-    uint32_t cp = c & (0x3Fu >> more);
-    for (size_t k = 1; k <= more; ++k) {
-      uint8_t b = static_cast<uint8_t>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (b & 0x3Fu);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
-    i += more + 1;
-  }
-  return true;
-}
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
@@ -136,7 +105,7 @@ std::string ConfigTextAsUtf8(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return Utf16AsUtf8(bytes, false);
   if (bytes.starts_with("\xFE\xFF")) return Utf16AsUtf8(bytes, true);
   if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
-  if (IsUtf8(bytes)) return std::string(bytes);
+  if (IsValidUtf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   for (char ch : bytes) {

@@ -456,9 +456,9 @@ TEST(Program, CommandLinesAsUsersTypeThem) {
        nullptr,
        {"-q", "c3.bgl", "missing.bgl"},
        2,
-       "2 scenery files: 1 clean, 0 with problems, 1 not decompiled, 0 not of this kind\n"
        "failed missing.bgl: Error: unable to open input file missing.bgl: No such file or "
-       "directory\n",
+       "directory\n"
+       "2 scenery files: 1 clean, 0 with problems, 1 not decompiled, 0 not of this kind\n",
        "",
        {"c3.bgl", "c3.xml"},
        {"c3.xml"}},

@@ -338,7 +338,15 @@ TEST(IndexTables, HeaderAndRows) {
   EXPECT_EQ(IndexHeader(),
             "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
             "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n");
-  EXPECT_EQ(AirportHeader(), "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n");
+  EXPECT_EQ(AirportHeader(),
+            "ident,region,country,state,city,name,lat,lon,alt,runways,file,in_effect\r\n");
+  EXPECT_EQ(IndexHeader(true),
+            "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
+            "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem,area,area_title,"
+            "layer\r\n");
+  EXPECT_EQ(AirportHeader(true),
+            "ident,region,country,state,city,name,lat,lon,alt,runways,file,in_effect,area,"
+            "area_title,layer\r\n");
   FileResult r;
   r.file = "a,b/c.bgl";
   r.document = "a,b/c.xml";
@@ -350,11 +358,33 @@ TEST(IndexTables, HeaderAndRows) {
   EXPECT_EQ(IndexRow(r),
             "\"a,b/c.bgl\",partial,2,\"a,b/c.xml\",1,2,3,4,5,6,7,8,9,10,3,"
             "\"Error: \"\"x\"\" at 0x10\"\r\n");
-  AirportRow a{"KAB1",       "K7",         "Chile", "", "Santiago", "O'Hare \"North\"",
-               "-33.500000", "-70.250000", "1.50",  3,  {}};
+  AirportRow a{"KAB1",
+               "K7",
+               "Chile",
+               "",
+               "Santiago",
+               "O'Hare \"North\"",
+               "-33.500000",
+               "-70.250000",
+               "1.50",
+               3,
+               {},
+               0,
+               0,
+               0,
+               {}};
   EXPECT_EQ(AirportTableRow(a, "x.bgl"),
             "KAB1,K7,Chile,,Santiago,\"O'Hare \"\"North\"\"\",-33.500000,-70.250000,1.50,3,"
             "x.bgl\r\n");
+  r.area = "012";
+  r.areaTitle = "=Addon, \"One\"";
+  r.layer = -3;
+  EXPECT_EQ(AirportTableRow(a, r, true, "undefined"),
+            "KAB1,K7,Chile,,Santiago,\"O'Hare \"\"North\"\"\",-33.500000,-70.250000,1.50,3,"
+            "\"a,b/c.bgl\",undefined,012,\"'=Addon, \"\"One\"\"\",-3\r\n");
+  EXPECT_EQ(IndexRow(r, true),
+            "\"a,b/c.bgl\",partial,2,\"a,b/c.xml\",1,2,3,4,5,6,7,8,9,10,3,"
+            "\"Error: \"\"x\"\" at 0x10\",012,\"'=Addon, \"\"One\"\"\",-3\r\n");
 }
 
 TEST(SceneryFiles, ExtensionInAnyCase) {
@@ -414,7 +444,7 @@ TEST(SceneryFiles, WalksTheTreeInPathOrderWithoutFollowingFolderLinks) {
 
 #endif
 
-TEST(Report, CountsThenEachFileThatWasNotClean) {
+TEST(Report, EachFileThatWasNotCleanThenTheCounts) {
   std::vector<FileResult> results(5);
   const char* names[] = {"a.bgl", "b/c.bgl", "d.bgl", "e.bgl", "f.bgl"};
   FileStatus statuses[] = {FileStatus::kOk, FileStatus::kPartial, FileStatus::kFailed,
@@ -435,21 +465,21 @@ TEST(Report, CountsThenEachFileThatWasNotClean) {
 
   std::vector<std::string> all = ReportLines(results, {true, true, true, true, true}, false);
   std::vector<std::string> expected = {
-      "5 scenery files: 1 clean, 2 with problems, 1 not decompiled, 1 not of this kind",
       "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
       "failed d.bgl: Error: unable to open output file d.xml: not a regular file",
       "other-kind e.bgl: Error: BGL is not of a type that can be disassembled by this program: "
       "e.bgl: empty file",
       "partial f.bgl: Warning: x",
+      "5 scenery files: 1 clean, 2 with problems, 1 not decompiled, 1 not of this kind",
   };
   EXPECT_EQ(all, expected);
 
   std::vector<std::string> interrupted =
       ReportLines(results, {true, true, false, false, false}, true);
   std::vector<std::string> expectedInterrupted = {
+      "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
       "5 scenery files: 1 clean, 1 with problems, 0 not decompiled, 0 not of this kind, 3 not "
       "done (interrupted)",
-      "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
   };
   EXPECT_EQ(interrupted, expectedInterrupted);
 }

@@ -60,6 +60,47 @@ std::string Write(const std::string& root, const std::vector<kit::GeneratedArea>
 // separator.
 const std::string kShownBackslash = kHostSeparator == '\\' ? "\\" : "\\\\";
 
+const std::string kBom = "\xEF\xBB\xBF";
+
+const std::string kConflictHeader =
+    "ident,definitions,in_effect,priority,delete_runways,delete_starts,delete_frequencies,"
+    "delete_all\r\n";
+
+std::string Written(const std::string& top) {
+  return "Tables written in " + top +
+         ": morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv\n";
+}
+
+// The rows of a table (after its header), each as the cells of `columns`
+// joined by '|'. The tables read here hold no quoted cell.
+std::vector<std::string> AirportColumns(const std::string& table, std::vector<size_t> columns) {
+  std::vector<std::string> rows;
+  size_t at = table.find("\r\n") + 2;
+  while (at < table.size()) {
+    size_t end = table.find("\r\n", at);
+    std::string line = table.substr(at, end - at);
+    at = end + 2;
+    std::vector<std::string> cells;
+    size_t from = 0;
+    for (size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1) {
+      cells.push_back(line.substr(from, comma - from));
+    }
+    cells.push_back(line.substr(from));
+    std::string row;
+    for (size_t c : columns) {
+      if (!row.empty()) row += '|';
+      row += c < cells.size() ? cells[c] : "?";
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<std::string> HostRows(std::vector<std::string> rows) {
+  for (std::string& row : rows) row = Host(row);
+  return rows;
+}
+
 const std::string kBanner = "Program Morvane  version 2006-12-30\n";
 
 std::string NotThisKind(const std::string& root, const std::string& file) {
@@ -81,15 +122,18 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
   kit::KitRun r = kit::RunProgram({"-j", "2", cfg, root + "/out"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(
-      r.out,
-      kBanner + cfg + ": area 005 \"Switched Off\" is not active: not read\n" + cfg +
-          ": area 004 \"Addon 1B\" line 30: layer 3 is also area 003 \"Addon 1A\"'s\n" +
-          "6 scenery files: 4 clean, 0 with problems, 0 not decompiled, 2 not of this kind\n" +
-          Host("other-kind Scenery/Region01/scenery/TRN0100.bgl: ") +
-          NotThisKind(fs9, "Scenery/Region01/scenery/TRN0100.bgl") + "\n" +
-          Host("other-kind Scenery/Region02/scenery/TRN0200.bgl: ") +
-          NotThisKind(fs9, "Scenery/Region02/scenery/TRN0200.bgl") + "\n");
+  EXPECT_EQ(r.out,
+            kBanner + cfg + ": area 005 \"Switched Off\" is not active: not read\n" + cfg +
+                ": area 004 \"Addon 1B\" line 30: layer 3 is also area 003 \"Addon 1A\"'s\n" +
+                Host("other-kind Scenery/Region01/scenery/TRN0100.bgl: ") +
+                NotThisKind(fs9, "Scenery/Region01/scenery/TRN0100.bgl") + "\n" +
+                Host("other-kind Scenery/Region02/scenery/TRN0200.bgl: ") +
+                NotThisKind(fs9, "Scenery/Region02/scenery/TRN0200.bgl") +
+                "\n"
+                "6 scenery files: 4 clean, 0 with problems, 0 not decompiled, 2 not of "
+                "this kind\n"
+                "2 airports defined more than once: K000, K001\n" +
+                Written(root + "/out"));
   EXPECT_EQ(Snapshot(fs9), before);
 
   Tree out = Snapshot(root + "/out");
@@ -108,10 +152,11 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
                                      "Scenery/Region02/scenery",
                                      "Scenery/Region02/scenery/APX02.xml",
                                      "morvane-airports.csv",
+                                     "morvane-conflicts.csv",
                                      "morvane-index.csv"};
   EXPECT_EQ(Names(out), layout);
   EXPECT_EQ(out["morvane-index.csv"],
-            kIndexHeader +
+            kBom + kIndexHeader +
                 Host("Addon Scenery/Addon1A/scenery/AF2_K000.bgl,ok,0,"
                      "Addon Scenery/Addon1A/scenery/AF2_K000.xml,2,0,0,0,0,0,0,0,0,0,0,,"
                      "003,Addon 1A,3\r\n"
@@ -129,6 +174,34 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
                      "0,0,0,0,0,0,0,0,0,0,1,") +
                 NotThisKind(fs9, "Scenery/Region02/scenery/TRN0200.bgl") + ",002,Region 2,2\r\n");
 
+  // The inactive area's definition of K000 is not counted; K001 ties in
+  // layer 3.
+  const std::vector<std::string> airports = {
+      "K000|Addon Scenery/Addon1A/scenery/AF2_K000.bgl|yes|003|Addon 1A|3",
+      "K001|Addon Scenery/Addon1A/scenery/AF2_K000.bgl|undefined|003|Addon 1A|3",
+      "K001|Addon Scenery/Addon1B/scenery/AF2_K001.bgl|undefined|004|Addon 1B|3",
+      "K000|Scenery/Region01/scenery/APX01.bgl|no|001|Region 1|1",
+      "K001|Scenery/Region01/scenery/APX01.bgl|no|001|Region 1|1",
+      "K002|Scenery/Region01/scenery/APX01.bgl|yes|001|Region 1|1",
+      "K003|Scenery/Region02/scenery/APX02.bgl|yes|002|Region 2|2",
+      "K004|Scenery/Region02/scenery/APX02.bgl|yes|002|Region 2|2",
+      "K005|Scenery/Region02/scenery/APX02.bgl|yes|002|Region 2|2",
+  };
+  EXPECT_EQ(AirportColumns(out["morvane-airports.csv"], {0, 10, 11, 12, 13, 14}),
+            HostRows(airports));
+  EXPECT_TRUE(out["morvane-airports.csv"].starts_with(
+      kBom +
+      "ident,region,country,state,city,name,lat,lon,alt,runways,file,in_effect,area,area_title,"
+      "layer\r\n"));
+  EXPECT_EQ(out["morvane-conflicts.csv"],
+            kBom + kConflictHeader +
+                Host("K000,2,Addon Scenery/Addon1A/scenery/AF2_K000.bgl,"
+                     "3:Addon Scenery/Addon1A/scenery/AF2_K000.bgl | "
+                     "1:Scenery/Region01/scenery/APX01.bgl,1,0,0,Starts\r\n"
+                     "K001,3,,3:Addon Scenery/Addon1A/scenery/AF2_K000.bgl | "
+                     "3:Addon Scenery/Addon1B/scenery/AF2_K001.bgl | "
+                     "1:Scenery/Region01/scenery/APX01.bgl,,,,\r\n"));
+
   // The documents are those of single runs of the same files.
   fs::rename(root + "/out", root + "/library");
   for (const char* file :
@@ -143,6 +216,7 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
   Tree library = Snapshot(root + "/library");
   library.erase("morvane-index.csv");
   library.erase("morvane-airports.csv");
+  library.erase("morvane-conflicts.csv");
   EXPECT_EQ(Snapshot(root + "/out"), library);
 }
 
@@ -172,13 +246,14 @@ TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
 
   kit::KitRun r = kit::RunProgram({"-q", file, root + "/out"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(
-      r.out,
-      file + " line 15: unable to parse: this line is no setting\n" + file +
-          ": area 003 \"Gone\" line 16: layer 2 is also area 002 \"Region 2\"'s\n" + file +
-          ": area 003 \"Gone\": folder not found: " + "Addon Scenery" + kShownBackslash + "Gone" +
-          "\n" +
-          "2 scenery files: 2 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n");
+  EXPECT_EQ(r.out,
+            file + " line 15: unable to parse: this line is no setting\n" + file +
+                ": area 003 \"Gone\" line 16: layer 2 is also area 002 \"Region 2\"'s\n" + file +
+                ": area 003 \"Gone\": folder not found: " + "Addon Scenery" + kShownBackslash +
+                "Gone" + "\n" +
+                "2 scenery files: 2 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n"
+                "0 airports defined more than once\n" +
+                Written(root + "/out"));
   Tree out = Snapshot(root + "/out");
   std::vector<std::string> layout = {"Area.002",
                                      "Area.002/scenery",
@@ -188,8 +263,37 @@ TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
                                      "Scenery/Region01/scenery",
                                      "Scenery/Region01/scenery/APX01.xml",
                                      "morvane-airports.csv",
+                                     "morvane-conflicts.csv",
                                      "morvane-index.csv"};
   EXPECT_EQ(Names(out), layout);
+}
+
+// A folder run of the same installation knows no layers: every airport
+// defined more than once is undefined, the inactive area's files read
+// like any other.
+TEST(SceneryLibrary, FolderRunWithoutLayers) {
+  std::string root = kit::ScratchDir("scenery-folder");
+  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation({});
+  Write(root + "/FS9", areas, kit::SceneryCfgText(areas));
+  kit::KitRun r = kit::RunProgram({"-q", root + "/FS9", root + "/out"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(
+      r.out.ends_with("2 airports defined more than once: K000, K001\n" + Written(root + "/out")))
+      << r.out;
+  EXPECT_EQ(kit::ReadFile(root + "/out/morvane-conflicts.csv"),
+            kBom + kConflictHeader +
+                Host("K000,3,,:Addon Scenery/Addon1A/scenery/AF2_K000.bgl | "
+                     ":Addon Scenery/Off/scenery/AF2_OFF.bgl | "
+                     ":Scenery/Region01/scenery/APX01.bgl,,,,\r\n"
+                     "K001,3,,:Addon Scenery/Addon1A/scenery/AF2_K000.bgl | "
+                     ":Addon Scenery/Addon1B/scenery/AF2_K001.bgl | "
+                     ":Scenery/Region01/scenery/APX01.bgl,,,,\r\n"));
+  std::vector<std::string> effects = {
+      "K000|undefined", "K001|undefined", "K001|undefined", "K000|undefined", "K000|undefined",
+      "K001|undefined", "K002|yes",       "K003|yes",       "K004|yes",       "K005|yes"};
+  EXPECT_EQ(AirportColumns(kit::ReadFile(root + "/out/morvane-airports.csv"), {0, 11}), effects);
+  // The empty texture folders of the input have no folder in the output.
+  EXPECT_FALSE(fs::exists(root + "/out/Scenery/Region01/texture"));
 }
 
 }  // namespace
