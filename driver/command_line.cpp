@@ -15,7 +15,7 @@ const std::string_view kHelpHint = "Try 'Morvane --help' for more information.";
 
 namespace {
 
-enum class Flag { kHelp, kVersion, kForce, kQuiet, kList, kSvg, kJobs };
+enum class Flag { kHelp, kVersion, kForce, kQuiet, kList, kSvg, kJobs, kFind };
 
 struct OptionName {
   std::string_view shortName;  // empty: none
@@ -27,8 +27,34 @@ constexpr OptionName kOptions[] = {
     {"-h", "--help", Flag::kHelp},   {"", "--version", Flag::kVersion},
     {"-f", "--force", Flag::kForce}, {"-q", "--quiet", Flag::kQuiet},
     {"", "--list", Flag::kList},     {"", "--svg", Flag::kSvg},
-    {"-j", "--jobs", Flag::kJobs},
+    {"-j", "--jobs", Flag::kJobs},   {"", "--find", Flag::kFind},
 };
+
+// Whether the option takes the next word (or the text after '=') as its
+// value.
+bool TakesValue(Flag flag) { return flag == Flag::kJobs || flag == Flag::kFind; }
+
+// The airport identifiers of a --find: a comma-separated list, each in
+// capitals as the documents write them. False with `line.error` set when
+// it names none.
+bool TakeIdents(std::string_view text, CommandLine& line) {
+  bool any = false;
+  while (true) {
+    size_t comma = text.find(',');
+    std::string ident(text.substr(0, comma));
+    for (char& c : ident) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (!ident.empty()) {
+      line.find.push_back(std::move(ident));
+      any = true;
+    }
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  if (!any) line.error = "Error: option --find needs an airport identifier";
+  return any;
+}
 
 // A number of jobs: a whole number of at least 1, digits only.
 bool ParseJobs(std::string_view text, unsigned& jobs) {
@@ -60,6 +86,8 @@ bool TakeOption(Flag flag, std::string_view jobsText, CommandLine& line) {
     case Flag::kSvg:
       line.svg = true;
       break;
+    case Flag::kFind:
+      return TakeIdents(jobsText, line);
     case Flag::kJobs:
       if (!ParseJobs(jobsText, line.jobs)) {
         line.error = fmt::format("Error: invalid number of jobs {}", jobsText);
@@ -91,7 +119,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   bool optionsEnded = false;
   // -j or --jobs as the last word, without its number.
   auto missingNumber = [&](std::string_view option) {
-    line.error = fmt::format("Error: option {} needs a number of jobs", option);
+    line.error = option == "--find"
+                     ? std::string("Error: option --find needs an airport identifier")
+                     : fmt::format("Error: option {} needs a number of jobs", option);
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -108,12 +138,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       // A long option; its number may be joined with '=': --jobs=4.
       size_t equals = arg.find('=');
       const OptionName* option = FindLong(arg.substr(0, equals));
-      if (!option || (equals != std::string_view::npos && option->flag != Flag::kJobs)) {
+      if (!option || (equals != std::string_view::npos && !TakesValue(option->flag))) {
         line.error = fmt::format("Error: unknown option {}", arg);
         return line;
       }
       std::string_view jobsText;
-      if (option->flag == Flag::kJobs) {
+      if (TakesValue(option->flag)) {
         if (equals != std::string_view::npos) {
           jobsText = arg.substr(equals + 1);
         } else if (i + 1 < argc) {
@@ -201,6 +231,7 @@ std::string HelpText() {
       "{}\n"
       "       Morvane [options] <folder> [<outfolder>]\n"
       "       Morvane [options] <file> <file> [<file>...]\n"
+      "       Morvane [options] <path>/scenery.cfg [<outfolder>]\n"
       "Turns a compiled scenery file (a BGL file of the FS 9 kind) back into the XML\n"
       "source of the scenery compiler, and copies its embedded models out to model\n"
       "files beside the document. Without <outputfile> the document is named after\n"
@@ -209,8 +240,11 @@ std::string HelpText() {
       "would have beside the input.\n"
       "Library mode: every .bgl file below <folder>, each document at its relative\n"
       "path below <outfolder> (or beside its input), with a report and the tables\n"
-      "morvane-index.csv and morvane-airports.csv; or each of several scenery files\n"
-      "(names ending in .bgl, or files with the scenery header) beside itself.\n"
+      "morvane-index.csv, morvane-airports.csv (which definition of an airport is in\n"
+      "effect) and morvane-conflicts.csv; or each of several scenery files (names\n"
+      "ending in .bgl, or files with the scenery header) beside itself; or the\n"
+      "scenery folders of the active areas of a scenery.cfg, each document at its\n"
+      "file's path below the folder of scenery.cfg.\n"
       "\n"
       "Options (anywhere on the line; -- ends them, so that a name such as -q\n"
       "follows it, or is given as ./-q; short ones join, as in -qf or -qj4):\n"
@@ -222,6 +256,9 @@ std::string HelpText() {
       "                   and --jobs=N\n"
       "  --list           write no file; the airport table of the folder or of the\n"
       "                   files, also of one file, goes to standard output\n"
+      "  --find IDENT     library mode: print every definition of the airport IDENT\n"
+      "                   (the one in effect first, by the layers of scenery.cfg) and\n"
+      "                   write nothing; any number of times, or IDENT,IDENT,...\n"
       "  --svg            also draw each airport as an SVG picture beside the document\n"
       "  --version        print the version and exit\n"
       "  -h, --help       print this text and exit\n"

@@ -16,13 +16,14 @@
 namespace morvane {
 
 struct CommandLine {
-  bool help = false;     // -h, --help
-  bool version = false;  // --version
-  bool force = false;    // -f, --force
-  bool quiet = false;    // -q, --quiet
-  bool list = false;     // --list
-  bool svg = false;      // --svg
-  unsigned jobs = 0;     // -j N, --jobs N; 0: as many as the machine has cores
+  bool help = false;              // -h, --help
+  bool version = false;           // --version
+  bool force = false;             // -f, --force
+  bool quiet = false;             // -q, --quiet
+  bool list = false;              // --list
+  bool svg = false;               // --svg
+  unsigned jobs = 0;              // -j N, --jobs N; 0: as many as the machine has cores
+  std::vector<std::string> find;  // --find IDENT[,IDENT...], in capitals
   std::vector<std::string> names;
   // The "Error: ..." line when the command line is not valid; empty else.
   std::string error;

@@ -84,6 +84,49 @@ std::string ConflictRow(const AirportConflict& c, const AirportEffects& effects,
   return row + "\r\n";
 }
 
+std::vector<std::string> FindLines(const std::vector<std::string>& idents,
+                                   const AirportEffects& effects,
+                                   const std::vector<FileResult>& results, bool& allFound) {
+  allFound = true;
+  std::vector<std::string> lines;
+  for (const std::string& ident : idents) {
+    std::vector<size_t> definitions;
+    for (const AirportConflict& c : effects.conflicts) {
+      if (c.ident == ident) definitions = c.definitions;
+    }
+    if (definitions.empty()) {
+      for (size_t flat = 0; flat < effects.where.size(); ++flat) {
+        const auto& [i, k] = effects.where[flat];
+        if (results[i].airports[k].ident == ident) definitions.push_back(flat);
+      }
+    }
+    if (definitions.empty()) {
+      lines.push_back(fmt::format("{}  defined nowhere", ident));
+      allFound = false;
+      continue;
+    }
+    for (size_t flat : definitions) {
+      const FileResult& r = results[effects.where[flat].first];
+      std::string line = ident + "  ";
+      if (r.layer) line += fmt::format("layer {}  ", *r.layer);
+      line += r.file;
+      switch (effects.effects[flat]) {
+        case Effect::kYes:
+          line += "  in effect";
+          break;
+        case Effect::kNo:
+          line += "  not in effect";
+          break;
+        case Effect::kUndefined:
+          line += "  undefined";
+          break;
+      }
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
 std::string ConflictLine(const AirportEffects& effects) {
   const size_t n = effects.conflicts.size();
   std::string line = fmt::format("{} airport{} defined more than once", n, n == 1 ? "" : "s");

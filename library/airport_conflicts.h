@@ -45,6 +45,14 @@ std::string ConflictHeader();
 std::string ConflictRow(const AirportConflict& conflict, const AirportEffects& effects,
                         const std::vector<FileResult>& results);
 
+// The lines of --find: for each identifier of `idents`, every definition
+// in priority order ("KSEA  layer 45  Addon/scenery/AF2_KSEA.bgl  in
+// effect"), or one line that says it is defined nowhere, which clears
+// `allFound`.
+std::vector<std::string> FindLines(const std::vector<std::string>& idents,
+                                   const AirportEffects& effects,
+                                   const std::vector<FileResult>& results, bool& allFound);
+
 // The report's line of the conflicts: their number and the first ten.
 std::string ConflictLine(const AirportEffects& effects);
 

@@ -37,6 +37,8 @@ bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode
   options.svg = line.svg;
   options.list = line.list;
   options.jobs = line.jobs;
+  options.find = line.find;
+  if (!options.find.empty()) options.list = true;
   const std::vector<std::string>& names = line.names;
   if (names.empty()) return false;
   if (names.size() <= 2 && IsSceneryConfigName(names[0]) && StatusOf(names[0]).regular) {

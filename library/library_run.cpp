@@ -418,6 +418,14 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   // documents.
   const bool census = folderForm || options.list;
   AirportEffects effects;
+  if (signal == 0 && !options.find.empty()) {
+    effects = WorkOutEffects(results);
+    bool all = true;
+    for (const std::string& line : FindLines(options.find, effects, results, all)) {
+      Print(console, false, line);
+    }
+    return all ? 0 : 1;
+  }
   if (signal == 0) {
     try {
       if (census) effects = WorkOutEffects(results);

@@ -27,7 +27,10 @@ struct LibraryOptions {
   bool force = false;
   bool svg = false;
   bool quiet = false;
-  bool list = false;      // write no file; the airport table goes to standard output
+  bool list = false;  // write no file; the airport table goes to standard output
+  // Write no file (with `list` set); print the definitions of these
+  // airports in place of the table and the report.
+  std::vector<std::string> find;
   bool progress = false;  // rewrite a progress line on standard error
 };
 

@@ -125,6 +125,14 @@ TEST(CommandLine, ParsesOptionsBeforeBetweenAndAfterTheNames) {
        with([](CommandLine& l) { l.error = "Error: invalid number of jobs -2"; })},
       {{"-j", "99999999999", "dir"},
        with([](CommandLine& l) { l.error = "Error: invalid number of jobs 99999999999"; })},
+      // Airports to find: repeated, as a list, in any case.
+      {{"--find", "ksea,,KBFI,", "dir", "--find=EGLL"}, with([](CommandLine& l) {
+         l.find = {"KSEA", "KBFI", "EGLL"}, l.names = {"dir"};
+       })},
+      {{"dir", "--find"},
+       with([](CommandLine& l) { l.error = "Error: option --find needs an airport identifier"; })},
+      {{"--find=,", "dir"},
+       with([](CommandLine& l) { l.error = "Error: option --find needs an airport identifier"; })},
       {{"a", "b", "c"}, with([](CommandLine& l) { l.error = "Error: too many names"; })},
       {{"a", "-q", "b", "c"}, with([](CommandLine& l) { l.error = "Error: too many names"; })},
   };
@@ -142,6 +150,7 @@ TEST(CommandLine, ParsesOptionsBeforeBetweenAndAfterTheNames) {
     EXPECT_EQ(got.svg, c.want.svg) << shown;
     EXPECT_EQ(got.jobs, c.want.jobs) << shown;
     EXPECT_EQ(got.names, c.want.names) << shown;
+    EXPECT_EQ(got.find, c.want.find) << shown;
   }
 }
 
@@ -221,6 +230,7 @@ TEST(Program, HelpListsEveryOptionAndExitCode) {
         "  -j N, --jobs N   library mode: decompile N files at once (default: one per\n",
         "  --list           write no file; the airport table of the folder or of the\n",
         "                   files, also of one file, goes to standard output\n",
+        "  --find IDENT     library mode: print every definition of the airport IDENT\n",
         "  --svg            also draw each airport as an SVG picture beside the document\n",
         "  --version        print the version and exit\n",
         "  -h, --help       print this text and exit\n",

@@ -268,6 +268,84 @@ TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
   EXPECT_EQ(Names(out), layout);
 }
 
+// --find prints the definitions, the one in effect first, and writes
+// nothing; an identifier defined nowhere makes the exit code 1.
+TEST(SceneryLibrary, FindPrintsEveryDefinition) {
+  std::string root = kit::ScratchDir("scenery-find");
+  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation({});
+  std::string cfg = Write(root + "/FS9", areas, kit::SceneryCfgText(areas));
+  Tree before = Snapshot(root);
+
+  kit::KitRun found = kit::RunProgram({cfg, "--find", "k000,K001"});
+  EXPECT_EQ(found.exitCode, 0);
+  EXPECT_EQ(found.out, Host("K000  layer 3  Addon Scenery/Addon1A/scenery/AF2_K000.bgl  in effect\n"
+                            "K000  layer 1  Scenery/Region01/scenery/APX01.bgl  not in effect\n"
+                            "K001  layer 3  Addon Scenery/Addon1A/scenery/AF2_K000.bgl  undefined\n"
+                            "K001  layer 3  Addon Scenery/Addon1B/scenery/AF2_K001.bgl  undefined\n"
+                            "K001  layer 1  Scenery/Region01/scenery/APX01.bgl  not in effect\n"));
+  EXPECT_EQ(found.err, "");
+
+  kit::KitRun missing = kit::RunProgram({"--find", "KZZZ", "--find", "K005", cfg, root + "/out"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, Host("KZZZ  defined nowhere\n"
+                              "K005  layer 2  Scenery/Region02/scenery/APX02.bgl  in effect\n"));
+  EXPECT_EQ(Snapshot(root), before);
+}
+
+// The list saved by editors in other encodings reads the same; a file name
+// that is not UTF-8 is U+FFFD in the tables.
+TEST(SceneryLibrary, EncodingsOfTheListAndOfNames) {
+  std::string root = kit::ScratchDir("scenery-encodings");
+  kit::InstallationSpec spec;
+  spec.regions = 1;
+  spec.addonPairs = 0;
+  spec.terrainPerRegion = 0;
+  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation(spec);
+  areas[0].title = "R\xC3\xA9gion";
+  const std::string text = kit::SceneryCfgText(areas);
+  std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
+  // The text is ASCII but for the one "\xC3\xA9" (U+00E9).
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\xC3') {
+      utf16le += std::string("\xE9\0", 2);
+      utf16be += std::string("\0\xE9", 2);
+      ++i;
+      continue;
+    }
+    utf16le += text[i];
+    utf16le += '\0';
+    utf16be += '\0';
+    utf16be += text[i];
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text},
+               {"UTF-16 LE", utf16le},
+               {"UTF-16 BE", utf16be}};
+  for (const Case& c : cases) {
+    fs::remove_all(root + "/out");
+    std::string cfg = Write(root + "/FS9", areas, c.bytes);
+    kit::KitRun r = kit::RunProgram({"-q", cfg, root + "/out"});
+    EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.out;
+    EXPECT_EQ(AirportColumns(kit::ReadFile(root + "/out/morvane-index.csv"), {0, 17, 18}),
+              HostRows({"Scenery/Region01/scenery/APX01.bgl|R\xC3\xA9gion|1"}))
+        << c.what;
+  }
+#ifndef _WIN32
+  // (Windows names are UTF-16 and cannot hold such a byte.)
+  kit::WriteFile(root + "/FS9/Scenery/Region01/scenery/caf\xE9.bgl",
+                 kit::PlanInstallation(spec)[0].files[0].second);
+  kit::KitRun r = kit::RunProgram({"-q", "-f", root + "/FS9/scenery.cfg", root + "/out"});
+  std::string index = kit::ReadFile(root + "/out/morvane-index.csv");
+  EXPECT_NE(index.find("\r\nScenery/Region01/scenery/caf\xEF\xBF\xBD.bgl,ok,0,"
+                       "Scenery/Region01/scenery/caf\xEF\xBF\xBD.xml,"),
+            std::string::npos)
+      << index;
+  EXPECT_TRUE(kit::FileExists(root + "/out/Scenery/Region01/scenery/caf\xE9.xml"));
+#endif
+}
+
 // A folder run of the same installation knows no layers: every airport
 // defined more than once is undefined, the inactive area's files read
 // like any other.
