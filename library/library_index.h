@@ -48,8 +48,11 @@ struct FileResult {
   int exitCode = 1;
   FileStatus status = FileStatus::kFailed;
   std::array<uint64_t, kCountedElements.size()> counts{};
-  uint64_t problems = 0;     // console lines other than progress lines
-  std::string firstProblem;  // the first of them
+  uint64_t problems = 0;  // console lines other than progress lines
+  // The first of them; for a file without a document the last, which
+  // says why there is none.
+  std::string firstProblem;
+  std::vector<std::string> lines;  // all of them, in order, for the log
   std::vector<AirportRow> airports;
   // In a run over the simulator's list of areas: the file's area (its
   // number and title) and the area's layer.

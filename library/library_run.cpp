@@ -142,6 +142,14 @@ void RemoveEmptyFolders(std::vector<std::filesystem::path> made) {
 // UTF-8.
 std::string Bom(std::string header) { return std::string(kTableStart) + header; }
 
+// The log's first line, by which a later run knows the file for its own.
+constexpr std::string_view kLogHeader =
+    "Lines printed by the files of a library run of Morvane\r\n";
+
+// A line of the log: UTF-8 whatever the names hold, a line of its own
+// whatever they hold.
+std::string LogLine(std::string_view line) { return ValidUtf8(ShownName(line)) + "\r\n"; }
+
 // A report line, its names shown so that they cannot break it.
 void Print(CConsole& console, bool toErr, std::string_view line) {
   std::string shown = ShownName(line);
@@ -468,6 +476,29 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
         error = WriteTableFile(JoinPath(top, kConflictsFileName), Bom(ConflictHeader()), conflicts,
                                tables);
         if (!error.empty()) tableErrors.push_back(std::move(error));
+        auto log = [&](CTableFile& file) {
+          for (const std::string& line : configNotes) {
+            if (!file.Write(LogLine(line))) return;
+          }
+          for (const std::string& line : configProblems) {
+            if (!file.Write(LogLine(line))) return;
+          }
+          for (size_t i = 0; i < results.size(); ++i) {
+            const FileResult& r = results[i];
+            if (!done[i] || r.problems == 0) continue;
+            if (!file.Write(LogLine(fmt::format("{}: exit code {}", r.file, r.exitCode)))) return;
+            if (r.lines.empty()) {
+              // A file refused before its run, or one that ran out of
+              // memory: the one line it has.
+              if (!file.Write(LogLine("  " + r.firstProblem))) return;
+            }
+            for (const std::string& line : r.lines) {
+              if (!file.Write(LogLine("  " + line))) return;
+            }
+          }
+        };
+        error = WriteTableFile(JoinPath(top, kLogFileName), kLogHeader, log, tables);
+        if (!error.empty()) tableErrors.push_back(std::move(error));
         // With pictures, the page that shows them beside the airports' table.
         if (options.svg) {
           error = WriteAirportsPage(
@@ -502,8 +533,8 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   }
   for (const std::string& line : tableErrors) Print(console, reportToErr, line);
   if (tablesWritten) {
-    std::string line = fmt::format("Tables written in {}: {}, {}, {}", top, kIndexFileName,
-                                   kAirportsFileName, kConflictsFileName);
+    std::string line = fmt::format("Tables written in {}: {}, {}, {}, {}", top, kIndexFileName,
+                                   kAirportsFileName, kConflictsFileName, kLogFileName);
     if (options.svg) line += fmt::format(", {}", kLibraryPageFileName);
     Print(console, reportToErr, line);
   }

@@ -36,6 +36,7 @@ struct LibraryOptions {
 
 inline constexpr const char* kIndexFileName = "morvane-index.csv";
 inline constexpr const char* kAirportsFileName = "morvane-airports.csv";
+inline constexpr const char* kLogFileName = "morvane-log.txt";
 
 // The report's lines: the counts, then one line per file that was not
 // clean, in path order. `done[i]` tells whether file i was finished.

@@ -161,13 +161,13 @@ std::string Report(const std::string& lib) {
 // The report's last line for tables written in `top`.
 std::string Written(const std::string& top) {
   return "Tables written in " + top +
-         ": morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv\n";
+         ": morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv, morvane-log.txt\n";
 }
 
 std::string WrittenWithPage(const std::string& top) {
   return "Tables written in " + top +
          ": morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv, "
-         "morvane-airports.html\n";
+         "morvane-log.txt, morvane-airports.html\n";
 }
 
 const std::string kBanner = "Program Morvane  version 2006-12-30\n";
@@ -224,6 +224,7 @@ TEST(LibraryRun, FolderIntoOutputFolder) {
                                      "morvane-airports.csv",
                                      "morvane-conflicts.csv",
                                      "morvane-index.csv",
+                                     "morvane-log.txt",
                                      "nested",
                                      "nested/damaged.xml",
                                      "nested/deeper",
@@ -232,6 +233,12 @@ TEST(LibraryRun, FolderIntoOutputFolder) {
   EXPECT_EQ(out["morvane-index.csv"], Index(lib));
   EXPECT_EQ(out["morvane-airports.csv"], kBom + kAirports);
   EXPECT_EQ(out["morvane-conflicts.csv"], kNoConflicts);
+  // Every line of every file that printed any, in path order.
+  EXPECT_EQ(out["morvane-log.txt"], "Lines printed by the files of a library run of Morvane\r\n" +
+                                        Host("nested/damaged.bgl: exit code 2\r\n"
+                                             "  Error: unexpected ID for airport record\r\n"
+                                             "nested/other.bgl: exit code 1\r\n  ") +
+                                        NotThisKind(lib) + "\r\n");
   for (const auto& [name, content] : out) {
     if (name.ends_with(".xml")) {
       EXPECT_EQ(kit::XmlProblem(content), "") << name;
@@ -265,6 +272,7 @@ TEST(LibraryRun, FolderIntoOutputFolder) {
   libraryOut.erase("morvane-index.csv");
   libraryOut.erase("morvane-airports.csv");
   libraryOut.erase("morvane-conflicts.csv");
+  libraryOut.erase("morvane-log.txt");
   EXPECT_EQ(singleOut, libraryOut);
 }
 
@@ -284,7 +292,7 @@ TEST(LibraryRun, OneJobAndEightJobsWriteTheSameFiles) {
     EXPECT_EQ(r.exitCode, 2) << jobs[k];
     runs[k] = Snapshot(root + "/out");
   }
-  EXPECT_EQ(runs[0].size(), 10u + 1 + 12 * 3);
+  EXPECT_EQ(runs[0].size(), 11u + 1 + 12 * 3);
   EXPECT_EQ(runs[0], runs[1]);
 }
 
@@ -323,6 +331,7 @@ TEST(LibraryRun, DocumentsBesideTheirInputs) {
                                        "morvane-airports.csv",
                                        "morvane-conflicts.csv",
                                        "morvane-index.csv",
+                                       "morvane-log.txt",
                                        "nested/damaged.xml",
                                        "nested/deeper/Two.xml"};
   EXPECT_EQ(added, expected);
@@ -563,6 +572,7 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
                                      "morvane-airports.html",
                                      "morvane-conflicts.csv",
                                      "morvane-index.csv",
+                                     "morvane-log.txt",
                                      "nested",
                                      "nested/damaged.xml",
                                      "nested/deeper",
@@ -735,6 +745,7 @@ TEST(LibraryRun, OneOwnerPerDocumentName) {
                                            "morvane-airports.csv",
                                            "morvane-conflicts.csv",
                                            "morvane-index.csv",
+                                           "morvane-log.txt",
                                            "two.xml"};
   Tree runs[2];
   const char* jobs[2] = {"1", "8"};
@@ -848,7 +859,10 @@ TEST(LibraryRun, AFailedAllocationFailsItsFileOnly) {
                         "this kind\n"
                         "0 airports defined more than once\n"
                         "Tables written in ") +
-                out + ": morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv\n" + '\0');
+                out +
+                ": morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv, "
+                "morvane-log.txt\n" +
+                '\0');
   Tree written = Snapshot(out);
   std::vector<std::string> layout = {"field.xml",
                                      "field_00.mdl",
@@ -856,6 +870,7 @@ TEST(LibraryRun, AFailedAllocationFailsItsFileOnly) {
                                      "morvane-airports.csv",
                                      "morvane-conflicts.csv",
                                      "morvane-index.csv",
+                                     "morvane-log.txt",
                                      "two.xml"};
   EXPECT_EQ(Names(written), layout);
   EXPECT_EQ(written["morvane-index.csv"],

@@ -68,7 +68,7 @@ const std::string kConflictHeader =
 
 std::string Written(const std::string& top) {
   return "Tables written in " + top +
-         ": morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv\n";
+         ": morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv, morvane-log.txt\n";
 }
 
 // The rows of a table (after its header), each as the cells of `columns`
@@ -153,7 +153,8 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
                                      "Scenery/Region02/scenery/APX02.xml",
                                      "morvane-airports.csv",
                                      "morvane-conflicts.csv",
-                                     "morvane-index.csv"};
+                                     "morvane-index.csv",
+                                     "morvane-log.txt"};
   EXPECT_EQ(Names(out), layout);
   EXPECT_EQ(out["morvane-index.csv"],
             kBom + kIndexHeader +
@@ -174,6 +175,14 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
                      "0,0,0,0,0,0,0,0,0,0,1,") +
                 NotThisKind(fs9, "Scenery/Region02/scenery/TRN0200.bgl") + ",002,Region 2,2\r\n");
 
+  EXPECT_EQ(out["morvane-log.txt"],
+            "Lines printed by the files of a library run of Morvane\r\n" + cfg +
+                ": area 005 \"Switched Off\" is not active: not read\r\n" + cfg +
+                ": area 004 \"Addon 1B\" line 30: layer 3 is also area 003 \"Addon 1A\"'s\r\n" +
+                Host("Scenery/Region01/scenery/TRN0100.bgl: exit code 1\r\n  ") +
+                NotThisKind(fs9, "Scenery/Region01/scenery/TRN0100.bgl") + "\r\n" +
+                Host("Scenery/Region02/scenery/TRN0200.bgl: exit code 1\r\n  ") +
+                NotThisKind(fs9, "Scenery/Region02/scenery/TRN0200.bgl") + "\r\n");
   // The inactive area's definition of K000 is not counted; K001 ties in
   // layer 3.
   const std::vector<std::string> airports = {
@@ -217,6 +226,7 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
   library.erase("morvane-index.csv");
   library.erase("morvane-airports.csv");
   library.erase("morvane-conflicts.csv");
+  library.erase("morvane-log.txt");
   EXPECT_EQ(Snapshot(root + "/out"), library);
 }
 
@@ -264,7 +274,8 @@ TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
                                      "Scenery/Region01/scenery/APX01.xml",
                                      "morvane-airports.csv",
                                      "morvane-conflicts.csv",
-                                     "morvane-index.csv"};
+                                     "morvane-index.csv",
+                                     "morvane-log.txt"};
   EXPECT_EQ(Names(out), layout);
 }
 
