@@ -189,6 +189,47 @@ TEST(DocumentCensus, CountsElementsAtAnyDepthAndReadsAirports) {
   }
 }
 
+// What an airport's DeleteAirport children delete: the single deletions
+// counted by kind, the kinds deleted whole named; deletions of another
+// element than the airport's own children are not the airport's.
+TEST(DocumentCensus, ReadsTheDeletionsOfEachAirport) {
+  const std::string document =
+      "<FSData>\r\n"
+      "<Airport ident=\"KAB1\" lat=\"N1 0.0\" lon=\"E1 0.0\" alt=\"0.00M\">\r\n"
+      "  <DeleteAirport\r\n    deleteAllRunways=\"TRUE\"\r\n    deleteAllTaxiways=\"TRUE\"\r\n"
+      "    >\r\n"
+      "    <DeleteRunway number=\"36\" designator=\"NONE\" surface=\"ASPHALT\"/>\r\n"
+      "    <DeleteStart type=\"RUNWAY\" number=\"36\" designator=\"NONE\"/>\r\n"
+      "    <DeleteStart type=\"RUNWAY\" number=\"18\" designator=\"NONE\"/>\r\n"
+      "  </DeleteAirport>\r\n"
+      "  <DeleteAirport>\r\n"
+      "    <DeleteFrequency type=\"TOWER\" frequency=\"118.100\"/>\r\n"
+      "  </DeleteAirport>\r\n"
+      "  <DeleteAirport deleteAllStarts=\"TRUE\"/>\r\n"
+      "  <Runway number=\"18\"><DeleteStart/></Runway>\r\n"
+      "</Airport>\r\n"
+      "<Airport ident=\"KAB2\" lat=\"N1 0.0\" lon=\"E1 0.0\" alt=\"0.00M\"/>\r\n"
+      "</FSData>\r\n";
+  for (size_t piece : {document.size(), size_t{1}, size_t{5}}) {
+    FileResult result;
+    CDocumentCensus census(result);
+    for (size_t at = 0; at < document.size(); at += piece) {
+      census.Feed(std::string_view(document).substr(at, piece));
+    }
+    EXPECT_TRUE(census.Finish());
+    ASSERT_EQ(result.airports.size(), 2u) << piece;
+    const AirportRow& a = result.airports[0];
+    EXPECT_EQ(a.deletedRunways, 1u) << piece;
+    EXPECT_EQ(a.deletedStarts, 2u) << piece;
+    EXPECT_EQ(a.deletedFrequencies, 1u) << piece;
+    EXPECT_EQ(a.deletesAll, "Runways Taxiways Starts") << piece;
+    EXPECT_EQ(a.runways, 1u) << piece;
+    const AirportRow& b = result.airports[1];
+    EXPECT_EQ(b.deletedRunways + b.deletedStarts + b.deletedFrequencies, 0u) << piece;
+    EXPECT_EQ(b.deletesAll, "") << piece;
+  }
+}
+
 // Markup that is no element, and elements in their rarer forms, fed in
 // pieces of every size.
 TEST(DocumentCensus, SeesOnlyTheElementsOfTheMarkup) {
