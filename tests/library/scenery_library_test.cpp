@@ -231,8 +231,8 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
 }
 
 // Where the areas' own folders are not as the list writes them: in another
-// case, outside the root, missing; a layer taken twice and a line that is
-// no INI line.
+// case, outside the root, missing, given as Remote only; a layer taken
+// twice and a line that is no INI line.
 TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
   std::string root = kit::ScratchDir("scenery-cfg-problems");
   std::string fs9 = root + "/FS9";
@@ -242,6 +242,10 @@ TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
   std::vector<kit::GeneratedArea> areas = kit::PlanInstallation(spec);
   // Region 2 is installed outside the root.
   kit::WriteInstallation(root + "/Elsewhere", {areas[1]}, "");
+  // Region 1 again, as the Remote folder of an area above it.
+  kit::GeneratedArea net = areas[0];
+  net.local = "Addon Scenery\\Net";
+  kit::WriteInstallation(fs9, {net}, "");
   std::string cfg =
       "[General]\r\nTitle=FS Scenery\r\n\r\n"
       "[Area.001]\r\nTitle=Region 1\r\nLocal=SCENERY\\region01\r\nLayer=1\r\nActive=TRUE\r\n"
@@ -250,22 +254,30 @@ TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
       root + Host("/elsewhere/Scenery/Region02") +
       "\r\nLayer=2\r\nActive=TRUE\r\n"
       "this line is no setting\r\n"
-      "[Area.003]\r\nTitle=Gone\r\nLocal=Addon Scenery\\Gone\r\nLayer=2\r\nActive=TRUE\r\n";
+      "[Area.003]\r\nTitle=Gone\r\nLocal=Addon Scenery\\Gone\r\nLayer=2\r\nActive=TRUE\r\n"
+      "[Area.004]\r\nTitle=Net\r\nRemote=addon scenery\\net\r\nLayer=4\r\nActive=TRUE\r\n";
   areas.erase(areas.begin() + 1, areas.end());
   std::string file = Write(fs9, areas, cfg);
 
   kit::KitRun r = kit::RunProgram({"-q", file, root + "/out"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out,
-            file + " line 15: unable to parse: this line is no setting\n" + file +
-                ": area 003 \"Gone\" line 16: layer 2 is also area 002 \"Region 2\"'s\n" + file +
-                ": area 003 \"Gone\": folder not found: " + "Addon Scenery" + kShownBackslash +
-                "Gone" + "\n" +
-                "2 scenery files: 2 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n"
-                "0 airports defined more than once\n" +
-                Written(root + "/out"));
+  EXPECT_EQ(
+      r.out,
+      file + ": area 004 \"Net\" has no Local folder: read from its Remote folder addon scenery" +
+          kShownBackslash + "net\n" + file +
+          " line 15: unable to parse: this line is no setting\n" + file +
+          ": area 003 \"Gone\" line 16: layer 2 is also area 002 \"Region 2\"'s\n" + file +
+          ": area 003 \"Gone\": folder not found: " + "Addon Scenery" + kShownBackslash + "Gone" +
+          "\n" +
+          "3 scenery files: 3 clean, 0 with problems, 0 not decompiled, 0 not of this kind\n"
+          "3 airports defined more than once: K000, K001, K002\n" +
+          Written(root + "/out"));
   Tree out = Snapshot(root + "/out");
-  std::vector<std::string> layout = {"Area.002",
+  std::vector<std::string> layout = {"Addon Scenery",
+                                     "Addon Scenery/Net",
+                                     "Addon Scenery/Net/scenery",
+                                     "Addon Scenery/Net/scenery/APX01.xml",
+                                     "Area.002",
                                      "Area.002/scenery",
                                      "Area.002/scenery/APX02.xml",
                                      "Scenery",
