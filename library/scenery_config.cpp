@@ -222,16 +222,22 @@ SceneryConfig ParseSceneryConfig(std::string_view text, std::string_view shown) 
 std::optional<std::string> FindCaseless(const std::string& folder, std::string_view name) {
   std::error_code ec;
   fs::path base = PathOf(folder.empty() ? std::string(".") : folder);
-  if (fs::exists(base / PathOf(name), ec)) return std::string(name);
+  // The name as the folder spells it, also where the file system folds
+  // case (and would take any spelling): the exact name first, else of the
+  // names that differ only in case the first in byte order.
   fs::directory_iterator it(base, ec);
-  if (ec) return std::nullopt;
-  // Of several names that differ only in case, the first in byte order.
+  if (ec) {
+    if (fs::exists(base / PathOf(name), ec)) return std::string(name);
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string entry = Utf8Of(it->path().filename());
+    if (entry == name) return entry;
     if (SameCaseless(entry, name) && (!found || entry < *found)) found = entry;
   }
+  if (!found && fs::exists(base / PathOf(name), ec)) return std::string(name);
   return found;
 }
 
