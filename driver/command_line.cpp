@@ -16,7 +16,7 @@ const std::string_view kHelpHint = "Try 'Morvane --help' for more information.";
 
 namespace {
 
-enum class Flag { kHelp, kVersion, kForce, kQuiet, kList, kSvg, kJobs, kAirport, kOnly };
+enum class Flag { kHelp, kVersion, kForce, kQuiet, kList, kSvg, kJobs, kAirport, kOnly, kFind };
 
 struct OptionName {
   std::string_view shortName;  // empty: none
@@ -29,12 +29,35 @@ constexpr OptionName kOptions[] = {
     {"-f", "--force", Flag::kForce}, {"-q", "--quiet", Flag::kQuiet},
     {"", "--list", Flag::kList},     {"", "--svg", Flag::kSvg},
     {"-j", "--jobs", Flag::kJobs},   {"", "--airport", Flag::kAirport},
-    {"", "--only", Flag::kOnly},
+    {"", "--only", Flag::kOnly},     {"", "--find", Flag::kFind},
 };
 
 // The options that take a value: a number of jobs, identifiers, kinds.
 bool TakesValue(Flag flag) {
-  return flag == Flag::kJobs || flag == Flag::kAirport || flag == Flag::kOnly;
+  return flag == Flag::kJobs || flag == Flag::kAirport || flag == Flag::kOnly ||
+         flag == Flag::kFind;
+}
+
+// The airport identifiers of a --find: a comma-separated list, each in
+// capitals as the documents write them. False with `line.error` set when
+// it names none.
+bool TakeIdents(std::string_view text, CommandLine& line) {
+  bool any = false;
+  while (true) {
+    size_t comma = text.find(',');
+    std::string ident(text.substr(0, comma));
+    for (char& c : ident) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (!ident.empty()) {
+      line.find.push_back(std::move(ident));
+      any = true;
+    }
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  if (!any) line.error = "Error: option --find needs an airport identifier";
+  return any;
 }
 
 // A number of jobs: a whole number of at least 1, digits only.
@@ -67,6 +90,8 @@ bool TakeOption(Flag flag, std::string_view jobsText, CommandLine& line) {
     case Flag::kSvg:
       line.svg = true;
       break;
+    case Flag::kFind:
+      return TakeIdents(jobsText, line);
     case Flag::kJobs:
       if (!ParseJobs(jobsText, line.jobs)) {
         line.error = fmt::format("Error: invalid number of jobs {}", jobsText);
@@ -124,7 +149,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (option.flag == Flag::kJobs) return missingNumber(option.longName);
     line.error =
         fmt::format("Error: option {} needs {}", option.longName,
-                    option.flag == Flag::kAirport ? "an airport identifier" : "a list of kinds");
+                    option.flag == Flag::kOnly ? "a list of kinds" : "an airport identifier");
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -234,6 +259,7 @@ std::string HelpText() {
       "{}\n"
       "       Morvane [options] <folder> [<outfolder>]\n"
       "       Morvane [options] <file> <file> [<file>...]\n"
+      "       Morvane [options] <path>/scenery.cfg [<outfolder>]\n"
       "Turns a compiled scenery file (a BGL file of the FS 9 kind) back into the XML\n"
       "source of the scenery compiler, and copies its embedded models out to model\n"
       "files beside the document. Without <outputfile> the document is named after\n"
@@ -242,8 +268,11 @@ std::string HelpText() {
       "would have beside the input.\n"
       "Library mode: every .bgl file below <folder>, each document at its relative\n"
       "path below <outfolder> (or beside its input), with a report and the tables\n"
-      "morvane-index.csv and morvane-airports.csv; or each of several scenery files\n"
-      "(names ending in .bgl, or files with the scenery header) beside itself.\n"
+      "morvane-index.csv, morvane-airports.csv (which definition of an airport is in\n"
+      "effect) and morvane-conflicts.csv; or each of several scenery files (names\n"
+      "ending in .bgl, or files with the scenery header) beside itself; or the\n"
+      "scenery folders of the active areas of a scenery.cfg, each document at its\n"
+      "file's path below the folder of scenery.cfg.\n"
       "\n"
       "Options (anywhere on the line; -- ends them, so that a name such as -q\n"
       "follows it, or is given as ./-q; short ones join, as in -qf or -qj4):\n"
@@ -255,6 +284,9 @@ std::string HelpText() {
       "                   and --jobs=N\n"
       "  --list           write no file; the airport table of the folder or of the\n"
       "                   files, also of one file, goes to standard output\n"
+      "  --find IDENT     library mode: print every definition of the airport IDENT\n"
+      "                   (the one in effect first, by the layers of scenery.cfg) and\n"
+      "                   write nothing; any number of times, or IDENT,IDENT,...\n"
       "  --svg            also draw each airport as an SVG picture beside the document\n"
       "  --airport IDENT  of the airports write only that one, with everything it\n"
       "                   takes from the other sections, and no other element; given\n"

@@ -28,6 +28,7 @@ struct CommandLine {
   // airports only those.
   unsigned onlyKinds = 0;
   std::vector<std::string> airports;
+  std::vector<std::string> find;  // --find IDENT[,IDENT...], in capitals
   std::vector<std::string> names;
   // The "Error: ..." line when the command line is not valid; empty else.
   std::string error;

@@ -93,6 +93,7 @@ void CConsole::Write(int stream, std::string& captured, std::string_view line) {
 
 void CConsole::NoteProblem(std::string_view line) {
   if (problemCount_++ == 0) firstProblem_ = line;
+  if (keepProblems_) problemLines_.emplace_back(line);
 }
 
 void CConsole::WriteOut(std::string_view line) {
@@ -133,6 +134,7 @@ void CConsole::StartAgain() {
   linesWritten_ = 0;
   problemCount_ = 0;
   firstProblem_.clear();
+  problemLines_.clear();
   memoryProblem_ = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "bytes/line_sink.h"
 
@@ -75,6 +76,9 @@ class CConsole : public CLineSink {
   // The lines printed through Out and Err: their number and the first.
   size_t ProblemCount() const { return problemCount_; }
   const std::string& FirstProblem() const { return firstProblem_; }
+  // Keeps every line printed through Out and Err, in order (for a log).
+  void KeepProblemLines() { keepProblems_ = true; }
+  std::vector<std::string>& ProblemLines() { return problemLines_; }
 
   const std::string& CapturedOut() const { return out_; }
   const std::string& CapturedErr() const { return err_; }
@@ -101,6 +105,8 @@ class CConsole : public CLineSink {
   size_t linesWritten_ = 0;  // since the run began or began again
   size_t skipLines_ = 0;     // printed before the run began again
   std::string firstProblem_;
+  bool keepProblems_ = false;
+  std::vector<std::string> problemLines_;
   const char* memoryProblem_ = nullptr;
   std::string out_;
   std::string err_;

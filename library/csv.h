@@ -9,11 +9,21 @@
 
 namespace morvane {
 
+// Whether the bytes are well-formed UTF-8; the text with each byte that is
+// not part of a well-formed sequence as U+FFFD.
+bool IsValidUtf8(std::string_view text);
+std::string ValidUtf8(std::string_view text);
+
+// The byte-order mark the tables begin with, so that a spreadsheet takes
+// them for UTF-8.
+inline constexpr std::string_view kTableStart = "\xEF\xBB\xBF";
+
 void AppendCsvField(std::string& row, std::string_view field);
 
 // A field of text, which a spreadsheet must not take for a formula: one
 // that begins with '=', '+', '-', '@', a tab or a carriage return gains a
-// leading "'". Fields of numbers go in with AppendCsvField as they are.
+// leading "'". Bytes that are not UTF-8 become U+FFFD. Fields of numbers go in with AppendCsvField
+// as they are.
 void AppendCsvText(std::string& row, std::string_view field);
 
 // The fields of text joined by commas, with the row's CR LF.

@@ -210,6 +210,12 @@ void CDocumentCensus::NameEnded(bool atBlank) {
     keepMarkup_ = true;
     markup_.assign(name_, nameSize_);
   }
+  // So is an airport's DeleteAirport tag, for the kinds it deletes whole.
+  if (!endTag_ && airport_ && !nameTooLong_ && open_ == airportDepth_ + 1 &&
+      std::string_view(name_, nameSize_) == "DeleteAirport") {
+    keepMarkup_ = true;
+    markup_.assign(name_, nameSize_);
+  }
 }
 
 void CDocumentCensus::TagEnded(char last) {
@@ -236,6 +242,15 @@ void CDocumentCensus::StartTag(std::string_view name, bool selfClosing) {
   }
   if (airport_) {
     if (depth == airportDepth_ + 1 && name == "Runway") ++airport_->runways;
+    if (depth == airportDepth_ + 1 && name == "DeleteAirport") {
+      ReadDeletion();
+      inDeletion_ = !selfClosing;
+    }
+    if (inDeletion_ && depth == airportDepth_ + 2) {
+      if (name == "DeleteRunway") ++airport_->deletedRunways;
+      if (name == "DeleteStart") ++airport_->deletedStarts;
+      if (name == "DeleteFrequency") ++airport_->deletedFrequencies;
+    }
   } else if (name == "Airport") {
     ReadAirport(selfClosing);
     airportDepth_ = depth;
@@ -249,7 +264,9 @@ void CDocumentCensus::EndTag(std::string_view name) {
 }
 
 void CDocumentCensus::Ended(std::string_view name, int depth) {
+  if (airport_ && depth == airportDepth_ + 1 && name == "DeleteAirport") inDeletion_ = false;
   if (!airport_ || depth != airportDepth_ || name != "Airport") return;
+  inDeletion_ = false;
   // A picture is drawn of every airport among the top-level elements that
   // has an end tag.
   if (namePictures_ && depth == 1 && !airportSelfClosing_) {
@@ -290,6 +307,28 @@ void CDocumentCensus::ReadAirport(bool selfClosing) {
   markup_.clear();
   airport_ = std::move(row);
   airportSelfClosing_ = selfClosing;
+}
+
+void CDocumentCensus::ReadDeletion() {
+  static constexpr std::string_view kKinds[] = {"Approaches",  "ApronLights", "Aprons",
+                                                "Frequencies", "Helipads",    "Runways",
+                                                "Starts",      "Taxiways"};
+  CDocumentReader reader(
+      [this](const XmlElement& element) {
+        for (std::string_view kind : kKinds) {
+          if (AttributeOr(element, "deleteAll" + std::string(kind)) != "TRUE") continue;
+          if (!airport_->deletesAll.empty()) airport_->deletesAll += ' ';
+          airport_->deletesAll += kind;
+        }
+      },
+      nullptr);
+  // A tag without attributes was not kept.
+  if (markup_.empty()) markup_ = "DeleteAirport";
+  reader.Feed("<");
+  reader.Feed(markup_);
+  reader.Feed(">");
+  reader.Finish();
+  markup_.clear();
 }
 
 bool CDocumentCensus::Finish() {

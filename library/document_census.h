@@ -74,6 +74,9 @@ class CDocumentCensus {
   void Ended(std::string_view name, int depth);
   // Reads the airport's start tag, kept in `markup_`.
   void ReadAirport(bool selfClosing);
+  // Reads the kinds the airport's DeleteAirport tag, kept in `markup_`,
+  // deletes whole.
+  void ReadDeletion();
 
   FileResult& result_;
   State state_ = State::kText;
@@ -95,6 +98,7 @@ class CDocumentCensus {
   // The airport being read, while its element is open.
   std::optional<AirportRow> airport_;
   int airportDepth_ = 0;
+  bool inDeletion_ = false;  // inside a DeleteAirport child of the airport
   bool airportSelfClosing_ = false;
   bool namePictures_ = false;
   std::string stem_;

@@ -61,6 +61,7 @@ void NoMemory(const CConsole& console, FileResult& result) {
 
 bool RunFileJob(const FileJob& job, FileResult& result) {
   CConsole console = CConsole::InMemory();
+  console.KeepProblemLines();
   try {
     // Room for the memory message, made while there is memory.
     result.firstProblem.reserve(kMessageRoom);
@@ -94,6 +95,8 @@ bool RunFileJob(const FileJob& job, FileResult& result) {
     // The console tells its non-progress lines apart as they are printed.
     result.problems = console.ProblemCount();
     result.firstProblem = console.FirstProblem();
+    result.lines = std::move(console.ProblemLines());
+    if (result.exitCode == 1 && !result.lines.empty()) result.firstProblem = result.lines.back();
   } catch (const std::bad_alloc&) {
     NoMemory(console, result);
     return true;

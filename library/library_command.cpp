@@ -8,6 +8,7 @@
 #include "driver/driver.h"
 #include "driver/platform.h"
 #include "library/library_run.h"
+#include "library/scenery_config.h"
 
 namespace morvane {
 
@@ -38,9 +39,14 @@ bool RunLibraryCommand(const CommandLine& line, CConsole& console, int& exitCode
   options.jobs = line.jobs;
   options.onlyKinds = line.onlyKinds;
   options.airports = line.airports;
+  options.find = line.find;
+  if (!options.find.empty()) options.list = true;
   const std::vector<std::string>& names = line.names;
   if (names.empty()) return false;
-  if (IsFolder(names[0]) && names.size() <= 2) {
+  if (names.size() <= 2 && IsSceneryConfigName(names[0]) && StatusOf(names[0]).regular) {
+    options.config = names[0];
+    if (names.size() == 2) options.outFolder = names[1];
+  } else if (IsFolder(names[0]) && names.size() <= 2) {
     options.folder = names[0];
     if (names.size() == 2) options.outFolder = names[1];
   } else if (names.size() == 1 && options.list) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,12 @@ struct AirportRow {
   // The name of its picture, relative to the tables like the document's
   // name; empty when the run draws none (not in the table).
   std::string picture;
+  // What its DeleteAirport children delete of a definition in a lower
+  // layer: single runways, starts and frequencies, and the kinds deleted
+  // whole (its deleteAll... attributes that are TRUE, by the name after
+  // "deleteAll", joined by ' ').
+  uint64_t deletedRunways = 0, deletedStarts = 0, deletedFrequencies = 0;
+  std::string deletesAll;
 };
 
 // Rows of a file kept in the run's row spool: where they lie in it.
@@ -48,17 +55,31 @@ struct FileResult {
   int exitCode = 1;
   FileStatus status = FileStatus::kFailed;
   std::array<uint64_t, kCountedElements.size()> counts{};
-  uint64_t problems = 0;     // console lines other than progress lines
-  std::string firstProblem;  // the first of them
+  uint64_t problems = 0;  // console lines other than progress lines
+  // The first of them; for a file without a document the last, which
+  // says why there is none.
+  std::string firstProblem;
+  std::vector<std::string> lines;  // all of them, in order, for the log
   // The file's airports in order: those kept in the run's row spool
   // first, then those still held here.
   std::vector<SpooledRows> spooled;
   std::vector<AirportRow> airports;
+  // In a run over the simulator's list of areas: the file's area (its
+  // number and title) and the area's layer.
+  std::string area, areaTitle;
+  std::optional<long long> layer;
 };
 
-std::string IndexHeader();
-std::string IndexRow(const FileResult& result);
-std::string AirportHeader();
+// With `areas`, the tables of a run over the list of areas: both end in
+// the columns area, area_title and layer.
+std::string IndexHeader(bool areas = false);
+std::string IndexRow(const FileResult& result, bool areas = false);
+// The airport table: the columns of kAirportColumns, in_effect (yes, no or
+// undefined), and with `areas` the area columns.
+std::string AirportHeader(bool areas = false);
+std::string AirportTableRow(const AirportRow& row, const FileResult& result, bool areas,
+                            std::string_view inEffect);
+// The cells of kAirportColumns alone, with the row's CR LF.
 std::string AirportTableRow(const AirportRow& row, std::string_view file);
 
 // The airport table's column names, and a row's fields as they stand in

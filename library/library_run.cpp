@@ -16,10 +16,13 @@
 #include "driver/output_budget.h"
 #include "driver/output_files.h"
 #include "driver/platform.h"
+#include "library/airport_conflicts.h"
 #include "library/airports_page.h"
+#include "library/csv.h"
 #include "library/file_job.h"
 #include "library/job_pool.h"
 #include "library/row_spool.h"
+#include "library/scenery_config.h"
 #include "library/scenery_files.h"
 #include "library/stop_signals.h"
 #include "library/table_file.h"
@@ -104,16 +107,52 @@ uint64_t FileSize(const std::string& name) {
   return ec ? 0 : size;
 }
 
-// Makes the folders that the documents go into, in path order.
-void MakeOutputFolders(const std::vector<LibraryEntry>& entries) {
-  std::set<std::string> made;
+// Makes the folders that the documents go into, in path order. Returns
+// those it made, each level of them, so that the ones that stay empty (of a
+// file that wrote nothing) can be taken away again.
+std::vector<std::filesystem::path> MakeOutputFolders(const std::vector<LibraryEntry>& entries) {
+  std::set<std::string> seen;
+  std::vector<std::filesystem::path> madeFolders;
   for (const LibraryEntry& e : entries) {
     std::filesystem::path parent = PathOf(e.job.outputName).parent_path();
-    if (parent.empty() || !made.insert(Utf8Of(parent)).second) continue;
+    if (parent.empty() || !seen.insert(Utf8Of(parent)).second) continue;
     std::error_code ec;
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = parent; !p.empty() && !std::filesystem::exists(p, ec);
+         p = p.parent_path()) {
+      missing.push_back(p);
+      if (p == p.parent_path()) break;
+    }
     std::filesystem::create_directories(parent, ec);  // a failure shows in the file's run
+    for (const std::filesystem::path& p : missing) {
+      if (std::filesystem::is_directory(p, ec)) madeFolders.push_back(p);
+    }
+  }
+  return madeFolders;
+}
+
+// Takes away the folders of `made` that nothing was written into, the
+// deepest first; a folder that holds anything stays.
+void RemoveEmptyFolders(std::vector<std::filesystem::path> made) {
+  std::sort(made.begin(), made.end(),
+            [](const auto& a, const auto& b) { return a.native().size() > b.native().size(); });
+  for (const std::filesystem::path& p : made) {
+    std::error_code ec;
+    if (std::filesystem::is_empty(p, ec) && !ec) std::filesystem::remove(p, ec);
   }
 }
+
+// A table's first line, after the mark that tells a spreadsheet its text is
+// UTF-8.
+std::string Bom(std::string header) { return std::string(kTableStart) + header; }
+
+// The log's first line, by which a later run knows the file for its own.
+constexpr std::string_view kLogHeader =
+    "Lines printed by the files of a library run of Morvane\r\n";
+
+// A line of the log: UTF-8 whatever the names hold, a line of its own
+// whatever they hold.
+std::string LogLine(std::string_view line) { return ValidUtf8(ShownName(line)) + "\r\n"; }
 
 // A report line, its names shown so that they cannot break it.
 void Print(CConsole& console, bool toErr, std::string_view line) {
@@ -179,8 +218,8 @@ void RefuseSharedNames(std::vector<LibraryEntry>& entries) {
 // charged to `budget` (it stops once that is spent). Returns the error
 // line when standard output or the spool could not take it, or an empty
 // text.
-std::string ListAirports(const std::vector<FileResult>& results, CRowSpool& spool,
-                         COutputBudget& budget, CConsole& console) {
+std::string ListAirports(const std::vector<FileResult>& results, const AirportEffects& effects,
+                         CRowSpool& spool, COutputBudget& budget, CConsole& console) {
   std::fflush(stdout);
   std::clearerr(stdout);
   int error = 0;
@@ -194,8 +233,11 @@ std::string ListAirports(const std::vector<FileResult>& results, CRowSpool& spoo
   };
   std::string reason;
   if (put(AirportHeader())) {
+    size_t flat = 0;
     for (const FileResult& r : results) {
-      auto row = [&](const AirportRow& a) { return put(AirportTableRow(a, r.file)); };
+      auto row = [&](const AirportRow& a) {
+        return put(AirportTableRow(a, r, false, EffectName(effects.effects[flat++])));
+      };
       if (!spool.ForEach(r, row, reason)) break;
     }
   }
@@ -218,13 +260,6 @@ std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
     ++counts[static_cast<int>(results[i].status)];
   }
   std::vector<std::string> lines;
-  std::string summary = fmt::format(
-      "{} scenery files: {} clean, {} with problems, {} not decompiled, {} not of "
-      "this kind",
-      results.size(), counts[0], counts[1], counts[2], counts[3]);
-  if (counts[4] != 0) summary += fmt::format(", {} without the airports asked for", counts[4]);
-  if (interrupted) summary += fmt::format(", {} not done (interrupted)", notDone);
-  lines.push_back(std::move(summary));
   for (size_t i = 0; i < results.size(); ++i) {
     const FileResult& r = results[i];
     if (!done[i] || r.status == FileStatus::kOk || r.status == FileStatus::kNoAirport) continue;
@@ -232,6 +267,13 @@ std::vector<std::string> ReportLines(const std::vector<FileResult>& results,
     if (r.problems > 1) line += fmt::format(" (and {} more)", r.problems - 1);
     lines.push_back(std::move(line));
   }
+  std::string summary = fmt::format(
+      "{} scenery files: {} clean, {} with problems, {} not decompiled, {} not of "
+      "this kind",
+      results.size(), counts[0], counts[1], counts[2], counts[3]);
+  if (counts[4] != 0) summary += fmt::format(", {} without the airports asked for", counts[4]);
+  if (interrupted) summary += fmt::format(", {} not done (interrupted)", notDone);
+  lines.push_back(std::move(summary));
   return lines;
 }
 
@@ -277,6 +319,8 @@ std::vector<std::string> AirportReportLines(const std::vector<std::string>& iden
 }
 
 int RunLibrary(const LibraryOptions& options, CConsole& console) {
+  const bool configForm = !options.config.empty();
+  // The forms whose files are found by the run and whose tables are written.
   const bool folderForm = options.files.empty();
   const bool toFiles = !options.list;
   // With --list standard output carries the table, so the report goes to
@@ -284,7 +328,37 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   const bool reportToErr = options.list;
 
   std::vector<LibraryEntry> entries;
-  if (folderForm) {
+  // The list of areas' own lines, before the files'.
+  std::vector<std::string> configProblems, configNotes;
+  std::string top;  // the tables' folder
+  std::vector<AreaFile> areaFiles;
+  if (configForm) {
+    AreaListing listing = ListAreaFiles(options.config);
+    if (!listing.error.empty()) {
+      console.Err(ShownName(listing.error));
+      return 1;
+    }
+    configProblems = std::move(listing.problems);
+    configNotes = std::move(listing.notes);
+    top = options.outFolder.empty() ? listing.root : options.outFolder;
+    if (listing.files.empty()) {
+      for (const std::string& line : configNotes) Print(console, true, line);
+      for (const std::string& line : configProblems) Print(console, true, line);
+      console.Err(ShownName(fmt::format("Error: no scenery file found in {}", options.config)));
+      return 1;
+    }
+    for (AreaFile& f : listing.files) {
+      LibraryEntry e;
+      e.job.inputName = f.input;
+      e.job.outputName = options.outFolder.empty()
+                             ? DeriveOutputName(f.input)
+                             : JoinPath(options.outFolder, DeriveOutputName(f.relative));
+      e.relative = f.relative;
+      e.size = f.size;
+      entries.push_back(std::move(e));
+    }
+    areaFiles = std::move(listing.files);
+  } else if (folderForm) {
     SceneryListing listing = FindSceneryFiles(options.folder);
     if (!listing.error.empty()) {
       console.Err(ShownName(listing.error));
@@ -319,7 +393,7 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   // The tables go beside the documents' tree; the airports' rows wait
   // there until they are written (with --list, in the system's folder for
   // temporaries).
-  const std::string& top = options.outFolder.empty() ? options.folder : options.outFolder;
+  if (!configForm) top = options.outFolder.empty() ? options.folder : options.outFolder;
   CRowSpool spool(toFiles ? top : std::string());
   // The tables and the page may write at most what the budget of all the
   // inputs together allows.
@@ -341,8 +415,14 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     FileResult& r = slots[i].result;
     r.file = e.relative;
     r.document = DeriveOutputName(e.relative);
+    if (configForm) {
+      r.area = areaFiles[i].area;
+      r.areaTitle = areaFiles[i].areaTitle;
+      r.layer = areaFiles[i].layer;
+    }
   }
-  if (toFiles && folderForm && !options.outFolder.empty()) MakeOutputFolders(entries);
+  std::vector<std::filesystem::path> madeFolders;
+  if (toFiles && folderForm && !options.outFolder.empty()) madeFolders = MakeOutputFolders(entries);
   // The names are settled once the folders are there.
   if (toFiles) RefuseSharedNames(entries);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -400,16 +480,41 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     }
     if (!finished || s.result.exitCode == 1) s.result.document.clear();
     results.push_back(std::move(s.result));
+    // A refused file's area is known before it is run.
+    if (configForm) {
+      const AreaFile& f = areaFiles[results.size() - 1];
+      results.back().area = f.area;
+      results.back().areaTitle = f.areaTitle;
+      results.back().layer = f.layer;
+    }
   }
 
   // The tables, from the finished files in path order, row by row; none
   // after an interruption, which would leave them incomplete.
   std::vector<std::string> tableErrors;
-  bool listFailed = false, tablesOutOfMemory = false;
+  bool listFailed = false, tablesOutOfMemory = false, tablesWritten = false;
+  // Which definitions are in effect, for the runs that followed the
+  // documents.
+  const bool census = folderForm || options.list;
+  AirportEffects effects;
+  // The conflicts read the airports back from the spool.
+  auto rowsOf = [&](const FileResult& r, const std::function<bool(const AirportRow&)>& row) {
+    std::string error;
+    return spool.ForEach(r, row, error);
+  };
+  if (signal == 0 && !options.find.empty()) {
+    effects = WorkOutEffects(results, rowsOf);
+    bool all = true;
+    for (const std::string& line : FindLines(options.find, effects, results, all)) {
+      Print(console, false, line);
+    }
+    return all ? 0 : 1;
+  }
   if (signal == 0) {
     try {
+      if (census) effects = WorkOutEffects(results, rowsOf);
       if (options.list) {
-        std::string error = ListAirports(results, spool, tableBudget, console);
+        std::string error = ListAirports(results, effects, spool, tableBudget, console);
         if (!error.empty()) {
           listFailed = true;
           tableErrors.push_back(std::move(error));
@@ -417,41 +522,82 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
       } else if (folderForm) {
         auto index = [&](CTableFile& file) {
           for (const FileResult& r : results) {
-            if (!file.Write(IndexRow(r))) return;
+            if (!file.Write(IndexRow(r, configForm))) return;
           }
         };
         const std::string airportsPath = JoinPath(top, kAirportsFileName);
         std::string spoolError;
         auto airports = [&](CTableFile& file) {
+          size_t flat = 0;
           for (const FileResult& r : results) {
-            auto row = [&](const AirportRow& a) { return file.Write(AirportTableRow(a, r.file)); };
+            auto row = [&](const AirportRow& a) {
+              const std::string_view effect = EffectName(effects.effects[flat++]);
+              return file.Write(AirportTableRow(a, r, configForm, effect));
+            };
             if (!spool.ForEach(r, row, spoolError)) return;
+          }
+        };
+        auto conflicts = [&](CTableFile& file) {
+          for (const AirportConflict& c : effects.conflicts) {
+            if (!file.Write(ConflictRow(c, effects, results))) return;
           }
         };
         // The tables and the page are one set: all of them are put in place
         // together, or none.
         COutputFiles tables(options.force);
-        std::string error = WriteTableFile(JoinPath(top, kIndexFileName), IndexHeader(), index,
-                                           tables, &tableBudget);
+        std::string error =
+            WriteTableFile(JoinPath(top, kIndexFileName), Bom(IndexHeader(configForm)), index,
+                           tables, &tableBudget);
         if (!error.empty()) tableErrors.push_back(std::move(error));
-        error = WriteTableFile(airportsPath, AirportHeader(), airports, tables, &tableBudget);
+        error = WriteTableFile(airportsPath, Bom(AirportHeader(configForm)), airports, tables,
+                               &tableBudget);
         if (error.empty() && !spoolError.empty()) {
           error =
               fmt::format("Error: unable to write output file {}: {}", airportsPath, spoolError);
         }
         if (!error.empty()) tableErrors.push_back(std::move(error));
+        error = WriteTableFile(JoinPath(top, kConflictsFileName), Bom(ConflictHeader()), conflicts,
+                               tables, &tableBudget);
+        if (!error.empty()) tableErrors.push_back(std::move(error));
+        auto log = [&](CTableFile& file) {
+          for (const std::string& line : configNotes) {
+            if (!file.Write(LogLine(line))) return;
+          }
+          for (const std::string& line : configProblems) {
+            if (!file.Write(LogLine(line))) return;
+          }
+          for (size_t i = 0; i < results.size(); ++i) {
+            const FileResult& r = results[i];
+            if (!done[i] || r.problems == 0) continue;
+            if (!file.Write(LogLine(fmt::format("{}: exit code {}", r.file, r.exitCode)))) return;
+            if (r.lines.empty()) {
+              // A file refused before its run, or one that ran out of
+              // memory: the one line it has.
+              if (!file.Write(LogLine("  " + r.firstProblem))) return;
+            }
+            for (const std::string& line : r.lines) {
+              if (!file.Write(LogLine("  " + line))) return;
+            }
+          }
+        };
+        error = WriteTableFile(JoinPath(top, kLogFileName), kLogHeader, log, tables, &tableBudget);
+        if (!error.empty()) tableErrors.push_back(std::move(error));
         // With pictures, the page that shows them beside the airports' table.
         if (options.svg) {
-          error = WriteAirportsPage(JoinPath(top, kLibraryPageFileName),
-                                    fmt::format("Airports of {}", options.folder), top, results,
-                                    spool, tables, tableBudget, signals.Stop());
+          error = WriteAirportsPage(
+              JoinPath(top, kLibraryPageFileName),
+              fmt::format("Airports of {}", configForm ? options.config : options.folder), top,
+              results, spool, tables, tableBudget, signals.Stop());
           if (!error.empty()) tableErrors.push_back(std::move(error));
         }
         // A signal that came while they were written leaves what was there,
         // and so do tables that would pass the budget.
-        if (tableErrors.empty() && !tableBudget.Spent() && signals.Signal() == 0 &&
-            !tables.Commit(error)) {
-          tableErrors.push_back(std::move(error));
+        if (tableErrors.empty() && !tableBudget.Spent() && signals.Signal() == 0) {
+          if (tables.Commit(error)) {
+            tablesWritten = true;
+          } else {
+            tableErrors.push_back(std::move(error));
+          }
         }
       }
     } catch (const std::bad_alloc&) {
@@ -460,8 +606,14 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     }
   }
 
+  for (const std::string& line : configNotes) Print(console, reportToErr, line);
+  for (const std::string& line : configProblems) Print(console, reportToErr, line);
   for (const std::string& line : ReportLines(results, done, signal != 0)) {
     Print(console, reportToErr, line);
+  }
+  RemoveEmptyFolders(std::move(madeFolders));
+  if (census && signal == 0 && !tablesOutOfMemory) {
+    Print(console, reportToErr, ConflictLine(effects));
   }
   bool airportMissing = false;
   if (signal == 0 && !options.airports.empty()) {
@@ -475,12 +627,21 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   // one whose output would pass it does.
   const bool overBudget = tableBudget.Spent();
   if (overBudget) Print(console, reportToErr, kOutputBudgetMessage);
+  if (tablesWritten) {
+    std::string line = fmt::format("Tables written in {}: {}, {}, {}, {}", top, kIndexFileName,
+                                   kAirportsFileName, kConflictsFileName, kLogFileName);
+    if (options.svg) line += fmt::format(", {}", kLibraryPageFileName);
+    Print(console, reportToErr, line);
+  }
   if (tablesOutOfMemory) console.ErrWithoutMemory(kNoMemoryForOutput);
 
   // A signal that came while the tables were written ends the run as well.
   if (signals.Signal() != 0) return 128 + signals.Signal();
   if (!anyDocument || listFailed || overBudget) return 1;
-  return allClean && !airportMissing && tableErrors.empty() && !tablesOutOfMemory ? 0 : 2;
+  return allClean && !airportMissing && configProblems.empty() && tableErrors.empty() &&
+                 !tablesOutOfMemory
+             ? 0
+             : 2;
 }
 
 }  // namespace morvane

@@ -18,6 +18,10 @@ struct LibraryOptions {
   std::string outFolder;
   // The other form: these files, as typed, each decompiled beside itself.
   std::vector<std::string> files;
+  // The simulator's list of areas (scenery.cfg): the files of its active
+  // areas, each document at the file's path below the list's folder under
+  // `outFolder` (beside its input when empty).
+  std::string config;
 
   unsigned jobs = 0;  // files decompiled at once; 0: the machine's threads
   bool force = false;
@@ -27,10 +31,14 @@ struct LibraryOptions {
   bool progress = false;              // rewrite a progress line on standard error
   unsigned onlyKinds = 0;             // --only
   std::vector<std::string> airports;  // --airport, as typed
+  // Write no file (with `list` set); print the definitions of these
+  // airports in place of the table and the report.
+  std::vector<std::string> find;
 };
 
 inline constexpr const char* kIndexFileName = "morvane-index.csv";
 inline constexpr const char* kAirportsFileName = "morvane-airports.csv";
+inline constexpr const char* kLogFileName = "morvane-log.txt";
 
 // The report's lines: the counts, then one line per file that was not
 // clean, in path order. `done[i]` tells whether file i was finished.

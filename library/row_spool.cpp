@@ -34,8 +34,14 @@ namespace {
 // A row's texts in the order they are kept.
 template <typename Row>
 auto Texts(Row& r) {
-  return std::array{&r.ident, &r.region, &r.country, &r.state, &r.city,
-                    &r.name,  &r.lat,    &r.lon,     &r.alt,   &r.picture};
+  return std::array{&r.ident, &r.region, &r.country, &r.state,   &r.city,      &r.name,
+                    &r.lat,   &r.lon,    &r.alt,     &r.picture, &r.deletesAll};
+}
+
+// A row's counts in the order they are kept.
+template <typename Row>
+auto Counts(Row& r) {
+  return std::array{&r.runways, &r.deletedRunways, &r.deletedStarts, &r.deletedFrequencies};
 }
 
 void AppendU64(std::string& to, uint64_t value) {
@@ -46,10 +52,10 @@ uint64_t U64(const ByteView& bytes, size_t at) {
   return static_cast<uint64_t>(bytes.U32(at)) | (static_cast<uint64_t>(bytes.U32(at + 4)) << 32);
 }
 
-// Each row as its runway count and its texts, each text its length and
-// its bytes.
+// Each row as its counts and its texts, each text its length and its
+// bytes.
 void AppendRow(std::string& to, const AirportRow& row) {
-  AppendU64(to, row.runways);
+  for (const uint64_t* count : Counts(row)) AppendU64(to, *count);
   for (const std::string* text : Texts(row)) {
     AppendU64(to, text->size());
     to += *text;
@@ -59,8 +65,10 @@ void AppendRow(std::string& to, const AirportRow& row) {
 // Reads the row at `at`, moving `at` past it; false when the bytes end
 // inside it.
 bool ReadRow(const ByteView& bytes, size_t& at, AirportRow& row) {
-  row.runways = U64(bytes, at);
-  at += 8;
+  for (uint64_t* count : Counts(row)) {
+    *count = U64(bytes, at);
+    at += 8;
+  }
   for (std::string* text : Texts(row)) {
     const uint64_t size = U64(bytes, at);
     at += 8;

@@ -15,9 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Path order: component by component, each compared byte by byte.
-bool PathBefore(const SceneryFile& a, const SceneryFile& b) {
-  std::string_view x = a.relative, y = b.relative;
+bool FileBefore(const SceneryFile& a, const SceneryFile& b) {
+  return PathBefore(a.relative, b.relative);
+}
+
+}  // namespace
+
+bool PathBefore(std::string_view x, std::string_view y) {
   while (true) {
     size_t xs = x.find(kHostSeparator), ys = y.find(kHostSeparator);
     std::string_view xc = x.substr(0, xs), yc = y.substr(0, ys);
@@ -29,6 +33,8 @@ bool PathBefore(const SceneryFile& a, const SceneryFile& b) {
     y.remove_prefix(ys + 1);
   }
 }
+
+namespace {
 
 // Whether an entry whose file the system cannot look at is listed: a
 // name that leads nowhere is not a file, any other failure is reported.
@@ -104,7 +110,7 @@ void Walk(const fs::path& dir, const std::string& prefix, const std::string& sho
 SceneryListing FindSceneryFiles(const std::string& folder) {
   SceneryListing listing;
   Walk(PathOf(folder), "", folder, listing, true);
-  std::sort(listing.files.begin(), listing.files.end(), PathBefore);
+  std::sort(listing.files.begin(), listing.files.end(), FileBefore);
   return listing;
 }
 

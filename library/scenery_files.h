@@ -37,6 +37,10 @@ struct SceneryListing {
 // and after "a/b/c.bgl" (with the system's separator).
 SceneryListing FindSceneryFiles(const std::string& folder);
 
+// Path order: component by component (split at the system's separator),
+// each compared byte by byte.
+bool PathBefore(std::string_view a, std::string_view b);
+
 // `folder` and `relative` joined by one separator of the system (none
 // added when the folder already ends in one, on Windows in '/' or '\' or a
 // drive prefix: "C:/scn/" and "D:" take "a\b.bgl" as "C:/scn/a\b.bgl" and

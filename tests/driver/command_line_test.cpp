@@ -127,6 +127,14 @@ TEST(CommandLine, ParsesOptionsBeforeBetweenAndAfterTheNames) {
        with([](CommandLine& l) { l.error = "Error: invalid number of jobs -2"; })},
       {{"-j", "99999999999", "dir"},
        with([](CommandLine& l) { l.error = "Error: invalid number of jobs 99999999999"; })},
+      // Airports to find: repeated, as a list, in any case.
+      {{"--find", "ksea,,KBFI,", "dir", "--find=EGLL"}, with([](CommandLine& l) {
+         l.find = {"KSEA", "KBFI", "EGLL"}, l.names = {"dir"};
+       })},
+      {{"dir", "--find"},
+       with([](CommandLine& l) { l.error = "Error: option --find needs an airport identifier"; })},
+      {{"--find=,", "dir"},
+       with([](CommandLine& l) { l.error = "Error: option --find needs an airport identifier"; })},
       {{"a", "b", "c"}, with([](CommandLine& l) { l.error = "Error: too many names"; })},
       {{"a", "-q", "b", "c"}, with([](CommandLine& l) { l.error = "Error: too many names"; })},
   };
@@ -144,6 +152,7 @@ TEST(CommandLine, ParsesOptionsBeforeBetweenAndAfterTheNames) {
     EXPECT_EQ(got.svg, c.want.svg) << shown;
     EXPECT_EQ(got.jobs, c.want.jobs) << shown;
     EXPECT_EQ(got.names, c.want.names) << shown;
+    EXPECT_EQ(got.find, c.want.find) << shown;
   }
 }
 
@@ -267,6 +276,7 @@ TEST(Program, HelpListsEveryOptionAndExitCode) {
         "  -j N, --jobs N   library mode: decompile N files at once (default: one per\n",
         "  --list           write no file; the airport table of the folder or of the\n",
         "                   files, also of one file, goes to standard output\n",
+        "  --find IDENT     library mode: print every definition of the airport IDENT\n",
         "  --svg            also draw each airport as an SVG picture beside the document\n",
         "  --airport IDENT  of the airports write only that one, with everything it\n",
         "  --only KINDS     write only these kinds of elements, a list of airports,\n",
@@ -504,9 +514,9 @@ TEST(Program, CommandLinesAsUsersTypeThem) {
        nullptr,
        {"-q", "c3.bgl", "missing.bgl"},
        2,
-       "2 scenery files: 1 clean, 0 with problems, 1 not decompiled, 0 not of this kind\n"
        "failed missing.bgl: Error: unable to open input file missing.bgl: No such file or "
-       "directory\n",
+       "directory\n"
+       "2 scenery files: 1 clean, 0 with problems, 1 not decompiled, 0 not of this kind\n",
        "",
        {"c3.bgl", "c3.xml"},
        {"c3.xml"}},

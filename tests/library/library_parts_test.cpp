@@ -190,6 +190,47 @@ TEST(DocumentCensus, CountsElementsAtAnyDepthAndReadsAirports) {
   }
 }
 
+// What an airport's DeleteAirport children delete: the single deletions
+// counted by kind, the kinds deleted whole named; deletions of another
+// element than the airport's own children are not the airport's.
+TEST(DocumentCensus, ReadsTheDeletionsOfEachAirport) {
+  const std::string document =
+      "<FSData>\r\n"
+      "<Airport ident=\"KAB1\" lat=\"N1 0.0\" lon=\"E1 0.0\" alt=\"0.00M\">\r\n"
+      "  <DeleteAirport\r\n    deleteAllRunways=\"TRUE\"\r\n    deleteAllTaxiways=\"TRUE\"\r\n"
+      "    >\r\n"
+      "    <DeleteRunway number=\"36\" designator=\"NONE\" surface=\"ASPHALT\"/>\r\n"
+      "    <DeleteStart type=\"RUNWAY\" number=\"36\" designator=\"NONE\"/>\r\n"
+      "    <DeleteStart type=\"RUNWAY\" number=\"18\" designator=\"NONE\"/>\r\n"
+      "  </DeleteAirport>\r\n"
+      "  <DeleteAirport>\r\n"
+      "    <DeleteFrequency type=\"TOWER\" frequency=\"118.100\"/>\r\n"
+      "  </DeleteAirport>\r\n"
+      "  <DeleteAirport deleteAllStarts=\"TRUE\"/>\r\n"
+      "  <Runway number=\"18\"><DeleteStart/></Runway>\r\n"
+      "</Airport>\r\n"
+      "<Airport ident=\"KAB2\" lat=\"N1 0.0\" lon=\"E1 0.0\" alt=\"0.00M\"/>\r\n"
+      "</FSData>\r\n";
+  for (size_t piece : {document.size(), size_t{1}, size_t{5}}) {
+    FileResult result;
+    CDocumentCensus census(result);
+    for (size_t at = 0; at < document.size(); at += piece) {
+      census.Feed(std::string_view(document).substr(at, piece));
+    }
+    EXPECT_TRUE(census.Finish());
+    ASSERT_EQ(result.airports.size(), 2u) << piece;
+    const AirportRow& a = result.airports[0];
+    EXPECT_EQ(a.deletedRunways, 1u) << piece;
+    EXPECT_EQ(a.deletedStarts, 2u) << piece;
+    EXPECT_EQ(a.deletedFrequencies, 1u) << piece;
+    EXPECT_EQ(a.deletesAll, "Runways Taxiways Starts") << piece;
+    EXPECT_EQ(a.runways, 1u) << piece;
+    const AirportRow& b = result.airports[1];
+    EXPECT_EQ(b.deletedRunways + b.deletedStarts + b.deletedFrequencies, 0u) << piece;
+    EXPECT_EQ(b.deletesAll, "") << piece;
+  }
+}
+
 // Markup that is no element, and elements in their rarer forms, fed in
 // pieces of every size.
 TEST(DocumentCensus, SeesOnlyTheElementsOfTheMarkup) {
@@ -355,15 +396,24 @@ std::vector<std::string> Fields(const AirportRow& r) {
 // No file of the spool is left in its folder.
 TEST(RowSpool, GivesBackEachFilesRowsInOrder) {
   const std::string dir = kit::ScratchDir("row-spool");
-  const AirportRow a{"KAB1",          "K7",
-                     "Chile",         std::string("a\0b", 3),
-                     "Santiago",      "O'Hare \"North\",\r\n",
-                     "-33.500000",    "-70.250000",
-                     "1.50",          uint64_t{1} << 40,
-                     "field_KAB1.svg"};
-  AirportRow big{"KBIG", "", "", "", "", std::string(CRowSpool::kHeldBytes + 5, 'n'),
-                 "",     "", "", 0,  ""};
-  AirportRow c{"KC", "R", "", "", "", "", "1.000000", "2.000000", "", 2, ""};
+  const AirportRow a{"KAB1",
+                     "K7",
+                     "Chile",
+                     std::string("a\0b", 3),
+                     "Santiago",
+                     "O'Hare \"North\",\r\n",
+                     "-33.500000",
+                     "-70.250000",
+                     "1.50",
+                     uint64_t{1} << 40,
+                     "field_KAB1.svg",
+                     0,
+                     0,
+                     0,
+                     ""};
+  AirportRow big{"KBIG", "", "", "", "", std::string(CRowSpool::kHeldBytes + 5, 'n'), "", "", "", 0,
+                 "",     0,  0,  0,  ""};
+  AirportRow c{"KC", "R", "", "", "", "", "1.000000", "2.000000", "", 2, "", 0, 0, 0, ""};
   for (bool made : {true, false}) {
     SCOPED_TRACE(made);
     {
@@ -409,7 +459,15 @@ TEST(IndexTables, HeaderAndRows) {
   EXPECT_EQ(IndexHeader(),
             "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
             "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem\r\n");
-  EXPECT_EQ(AirportHeader(), "ident,region,country,state,city,name,lat,lon,alt,runways,file\r\n");
+  EXPECT_EQ(AirportHeader(),
+            "ident,region,country,state,city,name,lat,lon,alt,runways,file,in_effect\r\n");
+  EXPECT_EQ(IndexHeader(true),
+            "file,status,exit,document,Airport,Vor,Ndb,Marker,Waypoint,Boundary,Geopol,"
+            "ExclusionRectangle,SceneryObject,ModelData,problems,first_problem,area,area_title,"
+            "layer\r\n");
+  EXPECT_EQ(AirportHeader(true),
+            "ident,region,country,state,city,name,lat,lon,alt,runways,file,in_effect,area,"
+            "area_title,layer\r\n");
   FileResult r;
   r.file = "a,b/c.bgl";
   r.document = "a,b/c.xml";
@@ -421,11 +479,33 @@ TEST(IndexTables, HeaderAndRows) {
   EXPECT_EQ(IndexRow(r),
             "\"a,b/c.bgl\",partial,2,\"a,b/c.xml\",1,2,3,4,5,6,7,8,9,10,3,"
             "\"Error: \"\"x\"\" at 0x10\"\r\n");
-  AirportRow a{"KAB1",       "K7",         "Chile", "", "Santiago", "O'Hare \"North\"",
-               "-33.500000", "-70.250000", "1.50",  3,  {}};
+  AirportRow a{"KAB1",
+               "K7",
+               "Chile",
+               "",
+               "Santiago",
+               "O'Hare \"North\"",
+               "-33.500000",
+               "-70.250000",
+               "1.50",
+               3,
+               {},
+               0,
+               0,
+               0,
+               {}};
   EXPECT_EQ(AirportTableRow(a, "x.bgl"),
             "KAB1,K7,Chile,,Santiago,\"O'Hare \"\"North\"\"\",-33.500000,-70.250000,1.50,3,"
             "x.bgl\r\n");
+  r.area = "012";
+  r.areaTitle = "=Addon, \"One\"";
+  r.layer = -3;
+  EXPECT_EQ(AirportTableRow(a, r, true, "undefined"),
+            "KAB1,K7,Chile,,Santiago,\"O'Hare \"\"North\"\"\",-33.500000,-70.250000,1.50,3,"
+            "\"a,b/c.bgl\",undefined,012,\"'=Addon, \"\"One\"\"\",-3\r\n");
+  EXPECT_EQ(IndexRow(r, true),
+            "\"a,b/c.bgl\",partial,2,\"a,b/c.xml\",1,2,3,4,5,6,7,8,9,10,3,"
+            "\"Error: \"\"x\"\" at 0x10\",012,\"'=Addon, \"\"One\"\"\",-3\r\n");
 }
 
 TEST(SceneryFiles, ExtensionInAnyCase) {
@@ -485,7 +565,7 @@ TEST(SceneryFiles, WalksTheTreeInPathOrderWithoutFollowingFolderLinks) {
 
 #endif
 
-TEST(Report, CountsThenEachFileThatWasNotClean) {
+TEST(Report, EachFileThatWasNotCleanThenTheCounts) {
   std::vector<FileResult> results(5);
   const char* names[] = {"a.bgl", "b/c.bgl", "d.bgl", "e.bgl", "f.bgl"};
   FileStatus statuses[] = {FileStatus::kOk, FileStatus::kPartial, FileStatus::kFailed,
@@ -506,21 +586,21 @@ TEST(Report, CountsThenEachFileThatWasNotClean) {
 
   std::vector<std::string> all = ReportLines(results, {true, true, true, true, true}, false);
   std::vector<std::string> expected = {
-      "5 scenery files: 1 clean, 2 with problems, 1 not decompiled, 1 not of this kind",
       "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
       "failed d.bgl: Error: unable to open output file d.xml: not a regular file",
       "other-kind e.bgl: Error: BGL is not of a type that can be disassembled by this program: "
       "e.bgl: empty file",
       "partial f.bgl: Warning: x",
+      "5 scenery files: 1 clean, 2 with problems, 1 not decompiled, 1 not of this kind",
   };
   EXPECT_EQ(all, expected);
 
   std::vector<std::string> interrupted =
       ReportLines(results, {true, true, false, false, false}, true);
   std::vector<std::string> expectedInterrupted = {
+      "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
       "5 scenery files: 1 clean, 1 with problems, 0 not decompiled, 0 not of this kind, 3 not "
       "done (interrupted)",
-      "partial b/c.bgl: Error: unexpected ID for airport record (and 2 more)",
   };
   EXPECT_EQ(interrupted, expectedInterrupted);
 }
