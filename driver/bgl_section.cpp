@@ -4,10 +4,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -160,10 +165,93 @@ struct Piece {
   CConsole console;
   CRunContext::SkippedRecords skipped;
   std::vector<CObjectListEntry> signGroups;
-  std::unique_ptr<CPieceTakes> takes;
+  CTakeRecord plan;     // the answers of its takes, when the section plans them
   bool direct = false;  // written in its place, not ahead
   bool writeFailed = false;
   std::exception_ptr error;
+};
+
+// The plan pass of a section whose writers take from the run's lists: the
+// subsections in file order, piece by piece, with the document closed, each
+// handler taking from copies of the lists and recording the answers into
+// its piece's plan. It runs on a thread of its own, beside the formatting,
+// which waits for each piece's plan before it starts that piece.
+class CTakePlanner {
+ public:
+  CTakePlanner(const CBglSection& section, CRunContext& run, std::vector<Piece>& pieces,
+               const std::vector<SubsectionItem>& items)
+      : section_(section),
+        pieces_(pieces),
+        items_(items),
+        lists_(run.fileData, closed_, lines_, run.outputName) {
+    // The groups go into their grid before they are copied, so that the
+    // copy's slots are the run's.
+    run.objectList.Prepare();
+    lists_.nameList = run.nameList;
+    lists_.ilsList = run.ilsList;
+    lists_.airportSummaryList = run.airportSummaryList;
+    lists_.airportNdbList = run.airportNdbList;
+    lists_.airportWaypointList = run.airportWaypointList;
+    lists_.objectList = run.objectList;
+    // Without a thread of its own the plan is made here, whole.
+    try {
+      thread_ = std::thread([this] { PlanAll(); });
+    } catch (const std::system_error&) {
+      PlanAll();
+    }
+  }
+  ~CTakePlanner() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  CTakePlanner(const CTakePlanner&) = delete;
+  CTakePlanner& operator=(const CTakePlanner&) = delete;
+
+  // Waits until the plan of piece `p` is made; rethrows what made the
+  // plan pass fail.
+  void WaitFor(size_t p) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    planned_.wait(lock, [&] { return done_ > p; });
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  void PlanAll() {
+    try {
+      for (size_t p = 0; p < pieces_.size() && !stop_; ++p) {
+        Piece& piece = pieces_[p];
+        CPlannedTakes takes = CPlannedTakes::Recording(lists_, piece.plan);
+        lists_.plannedTakes = &takes;
+        for (size_t i = piece.first; i < piece.end; ++i) {
+          const SubsectionItem& item = items_[i];
+          section_.NewLike(lists_)->ProcessSubsection(item.id, item.count, item.data);
+          lines_.TakeRecording();
+        }
+        lists_.plannedTakes = nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = p + 1;
+        planned_.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      error_ = std::current_exception();
+      done_ = pieces_.size();
+      planned_.notify_all();
+    }
+  }
+
+  const CBglSection& section_;
+  std::vector<Piece>& pieces_;
+  const std::vector<SubsectionItem>& items_;
+  CXmlOutput closed_;  // never opened: the plan writes no text
+  CConsole lines_ = CConsole::Recording();
+  CRunContext lists_;
+  std::mutex mutex_;
+  std::condition_variable planned_;
+  size_t done_ = 0;  // the pieces whose plan is made
+  std::exception_ptr error_;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
 };
 
 }  // namespace
@@ -176,7 +264,8 @@ void SetPieceMemoryHook(std::function<bool(size_t share)> hook) {
 // for their places), then formatted piece by piece on the run's threads,
 // each piece by a handler of its own, and handed on in the order of the
 // table: the document, the console lines and the lists are those of the
-// walk in order.
+// walk in order. A section whose writers take from the lists has its takes
+// planned in file order first, and each piece formatted from its plan.
 void CBglSection::ProcessInPieces() {
   std::vector<SubsectionItem> items;
   CConsole walkLines = CConsole::Recording();
@@ -196,26 +285,34 @@ void CBglSection::ProcessInPieces() {
     piece.end = i;
     piece.direct = bytes > m_run.directBytes;
   }
+  std::unique_ptr<CTakePlanner> planner;
+  if (m_takesFromLists) planner = std::make_unique<CTakePlanner>(*this, m_run, pieces, items);
+  auto waitForPlan = [&](size_t p) {
+    if (planner) planner->WaitFor(p);
+  };
 
   // The pieces' document strings are used again once handed on, so that
   // their memory is provided once.
   std::mutex spareMutex;
   std::vector<std::string> spare;
   // Writes the subsections of a piece into `out`, each with a handler of
-  // its own, against the lists as the section found them (`committed`
-  // null) or against the takes of the pieces before it.
-  auto writeInto = [&](Piece& piece, CXmlOutput& out, const CPieceTakes::Committed* committed) {
+  // its own, its takes answered from its plan.
+  auto writeInto = [&](Piece& piece, CXmlOutput& out) {
     piece.console = CConsole::Recording();
     CRunContext run(m_run.fileData, out, piece.console, m_run.outputName);
     run.budget = m_run.budget;
-    piece.takes = std::make_unique<CPieceTakes>(m_run, committed);
-    run.pieceTakes = piece.takes.get();
+    std::optional<CPlannedTakes> takes;
+    if (planner) {
+      takes.emplace(CPlannedTakes::Answering(m_run, piece.plan));
+      run.plannedTakes = &*takes;
+    }
     for (size_t i = piece.first; i < piece.end; ++i) {
       const SubsectionItem& item = items[i];
       piece.console.AddRecording(item.linesBefore);
       std::unique_ptr<CBglSection> handler = NewLike(run);
       handler->ProcessSubsection(item.id, item.count, item.data);
     }
+    if (takes) takes->CheckUsedUp();
     piece.skipped = run.skipped;
     piece.signGroups = run.objectList.Left();
     piece.writeFailed = run.writeFailed;
@@ -233,9 +330,11 @@ void CBglSection::ProcessInPieces() {
   // pieces held ahead stop once the output would be too large; the charge
   // is given back when the text is written into the document, which
   // charges it again, or when the piece is dropped.
-  auto write = [&](Piece& piece) {
+  auto write = [&](size_t p) {
+    Piece& piece = pieces[p];
     if (piece.direct || m_run.OutputSpent()) return;
     try {
+      waitForPlan(p);
       std::string reuse;
       {
         std::lock_guard<std::mutex> lock(spareMutex);
@@ -250,7 +349,7 @@ void CBglSection::ProcessInPieces() {
       CXmlOutput out;
       out.OpenInMemory(std::move(reuse), share);
       out.SetBudget(m_run.budget);
-      writeInto(piece, out, nullptr);
+      writeInto(piece, out);
       piece.document = out.TakeDocument();
       piece.charged = out.Charged();
       if (out.Outgrown() || piece.document.size() + piece.console.RecordedBytes() > share) {
@@ -259,7 +358,6 @@ void CBglSection::ProcessInPieces() {
         piece.direct = true;
         piece.document.clear();
         piece.console = CConsole();
-        piece.takes.reset();
         piece.skipped = {};
         piece.signGroups = {};
         piece.writeFailed = false;
@@ -268,11 +366,10 @@ void CBglSection::ProcessInPieces() {
       piece.error = std::current_exception();
     }
   };
-  // The pieces look at the sign groups in the order of their grid.
-  m_run.objectList.Prepare();
-  CPieceTakes::Committed committed;
   auto finish = [&](size_t p) {
     Piece& piece = pieces[p];
+    // The plan pass is done with the piece before it is handed on.
+    waitForPlan(p);
     // A spent budget ends the run: the pieces left are not written.
     if (m_run.OutputSpent()) {
       piece = Piece{};
@@ -281,17 +378,15 @@ void CBglSection::ProcessInPieces() {
     if (piece.error) std::rethrow_exception(piece.error);
     if (m_run.budget) m_run.budget->Refund(piece.charged);
     piece.charged = 0;
-    // A piece whose takes differ from those of the pieces before it is
-    // written again, now in its place.
-    if (!piece.direct && !piece.takes->AgreesWith(committed)) piece.direct = true;
     if (piece.direct) {
-      // Written straight into the document, against the takes before it,
-      // so that its text is never held whole.
-      writeInto(piece, xmlOut, &committed);
+      // Written straight into the document, so that its text is never
+      // held whole.
+      writeInto(piece, xmlOut);
     } else {
       xmlOut.WriteText(piece.document);
     }
-    piece.takes->CommitTo(committed);
+    // What the piece took leaves the run's lists.
+    piece.plan.ApplyTo(m_run);
     piece.console.PlayInto(console);
     m_run.skipped.ils += piece.skipped.ils;
     m_run.skipped.ndbs += piece.skipped.ndbs;
@@ -304,9 +399,7 @@ void CBglSection::ProcessInPieces() {
     }
     piece = Piece{};
   };
-  RunInOrder(
-      pool, pieces.size(), ahead, [&](size_t p) { write(pieces[p]); }, finish);
-  CPieceTakes::Apply(committed, m_run);
+  RunInOrder(pool, pieces.size(), ahead, write, finish);
   walkLines.PlayInto(console);
 }
 

@@ -80,6 +80,9 @@ class CBglSection {
   // another (no state passes from one to the next): its output pass is
   // written in pieces when the run has threads.
   bool m_inPieces = false;
+  // True for a section whose writers take from the run's lists: written in
+  // pieces, it plans its takes first (driver/list_takes.h).
+  bool m_takesFromLists = false;
 
   bool m_bIndexPass = false;
   uint32_t m_nSubsectionOffset;
