@@ -40,6 +40,8 @@ CBglSection::~CBglSection() = default;
 
 void CBglSection::ProcessSubsection(uint32_t, uint32_t, ByteView) {}
 
+std::vector<ByteView> CBglSection::CutAtRecords(ByteView, size_t) const { return {}; }
+
 namespace {
 
 // The data a table entry points at. Data that runs past the end of the file
@@ -154,6 +156,8 @@ struct SubsectionItem {
   uint32_t id;
   uint32_t count;
   ByteView data;
+  // A part of a subsection cut at its records, after its first part.
+  bool continues = false;
 };
 
 // Consecutive subsections written by one thread into memory of its own.
@@ -165,7 +169,10 @@ struct Piece {
   CConsole console;
   CRunContext::SkippedRecords skipped;
   std::vector<CObjectListEntry> signGroups;
-  CTakeRecord plan;     // the answers of its takes, when the section plans them
+  CTakeRecord plan;  // the answers of its takes, when the section plans them
+  // By subsection, from `first`: a part that the plan found the walk of
+  // its subsection did not reach, to be passed over.
+  std::vector<char> passOver;
   bool direct = false;  // written in its place, not ahead
   bool writeFailed = false;
   std::exception_ptr error;
@@ -222,9 +229,16 @@ class CTakePlanner {
         Piece& piece = pieces_[p];
         CPlannedTakes takes = CPlannedTakes::Recording(lists_, piece.plan);
         lists_.plannedTakes = &takes;
+        piece.passOver.assign(piece.end - piece.first, 0);
         for (size_t i = piece.first; i < piece.end; ++i) {
           const SubsectionItem& item = items_[i];
-          section_.NewLike(lists_)->ProcessSubsection(item.id, item.count, item.data);
+          if (item.continues && stopped_) {
+            piece.passOver[i - piece.first] = 1;
+            continue;
+          }
+          std::unique_ptr<CBglSection> handler = section_.NewLike(lists_);
+          handler->ProcessSubsection(item.id, item.count, item.data);
+          stopped_ = !handler->PartWentThrough();
           lines_.TakeRecording();
         }
         lists_.plannedTakes = nullptr;
@@ -248,7 +262,8 @@ class CTakePlanner {
   CRunContext lists_;
   std::mutex mutex_;
   std::condition_variable planned_;
-  size_t done_ = 0;  // the pieces whose plan is made
+  size_t done_ = 0;       // the pieces whose plan is made
+  bool stopped_ = false;  // the walk of the last subsection ended early
   std::exception_ptr error_;
   std::atomic<bool> stop_ = false;
   std::thread thread_;
@@ -270,15 +285,33 @@ void CBglSection::ProcessInPieces() {
   std::vector<SubsectionItem> items;
   CConsole walkLines = CConsole::Recording();
   WalkSubsections(walkLines, [&](uint32_t id, uint32_t count, ByteView data) {
-    items.push_back(SubsectionItem{walkLines.TakeRecording(), id, count, data});
+    std::string linesBefore = walkLines.TakeRecording();
+    // A large subsection of a planned section is cut at its records: the
+    // plan makes each record independent of those before it.
+    std::vector<ByteView> parts;
+    if (m_takesFromLists && data.size() > m_run.pieceBytes) {
+      parts = CutAtRecords(data, m_run.pieceBytes);
+    }
+    if (parts.empty()) {
+      items.push_back(SubsectionItem{std::move(linesBefore), id, count, data});
+      return;
+    }
+    for (size_t k = 0; k < parts.size(); ++k) {
+      items.push_back(SubsectionItem{k == 0 ? std::move(linesBefore) : std::string(), id, count,
+                                     parts[k], k != 0});
+    }
   });
+  // A part after the first of a subsection is a piece of its own: it is
+  // written even when the output has been spent before it, as the rest of
+  // a subsection is, and nothing else is.
   std::vector<Piece> pieces;
   for (size_t i = 0; i < items.size();) {
     Piece& piece = pieces.emplace_back();
     piece.first = i;
     size_t bytes = 0;
     while (i < items.size() &&
-           (i == piece.first || bytes + items[i].data.size() <= m_run.pieceBytes)) {
+           (i == piece.first || (!items[i].continues && !items[piece.first].continues &&
+                                 bytes + items[i].data.size() <= m_run.pieceBytes))) {
       bytes += items[i].data.size();
       ++i;
     }
@@ -308,6 +341,7 @@ void CBglSection::ProcessInPieces() {
     }
     for (size_t i = piece.first; i < piece.end; ++i) {
       const SubsectionItem& item = items[i];
+      if (planner && piece.passOver[i - piece.first]) continue;
       piece.console.AddRecording(item.linesBefore);
       std::unique_ptr<CBglSection> handler = NewLike(run);
       handler->ProcessSubsection(item.id, item.count, item.data);
@@ -332,7 +366,12 @@ void CBglSection::ProcessInPieces() {
   // charges it again, or when the piece is dropped.
   auto write = [&](size_t p) {
     Piece& piece = pieces[p];
-    if (piece.direct || m_run.OutputSpent()) return;
+    if (piece.direct) return;
+    if (m_run.OutputSpent()) {
+      // Not formatted: a part of a subsection begun is written in its place.
+      piece.direct = true;
+      return;
+    }
     try {
       waitForPlan(p);
       std::string reuse;
@@ -370,8 +409,9 @@ void CBglSection::ProcessInPieces() {
     Piece& piece = pieces[p];
     // The plan pass is done with the piece before it is handed on.
     waitForPlan(p);
-    // A spent budget ends the run: the pieces left are not written.
-    if (m_run.OutputSpent()) {
+    // A spent budget ends the run: the pieces left are not written, but
+    // for the parts of a subsection begun.
+    if (m_run.OutputSpent() && !items[piece.first].continues) {
       piece = Piece{};
       return;
     }
