@@ -405,13 +405,15 @@ void CBglSection::ProcessInPieces() {
       piece.error = std::current_exception();
     }
   };
+  bool dropping = false;  // the output is spent: no more subsections
   auto finish = [&](size_t p) {
     Piece& piece = pieces[p];
     // The plan pass is done with the piece before it is handed on.
     waitForPlan(p);
     // A spent budget ends the run: the pieces left are not written, but
     // for the parts of a subsection begun.
-    if (m_run.OutputSpent() && !items[piece.first].continues) {
+    if (dropping || (m_run.OutputSpent() && !items[piece.first].continues)) {
+      dropping = true;
       piece = Piece{};
       return;
     }
