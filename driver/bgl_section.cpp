@@ -180,8 +180,8 @@ struct Piece {
 
 // The plan pass of a section whose writers take from the run's lists: the
 // subsections in file order, piece by piece, with the document closed, each
-// handler taking from copies of the lists and recording the answers into
-// its piece's plan. It runs on a thread of its own, beside the formatting,
+// handler taking from the run's lists and recording the answers into its
+// piece's plan. It runs on a thread of its own, beside the formatting,
 // which waits for each piece's plan before it starts that piece.
 class CTakePlanner {
  public:
@@ -190,16 +190,10 @@ class CTakePlanner {
       : section_(section),
         pieces_(pieces),
         items_(items),
-        lists_(run.fileData, closed_, lines_, run.outputName) {
-    // The groups go into their grid before they are copied, so that the
-    // copy's slots are the run's.
+        run_(run),
+        closedRun_(run.fileData, closed_, lines_, run.outputName) {
+    // The groups go into their grid before the pieces look at them.
     run.objectList.Prepare();
-    lists_.nameList = run.nameList;
-    lists_.ilsList = run.ilsList;
-    lists_.airportSummaryList = run.airportSummaryList;
-    lists_.airportNdbList = run.airportNdbList;
-    lists_.airportWaypointList = run.airportWaypointList;
-    lists_.objectList = run.objectList;
     // Without a thread of its own the plan is made here, whole.
     try {
       thread_ = std::thread([this] { PlanAll(); });
@@ -207,19 +201,30 @@ class CTakePlanner {
       PlanAll();
     }
   }
-  ~CTakePlanner() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
+  ~CTakePlanner() { Stop(); }
   CTakePlanner(const CTakePlanner&) = delete;
   CTakePlanner& operator=(const CTakePlanner&) = delete;
 
-  // Waits until the plan of piece `p` is made; rethrows what made the
-  // plan pass fail.
-  void WaitFor(size_t p) {
+  // Ends the plan pass after the piece it is planning.
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    planned_.notify_all();
+  }
+  // Puts back into the run's lists what the plans of the pieces from `p` on
+  // took: they are not written. The plan pass must have ended.
+  void GiveBackFrom(size_t p) {
+    for (size_t q = p; q < pieces_.size(); ++q) pieces_[q].plan.GiveBackTo(run_);
+  }
+  // Waits until the plan of piece `p` is made (true) or the plan pass has
+  // been ended before it (false); rethrows what made the plan pass fail.
+  bool WaitFor(size_t p) {
     std::unique_lock<std::mutex> lock(mutex_);
-    planned_.wait(lock, [&] { return done_ > p; });
+    planned_.wait(lock, [&] { return done_ > p || ended_; });
     if (error_) std::rethrow_exception(error_);
+    return done_ > p;
   }
 
  private:
@@ -227,8 +232,8 @@ class CTakePlanner {
     try {
       for (size_t p = 0; p < pieces_.size() && !stop_; ++p) {
         Piece& piece = pieces_[p];
-        CPlannedTakes takes = CPlannedTakes::Recording(lists_, piece.plan);
-        lists_.plannedTakes = &takes;
+        CPlannedTakes takes = CPlannedTakes::Recording(run_, piece.plan);
+        closedRun_.plannedTakes = &takes;
         piece.passOver.assign(piece.end - piece.first, 0);
         for (size_t i = piece.first; i < piece.end; ++i) {
           const SubsectionItem& item = items_[i];
@@ -236,12 +241,12 @@ class CTakePlanner {
             piece.passOver[i - piece.first] = 1;
             continue;
           }
-          std::unique_ptr<CBglSection> handler = section_.NewLike(lists_);
+          std::unique_ptr<CBglSection> handler = section_.NewLike(closedRun_);
           handler->ProcessSubsection(item.id, item.count, item.data);
           stopped_ = !handler->PartWentThrough();
           lines_.TakeRecording();
         }
-        lists_.plannedTakes = nullptr;
+        closedRun_.plannedTakes = nullptr;
         std::lock_guard<std::mutex> lock(mutex_);
         done_ = p + 1;
         planned_.notify_all();
@@ -257,12 +262,14 @@ class CTakePlanner {
   const CBglSection& section_;
   std::vector<Piece>& pieces_;
   const std::vector<SubsectionItem>& items_;
+  CRunContext& run_;
   CXmlOutput closed_;  // never opened: the plan writes no text
   CConsole lines_ = CConsole::Recording();
-  CRunContext lists_;
+  CRunContext closedRun_;
   std::mutex mutex_;
   std::condition_variable planned_;
   size_t done_ = 0;       // the pieces whose plan is made
+  bool ended_ = false;    // Stop has ended the plan pass
   bool stopped_ = false;  // the walk of the last subsection ended early
   std::exception_ptr error_;
   std::atomic<bool> stop_ = false;
@@ -320,9 +327,8 @@ void CBglSection::ProcessInPieces() {
   }
   std::unique_ptr<CTakePlanner> planner;
   if (m_takesFromLists) planner = std::make_unique<CTakePlanner>(*this, m_run, pieces, items);
-  auto waitForPlan = [&](size_t p) {
-    if (planner) planner->WaitFor(p);
-  };
+  // False when the plan pass was ended before piece `p`.
+  auto waitForPlan = [&](size_t p) { return !planner || planner->WaitFor(p); };
 
   // The pieces' document strings are used again once handed on, so that
   // their memory is provided once.
@@ -373,7 +379,7 @@ void CBglSection::ProcessInPieces() {
       return;
     }
     try {
-      waitForPlan(p);
+      if (!waitForPlan(p)) return;
       std::string reuse;
       {
         std::lock_guard<std::mutex> lock(spareMutex);
@@ -413,6 +419,10 @@ void CBglSection::ProcessInPieces() {
     // A spent budget ends the run: the pieces left are not written, but
     // for the parts of a subsection begun.
     if (dropping || (m_run.OutputSpent() && !items[piece.first].continues)) {
+      if (!dropping && planner) {
+        planner->Stop();
+        planner->GiveBackFrom(p);
+      }
       dropping = true;
       piece = Piece{};
       return;
@@ -427,8 +437,6 @@ void CBglSection::ProcessInPieces() {
     } else {
       xmlOut.WriteText(piece.document);
     }
-    // What the piece took leaves the run's lists.
-    piece.plan.ApplyTo(m_run);
     piece.console.PlayInto(console);
     m_run.skipped.ils += piece.skipped.ils;
     m_run.skipped.ndbs += piece.skipped.ndbs;

@@ -5,11 +5,12 @@
 // one airport takes, a later one no longer finds. Written in order, the
 // takes go straight into the lists. When the airport section is written in
 // pieces on several threads, a plan pass first runs the writers in file
-// order with the document closed, taking from a copy of the lists, and
-// records for each piece the answer of every take. Each piece is then
-// formatted from its record alone, on any thread: it asks the same
-// questions in the same order, as its writers are the same, and gets the
-// answers that writing the airports in order gives.
+// order with the document closed, taking from the run's lists, and records
+// for each piece the answer of every take. Each piece is then formatted
+// from its record alone, on any thread: it asks the same questions in the
+// same order, as its writers are the same, and gets the answers that
+// writing the airports in order gives. It reads the entries only, which
+// the takes leave as they are.
 #pragma once
 
 #include <array>
@@ -36,26 +37,26 @@ struct CTakeRecord {
   std::array<std::vector<uint32_t>, kKinds> answers;
   // The sign groups taken, in the order taken.
   std::vector<CObjectListEntry> signGroups;
-  // What was taken, to be taken out of the run's lists once the piece is
-  // handed on: (bucket, entry) by the kind of take, and the sign slots.
+  // What was taken, to be put back into the run's lists when the piece is
+  // not written after all: (bucket, entry) by the kind of take, and the
+  // sign slots.
   std::array<std::vector<std::pair<uint32_t, uint32_t>>, kKinds> taken;
   std::vector<uint32_t> signSlots;
 
-  // Takes out of `run`'s lists what the piece took.
-  void ApplyTo(CRunContext& run) const {
-    for (const auto& [b, i] : taken[kNames]) run.nameList.TakeAt(b, i);
-    for (const auto& [b, i] : taken[kIls]) run.ilsList.TakeAt(b, i);
-    for (const auto& [b, i] : taken[kSummaries]) run.airportSummaryList.TakeAt(b, i);
-    for (const auto& [b, i] : taken[kNdbs]) run.airportNdbList.TakeAt(b, i);
-    for (const auto& [b, i] : taken[kWaypoints]) run.airportWaypointList.TakeAt(b, i);
-    for (uint32_t slot : signSlots) run.objectList.TakeAt(slot);
+  // Puts back into `run`'s lists what the piece took.
+  void GiveBackTo(CRunContext& run) const {
+    for (const auto& [b, i] : taken[kNames]) run.nameList.GiveBack(b, i);
+    for (const auto& [b, i] : taken[kIls]) run.ilsList.GiveBack(b, i);
+    for (const auto& [b, i] : taken[kSummaries]) run.airportSummaryList.GiveBack(b, i);
+    for (const auto& [b, i] : taken[kNdbs]) run.airportNdbList.GiveBack(b, i);
+    for (const auto& [b, i] : taken[kWaypoints]) run.airportWaypointList.GiveBack(b, i);
+    for (uint32_t slot : signSlots) run.objectList.GiveBack(slot);
   }
 };
 
-// The takes of a run that is one piece of a planned section: recording
-// them into a record, taking from the lists of the plan's own run, or
-// answering them from a record, with the entries of the lists that the
-// plan copied.
+// The takes of a run that is one piece of a planned section: taken from
+// the lists of `lists` and recorded, or answered from a record with the
+// entries of the lists of `lists`.
 class CPlannedTakes {
  public:
   static CPlannedTakes Recording(CRunContext& lists, CTakeRecord& record) {

@@ -175,9 +175,13 @@ class CEntryBuckets {
   static constexpr uint32_t kNone = UINT32_MAX;
   size_t EntryCount() const { return entries_.size(); }
   const T& EntryAt(uint32_t i) const { return entries_[i].entry; }
-  // Takes entry `i` of bucket `b`.
-  void TakeAt(uint32_t b, uint32_t i) {
-    if (!entries_[i].taken) Take(buckets_[b], i);
+  // Puts entry `i` of bucket `b` back, as if it had never been taken.
+  void GiveBack(uint32_t b, uint32_t i) {
+    if (!entries_[i].taken) return;
+    entries_[i].taken = false;
+    ++left_;
+    // A bucket's entries are linked in the order of their numbers.
+    if (buckets_[b].first == kNone || i < buckets_[b].first) buckets_[b].first = i;
   }
 
  private:
@@ -361,6 +365,11 @@ class CSignGroups {
     if (groups_[slot].taken) return;
     groups_[slot].taken = true;
     --left_;
+  }
+  void GiveBack(size_t slot) {
+    if (!groups_[slot].taken) return;
+    groups_[slot].taken = false;
+    ++left_;
   }
 
   // fn(const CObjectListEntry&) for every group not yet taken, in the order

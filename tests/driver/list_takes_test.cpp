@@ -1,5 +1,5 @@
-// A plan of takes recorded against one copy of the lists and answered to a
-// piece that reads the run's own lists.
+// A plan of takes recorded against the run's lists and answered to a piece
+// that reads the entries only.
 #include "driver/list_takes.h"
 
 #include <gtest/gtest.h>
@@ -49,36 +49,40 @@ std::vector<uint32_t> AskAsAnAirport(CRunContext& run) {
   return found;
 }
 
-TEST(PlannedTakes, APieceGetsThePlansAnswersAndItsTakesLeaveTheRunsLists) {
-  Lists plan, pieces;
+TEST(PlannedTakes, APieceGetsThePlansAnswersAndAPieceNotWrittenGivesItsTakesBack) {
+  Lists lists;
   CTakeRecord record;
-  CPlannedTakes recording = CPlannedTakes::Recording(plan.run, record);
-  plan.run.plannedTakes = &recording;
+  CPlannedTakes recording = CPlannedTakes::Recording(lists.run, record);
+  CRunContext plan(ByteView(nullptr, 0), lists.out, lists.console, "kit.xml");
+  plan.plannedTakes = &recording;
   const std::vector<uint32_t> expected{0, 2, 3, 4, 6};
-  EXPECT_EQ(AskAsAnAirport(plan.run), expected);
+  EXPECT_EQ(AskAsAnAirport(plan), expected);
+  EXPECT_EQ(lists.run.airportNdbList.size(), 1u);
+  EXPECT_TRUE(lists.run.ilsList.empty());
+  EXPECT_EQ(lists.run.objectList.size(), 1u);
 
-  // The piece reads the other lists, untouched until the record is applied.
-  CPlannedTakes answering = CPlannedTakes::Answering(pieces.run, record);
-  CRunContext piece(ByteView(nullptr, 0), pieces.out, pieces.console, "kit.xml");
+  // The piece finds the same, though the lists no longer hold it.
+  CPlannedTakes answering = CPlannedTakes::Answering(lists.run, record);
+  CRunContext piece(ByteView(nullptr, 0), lists.out, lists.console, "kit.xml");
   piece.plannedTakes = &answering;
   EXPECT_EQ(AskAsAnAirport(piece), expected);
   EXPECT_TRUE(answering.UsedUp());
-  EXPECT_EQ(pieces.run.airportNdbList.size(), 3u);
-  EXPECT_EQ(pieces.run.objectList.size(), 3u);
 
-  record.ApplyTo(pieces.run);
-  EXPECT_EQ(pieces.run.airportNdbList.size(), 1u);
-  EXPECT_TRUE(pieces.run.ilsList.empty());
-  EXPECT_EQ(pieces.run.objectList.size(), 1u);
-  EXPECT_EQ(pieces.run.airportNdbList.TakeFirst("KBBB")->m_pRecord.FileOffset(), 1u);
+  // Given back, the entries are found again, in their order.
+  record.GiveBackTo(lists.run);
+  EXPECT_EQ(lists.run.airportNdbList.size(), 3u);
+  EXPECT_EQ(lists.run.objectList.size(), 3u);
+  EXPECT_EQ(AskAsAnAirport(lists.run), expected);
+  EXPECT_EQ(lists.run.airportNdbList.TakeFirst("KBBB")->m_pRecord.FileOffset(), 1u);
 }
 
 TEST(PlannedTakes, APieceThatAsksOtherwiseThanItsPlanIsFoundOut) {
   Lists plan, pieces;
   CTakeRecord record;
   CPlannedTakes recording = CPlannedTakes::Recording(plan.run, record);
-  plan.run.plannedTakes = &recording;
-  TakeNdbs(plan.run, "KAAA", [](const CNdbListEntry&) {});
+  CRunContext planned(ByteView(nullptr, 0), plan.out, plan.console, "kit.xml");
+  planned.plannedTakes = &recording;
+  TakeNdbs(planned, "KAAA", [](const CNdbListEntry&) {});
 
   // Asking less leaves answers unused.
   CPlannedTakes fewer = CPlannedTakes::Answering(pieces.run, record);
