@@ -158,6 +158,8 @@ struct SubsectionItem {
   ByteView data;
   // A part of a subsection cut at its records, after its first part.
   bool continues = false;
+  // The item of the subsection's first part.
+  size_t subsection = 0;
 };
 
 // Consecutive subsections written by one thread into memory of its own.
@@ -299,13 +301,14 @@ void CBglSection::ProcessInPieces() {
     if (m_takesFromLists && data.size() > m_run.pieceBytes) {
       parts = CutAtRecords(data, m_run.pieceBytes);
     }
+    const size_t subsection = items.size();
     if (parts.empty()) {
-      items.push_back(SubsectionItem{std::move(linesBefore), id, count, data});
+      items.push_back(SubsectionItem{std::move(linesBefore), id, count, data, false, subsection});
       return;
     }
     for (size_t k = 0; k < parts.size(); ++k) {
       items.push_back(SubsectionItem{k == 0 ? std::move(linesBefore) : std::string(), id, count,
-                                     parts[k], k != 0});
+                                     parts[k], k != 0, subsection});
     }
   });
   // A part after the first of a subsection is a piece of its own: it is
@@ -370,9 +373,18 @@ void CBglSection::ProcessInPieces() {
   // pieces held ahead stop once the output would be too large; the charge
   // is given back when the text is written into the document, which
   // charges it again, or when the piece is dropped.
+  // The subsections (by the item of their first part) of which a part has
+  // outgrown its share: their later parts are written in their place
+  // without being formatted ahead first.
+  std::unique_ptr<std::atomic<bool>[]> outgrown =
+      std::make_unique<std::atomic<bool>[]>(items.size());
   auto write = [&](size_t p) {
     Piece& piece = pieces[p];
     if (piece.direct) return;
+    if (outgrown[items[piece.first].subsection]) {
+      piece.direct = true;
+      return;
+    }
     if (m_run.OutputSpent()) {
       // Not formatted: a part of a subsection begun is written in its place.
       piece.direct = true;
@@ -398,6 +410,7 @@ void CBglSection::ProcessInPieces() {
       piece.document = out.TakeDocument();
       piece.charged = out.Charged();
       if (out.Outgrown() || piece.document.size() + piece.console.RecordedBytes() > share) {
+        outgrown[items[piece.first].subsection] = true;
         if (m_run.budget) m_run.budget->Refund(piece.charged);
         piece.charged = 0;
         piece.direct = true;
