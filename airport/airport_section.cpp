@@ -100,8 +100,32 @@ void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
     }
     return HeaderCheck{true, AirportRecord::kLength};
   };
-  WalkCheckedRecords(console, data, "airport record", "subsection", check,
-                     [&](uint16_t, ByteView record) { return WriteAirport(record); });
+  m_walkEnd = WalkCheckedRecords(console, data, "airport record", "subsection", check,
+                                 [&](uint16_t, ByteView record) { return WriteAirport(record); });
+}
+
+// The cuts fall behind whole airport records only, as far as the walk
+// above would take them: a record of another kind or of a bad size, and
+// what follows it, stay in the last part.
+std::vector<ByteView> CAirportSection::CutAtRecords(ByteView data, size_t partBytes) const {
+  std::vector<ByteView> parts;
+  size_t start = 0;
+  size_t pos = 0;
+  while (pos < data.size() && data.Has(pos, RecordHeader::kIdAndSize)) {
+    if (data.U16(pos + RecordHeader::kId) != AirportRecord::kId) break;
+    const uint32_t size = RecordHeader::Size(data, pos);
+    if (size < AirportRecord::kLength || size < RecordHeader::kLength || size > data.size() - pos) {
+      break;
+    }
+    pos += size;
+    if (pos - start >= partBytes && pos < data.size()) {
+      parts.push_back(*data.Sub(start, pos - start));
+      start = pos;
+    }
+  }
+  if (parts.empty()) return parts;
+  parts.push_back(data.From(start));
+  return parts;
 }
 
 bool CAirportSection::WriteAirport(ByteView record) {

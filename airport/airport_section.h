@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/damage.h"
 #include "driver/bgl_section.h"
 
 namespace morvane {
@@ -17,6 +18,8 @@ class CAirportSection : public CBglSection {
   CAirportSection(CRunContext& run, const SectionEntry& entry);
   ~CAirportSection() override;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+  std::vector<ByteView> CutAtRecords(ByteView data, size_t partBytes) const override;
+  bool PartWentThrough() const override { return m_walkEnd == WalkEnd::kComplete; }
 
   // Sub-record writers; each gets the sub-record, bounded by its size and
   // at least as long as the fixed part of its layout (the walk has checked
@@ -48,6 +51,8 @@ class CAirportSection : public CBglSection {
   // The sub-records of the airport being written (the record after its
   // 52-byte header), for writers that look at the sub-record that follows.
   ByteView m_airportBody;
+  // How the walk of the last subsection ended.
+  WalkEnd m_walkEnd = WalkEnd::kComplete;
 
  private:
   friend struct CAirportSectionDispatch;

@@ -1,5 +1,5 @@
 // Writes a large, valid input file for measuring throughput:
-//   morvane_generate <output.bgl> [megabytes]
+//   morvane_generate <output.bgl> [megabytes] [airports]
 // The file repeats the records of the bundled sample (all but the embedded
 // models, which would only add model files) until it reaches the size, so
 // it is dominated by airports with their runways, taxiway networks and
@@ -10,6 +10,11 @@
 // own on a grid. The lists that join records to an airport then hold one
 // airport's entries among thousands, and the taxiway signs of a copy fall
 // inside its own airport only.
+//
+// With `airports`, the copies leave out the scenery objects and the
+// boundaries, so that most of the file is airports, and the airport records
+// of the copies are joined into subsections of about kJoinedBytes each, as
+// a default airport file holds its airports in a few large subsections.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +38,7 @@ using morvane::kit::RawLon;
 constexpr double kPlaceRadius = 0.3;
 constexpr double kCell = 0.7;
 constexpr int kColumns = 100;
+constexpr size_t kJoinedBytes = 2 << 20;
 
 // The sample's airport identifiers and their stand-ins in copy `copy`: a
 // letter and three base-36 digits, unique for 36^3 copies.
@@ -103,16 +109,17 @@ Blob Relocate(const Blob& in, const Relocation& r) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: morvane_generate <output.bgl> [megabytes]\n");
+    std::fprintf(stderr, "usage: morvane_generate <output.bgl> [megabytes] [airports]\n");
     return 1;
   }
   double megabytes = argc >= 3 ? std::atof(argv[2]) : 40.0;
+  const bool joinAirports = argc >= 4 && std::strcmp(argv[3], "airports") == 0;
   BglFile piece;
-  morvane::kit::AddSampleObjects(piece);
+  if (!joinAirports) morvane::kit::AddSampleObjects(piece);
   morvane::kit::AddSampleAirports(piece);
   morvane::kit::AddSampleNavaids(piece);
   morvane::kit::AddSampleNdbsMarkersWaypoints(piece);
-  morvane::kit::AddSampleBoundaries(piece);
+  if (!joinAirports) morvane::kit::AddSampleBoundaries(piece);
   size_t pieceBytes = piece.Build().size();
   size_t target = static_cast<size_t>(megabytes * 1024 * 1024);
   size_t copies = pieceBytes > 0 ? (target + pieceBytes - 1) / pieceBytes : 1;
@@ -123,10 +130,22 @@ int main(int argc, char** argv) {
   BglFile big;
   for (const BglFile::SectionDef& s : piece.sections()) {
     BglFile::SectionDef repeated{s.type, s.blocks, {}, {}};
+    const bool join = joinAirports && s.type == 3;
+    morvane::kit::Subsection joined;
     for (size_t i = 0; i < copies; ++i) {
       Relocation r = RelocationOf(i);
       for (const morvane::kit::Subsection& sub : s.subsections) {
-        repeated.subsections.push_back({sub.id, sub.count, Relocate(sub.data, r)});
+        if (!join) {
+          repeated.subsections.push_back({sub.id, sub.count, Relocate(sub.data, r)});
+          continue;
+        }
+        joined.id = sub.id;
+        joined.count += sub.count;
+        joined.data.Append(Relocate(sub.data, r));
+        if (joined.data.size() >= kJoinedBytes) {
+          repeated.subsections.push_back(std::move(joined));
+          joined = {};
+        }
       }
       for (const std::vector<Blob>& group : s.groups) {
         std::vector<Blob> moved;
@@ -134,6 +153,7 @@ int main(int argc, char** argv) {
         repeated.groups.push_back(std::move(moved));
       }
     }
+    if (joined.data.size() != 0) repeated.subsections.push_back(std::move(joined));
     big.Add(std::move(repeated));
   }
   std::vector<uint8_t> bytes = big.Build();

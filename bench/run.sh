@@ -4,9 +4,12 @@
 # copying the written document with cp, their ratio, and the tool's peak
 # resident memory; then the tool's processor time (user + system), which a
 # machine shared with other work disturbs less than the wall time. Each
-# figure is the median of RUNS runs.
+# figure is the median of RUNS runs. Then the same for an airport-heavy
+# input of the large size, whose airports lie in subsections of about 2 MB,
+# as in a default airport file.
 #   bench/run.sh [megabytes (default 40)] [runs (default 5)]
-# JOBS sets the build's parallel jobs (default 2).
+# JOBS sets the build's parallel jobs (default 2); TOOL_JOBS, when set, the
+# tool's (-j).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MB=${1:-40}
@@ -22,9 +25,13 @@ mkdir -p "$WORK"
 now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
+jobs=()
+if [ -n "${TOOL_JOBS:-}" ]; then jobs=(-j "$TOOL_JOBS"); fi
+
+# measure <megabytes> [airports]
 measure() {
-  local mb=$1 in="$WORK/large-$1.bgl" doc="$WORK/large-$1.xml"
-  "$BUILD/bench/morvane_generate" "$in" "$mb" >/dev/null
+  local mb=$1 kind=${2:-} in="$WORK/large-$1$2.bgl" doc="$WORK/large-$1$2.xml"
+  "$BUILD/bench/morvane_generate" "$in" "$mb" $kind >/dev/null
   local tool=() copy=() rss=() cpu=()
   for _ in $(seq "$RUNS"); do
     # Both the tool and cp write a new file: freeing the pages of an old one
@@ -33,7 +40,7 @@ measure() {
     sync
     local t0 t1
     t0=$(now)
-    /usr/bin/time -v -o "$WORK/time.txt" "$BUILD/Morvane" "$in" "$doc" >/dev/null
+    /usr/bin/time -v -o "$WORK/time.txt" "$BUILD/Morvane" "${jobs[@]}" "$in" "$doc" >/dev/null
     t1=$(now)
     tool+=("$(echo "$t1 - $t0" | bc -l)")
     rss+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt")")
@@ -52,10 +59,10 @@ measure() {
   um=$(printf '%s\n' "${cpu[@]}" | median)
   inmb=$(stat -c %s "$in" | awk '{printf "%.1f", $1/1048576}')
   docmb=$(stat -c %s "$doc" | awk '{printf "%.1f", $1/1048576}')
-  printf '%-10s %9s %9s %10.3f %10.3f %7.2f %10.1f %10.3f\n' "$mb MB" "$inmb" "$docmb" "$tm" "$cm" \
+  printf '%-10s %9s %9s %10.3f %10.3f %7.2f %10.1f %10.3f\n' "$mb MB$kind" "$inmb" "$docmb" "$tm" "$cm" \
     "$(echo "$tm / $cm" | bc -l)" "$(echo "$rm_kb / 1024" | bc -l)" "$um"
-  echo "$tm" >"$WORK/time-$mb"
-  echo "$um" >"$WORK/cpu-$mb"
+  echo "$tm" >"$WORK/time-$mb$kind"
+  echo "$um" >"$WORK/cpu-$mb$kind"
   rm -f "$WORK/copy.xml"
 }
 
@@ -66,3 +73,4 @@ measure "$half"
 measure "$MB"
 echo "time(large) / time(half): $(echo "$(cat "$WORK/time-$MB") / $(cat "$WORK/time-$half")" | bc -l | awk '{printf "%.2f", $1}')"
 echo "cpu(large) / cpu(half): $(echo "$(cat "$WORK/cpu-$MB") / $(cat "$WORK/cpu-$half")" | bc -l | awk '{printf "%.2f", $1}')"
+measure "$MB" airports

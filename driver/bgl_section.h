@@ -69,6 +69,19 @@ class CBglSection {
   // blocks) and its data, a view of `size` bytes at its file offset.
   virtual void ProcessSubsection(uint32_t id, uint32_t count, ByteView data);
 
+  // For a section whose subsections hold records back to back, each
+  // written apart from the others: `data` cut at the ends of its records
+  // into parts of at least `partBytes` (the last one holds whatever follows
+  // the last cut, damage included), so that a large subsection is written
+  // in pieces too; empty when it is not cut. The parts processed one after
+  // another write what the whole subsection writes, as long as the walk of
+  // each goes through to its end (PartWentThrough); once it does not, the
+  // parts after it are passed over.
+  virtual std::vector<ByteView> CutAtRecords(ByteView data, size_t partBytes) const;
+  // After ProcessSubsection: false when the walk of its records ended
+  // before the end of the data.
+  virtual bool PartWentThrough() const { return true; }
+
   // The constructor of this section's handlers, set by the section table:
   // a handler of the same section for another run context writes a piece
   // of its output pass on another thread, or runs its index pass beside
@@ -80,6 +93,9 @@ class CBglSection {
   // another (no state passes from one to the next): its output pass is
   // written in pieces when the run has threads.
   bool m_inPieces = false;
+  // True for a section whose writers take from the run's lists: written in
+  // pieces, it plans its takes first (driver/list_takes.h).
+  bool m_takesFromLists = false;
 
   bool m_bIndexPass = false;
   uint32_t m_nSubsectionOffset;

@@ -1,21 +1,23 @@
-// Taking entries out of the run's lists, in order or in pieces.
+// Taking entries out of the run's lists, in order or from a plan.
 //
 // The airport writer takes its names, ILS stations, sign groups, services,
 // NDBs and waypoints out of the lists that earlier sections filled; what
 // one airport takes, a later one no longer finds. Written in order, the
 // takes go straight into the lists. When the airport section is written in
-// pieces on several threads, each piece looks at the lists as they were
-// when the section began (they are not changed while pieces are written)
-// and keeps what it took and which buckets it looked into. The pieces are
-// handed on in order, and a piece agrees with the pieces before it when
-// none of them took from a bucket it looked into or a sign group it took,
-// nor emptied a list it asked about: its document is then the one that
-// writing the airports in order gives. A piece that does not agree is
-// written again, on the handing thread, against the takes before it.
+// pieces on several threads, a plan pass first runs the writers in file
+// order with the document closed, taking from the run's lists, and records
+// for each piece the answer of every take. Each piece is then formatted
+// from its record alone, on any thread: it asks the same questions in the
+// same order, as its writers are the same, and gets the answers that
+// writing the airports in order gives. It reads the entries only, which
+// the takes leave as they are.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,324 +27,182 @@
 
 namespace morvane {
 
-namespace list_takes_detail {
+// The answers of one piece's takes, in the order they were asked.
+struct CTakeRecord {
+  enum Kind { kNames, kIlsEmpty, kIls, kSummaries, kNdbs, kWaypoints, kSigns, kKinds };
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // For each kind of take, its answers: an entry number (kNone: nothing
+  // found), whether the ILS list was empty (0 or 1), or for a take of many
+  // the count, then the entry numbers or sign-group slots.
+  std::array<std::vector<uint32_t>, kKinds> answers;
+  // The sign groups taken, in the order taken.
+  std::vector<CObjectListEntry> signGroups;
+  // What was taken, to be put back into the run's lists when the piece is
+  // not written after all: (bucket, entry) by the kind of take, and the
+  // sign slots.
+  std::array<std::vector<std::pair<uint32_t, uint32_t>>, kKinds> taken;
+  std::vector<uint32_t> signSlots;
 
-// A map from entry or bucket numbers to numbers, open-addressed in one
-// array that is made at the first insertion: a piece takes a few entries
-// per airport, and each look-up must cost no walk over those it took.
-class CNumberMap {
- public:
-  static constexpr uint32_t kAbsent = UINT32_MAX;
-
-  // The value of `key`, or kAbsent.
-  uint32_t Find(uint32_t key) const {
-    if (slots_.empty()) return kAbsent;
-    for (size_t k = Start(key);; k = (k + 1) & (slots_.size() - 1)) {
-      if (slots_[k].key == kAbsent) return kAbsent;
-      if (slots_[k].key == key) return slots_[k].value;
-    }
+  // Puts back into `run`'s lists what the piece took.
+  void GiveBackTo(CRunContext& run) const {
+    for (const auto& [b, i] : taken[kNames]) run.nameList.GiveBack(b, i);
+    for (const auto& [b, i] : taken[kIls]) run.ilsList.GiveBack(b, i);
+    for (const auto& [b, i] : taken[kSummaries]) run.airportSummaryList.GiveBack(b, i);
+    for (const auto& [b, i] : taken[kNdbs]) run.airportNdbList.GiveBack(b, i);
+    for (const auto& [b, i] : taken[kWaypoints]) run.airportWaypointList.GiveBack(b, i);
+    for (uint32_t slot : signSlots) run.objectList.GiveBack(slot);
   }
-  bool Contains(uint32_t key) const { return Find(key) != kAbsent; }
-  // Sets the value of `key` (neither may be kAbsent).
-  void Set(uint32_t key, uint32_t value) {
-    if (2 * (size_ + 1) > slots_.size()) Grow();
-    for (size_t k = Start(key);; k = (k + 1) & (slots_.size() - 1)) {
-      if (slots_[k].key == kAbsent) {
-        slots_[k] = Slot{key, value};
-        ++size_;
-        return;
-      }
-      if (slots_[k].key == key) {
-        slots_[k].value = value;
-        return;
-      }
-    }
-  }
-
- private:
-  struct Slot {
-    uint32_t key = kAbsent;
-    uint32_t value = kAbsent;
-  };
-  size_t Start(uint32_t key) const {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
-  }
-  void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
-    size_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.key != kAbsent) Set(slot.key, slot.value);
-    }
-  }
-
-  std::vector<Slot> slots_;
-  size_t size_ = 0;
 };
 
-}  // namespace list_takes_detail
-
-// The takes of one piece from one list of entries in buckets.
-template <class T>
-class CBucketTakes {
+// The takes of a run that is one piece of a planned section: taken from
+// the lists of `lists` and recorded, or answered from a record with the
+// entries of the lists of `lists`.
+class CPlannedTakes {
  public:
-  // The takes of the pieces handed on so far.
-  struct Committed {
-    std::vector<char> entries;                         // by entry number
-    std::vector<char> bucketsTakenFrom;                // by bucket number
-    std::vector<std::pair<uint32_t, uint32_t>> order;  // (bucket, entry) as taken
-  };
-
-  // `committed`: null for a piece written ahead, which sees the list as the
-  // section found it; otherwise the takes before a piece written again.
-  CBucketTakes(const CEntryBuckets<T>& list, const Committed* committed)
-      : list_(list), committed_(committed) {}
-
-  template <class Pred>
-  const T* TakeFirst(std::string_view key, Pred&& pred) {
-    const T* found = nullptr;
-    ForEachLeftOf(key, [&](uint32_t b, uint32_t i, const T& entry) {
-      if (!pred(entry)) return false;
-      Take(b, i);
-      found = &entry;
-      return true;
-    });
-    return found;
+  static CPlannedTakes Recording(CRunContext& lists, CTakeRecord& record) {
+    return CPlannedTakes(&lists, &record, lists, record);
   }
-  const T* TakeFirst(std::string_view key) {
-    return TakeFirst(key, [](const T&) { return true; });
-  }
-  template <class Fn>
-  void TakeAll(std::string_view key, Fn&& fn) {
-    ForEachLeftOf(key, [&](uint32_t b, uint32_t i, const T& entry) {
-      Take(b, i);
-      fn(entry);
-      return false;
-    });
-  }
-  bool empty() {
-    bool isEmpty = Left(committed_) == 0;
-    emptyAsked_.emplace_back(taken_.size(), isEmpty);
-    return isEmpty;
+  static CPlannedTakes Answering(const CRunContext& lists, const CTakeRecord& record) {
+    return CPlannedTakes(nullptr, nullptr, lists, record);
   }
 
-  bool AgreesWith(const Committed& c) const {
-    for (uint32_t b : looked_) {
-      if (b < c.bucketsTakenFrom.size() && c.bucketsTakenFrom[b]) return false;
+  // True when every answer of the record has been given.
+  bool UsedUp() const {
+    for (size_t k = 0; k < CTakeRecord::kKinds; ++k) {
+      if (next_[k] != record_.answers[k].size()) return false;
     }
-    for (const auto& [ownTaken, wasEmpty] : emptyAsked_) {
-      if ((list_.size() - c.order.size() - ownTaken == 0) != wasEmpty) return false;
+    return nextGroup_ == record_.signGroups.size();
+  }
+  // Throws when the record has answers left: the piece asked other
+  // questions than its plan.
+  void CheckUsedUp() const {
+    if (!UsedUp()) throw std::logic_error("a piece left answers of its plan unused");
+  }
+
+  // The first entry of `key` in the list `list` of the run, a take of the
+  // kind `kind`.
+  template <class T>
+  const T* One(CEntryBuckets<T> CRunContext::*list, CTakeRecord::Kind kind, std::string_view key) {
+    if (recording_) {
+      uint32_t entry = CTakeRecord::kNone;
+      (recording_->*list).TakeEach(key, [&](uint32_t b, uint32_t i, const T&) {
+        entry = i;
+        out_->taken[kind].emplace_back(b, i);
+        return true;
+      });
+      out_->answers[kind].push_back(entry);
+      return entry == CTakeRecord::kNone ? nullptr : &(recording_->*list).EntryAt(entry);
     }
-    return true;
+    const uint32_t entry = Next(kind);
+    return entry == CTakeRecord::kNone ? nullptr : &(lists_.*list).EntryAt(entry);
   }
-  void CommitTo(Committed& c) const {
-    if (taken_.empty()) return;
-    c.entries.resize(list_.EntryCount());
-    c.bucketsTakenFrom.resize(list_.BucketCount());
-    for (const auto& [b, i] : taken_) {
-      c.entries[i] = 1;
-      c.bucketsTakenFrom[b] = 1;
-      c.order.emplace_back(b, i);
+
+  // Every entry of `key`, handed to fn(const T&).
+  template <class T, class Fn>
+  void All(CEntryBuckets<T> CRunContext::*list, CTakeRecord::Kind kind, std::string_view key,
+           Fn&& fn) {
+    if (recording_) {
+      std::vector<uint32_t>& answers = out_->answers[kind];
+      const size_t countAt = answers.size();
+      answers.push_back(0);
+      (recording_->*list).TakeEach(key, [&](uint32_t b, uint32_t i, const T& entry) {
+        out_->taken[kind].emplace_back(b, i);
+        answers.push_back(i);
+        ++answers[countAt];
+        fn(entry);
+        return false;
+      });
+      return;
     }
-  }
-  static void Apply(const Committed& c, CEntryBuckets<T>& list) {
-    for (const auto& [b, i] : c.order) list.TakeAt(b, i);
+    for (uint32_t n = Next(kind); n != 0; --n) fn((lists_.*list).EntryAt(Next(kind)));
   }
 
- private:
-  // Entries left in the list as this piece sees it.
-  size_t Left(const Committed* c) const {
-    return list_.size() - (c ? c->order.size() : 0) - taken_.size();
-  }
-  bool IsTaken(uint32_t i) const {
-    if (list_.Taken(i)) return true;
-    if (committed_ && i < committed_->entries.size() && committed_->entries[i]) return true;
-    return own_.Contains(i);
-  }
-  // fn(bucket, entry, const T&) for the entries of `key` not taken as this
-  // piece sees them, in order, until it returns true (it takes the entry
-  // or passes it over). Each bucket's walk starts after the entries at its
-  // front that are taken, as the list's own does, so that taking a
-  // bucket's entries one by one costs no walk over those taken before.
-  template <class Fn>
-  void ForEachLeftOf(std::string_view key, Fn&& fn) {
-    uint32_t b = list_.BucketIndex(key);
-    if (b == CEntryBuckets<T>::kNone) return;
-    looked_.push_back(b);
-    uint32_t first = first_.Find(b);
-    if (first == kAllTaken) return;
-    if (first == list_takes_detail::CNumberMap::kAbsent) first = list_.FirstOf(b);
-    while (first != CEntryBuckets<T>::kNone && IsTaken(first)) first = list_.NextOf(first);
-    first_.Set(b, first == CEntryBuckets<T>::kNone ? kAllTaken : first);
-    for (uint32_t i = first; i != CEntryBuckets<T>::kNone; i = list_.NextOf(i)) {
-      if (IsTaken(i)) continue;
-      if (fn(b, i, list_.EntryAt(i))) return;
+  bool IlsListEmpty() {
+    if (recording_) {
+      const bool empty = recording_->ilsList.empty();
+      out_->answers[CTakeRecord::kIlsEmpty].push_back(empty ? 1 : 0);
+      return empty;
     }
+    return Next(CTakeRecord::kIlsEmpty) != 0;
   }
-  void Take(uint32_t b, uint32_t i) {
-    taken_.emplace_back(b, i);
-    own_.Set(i, b);
-  }
-
-  // The value of first_ for a bucket whose every entry is taken (no entry
-  // number comes near it).
-  static constexpr uint32_t kAllTaken = UINT32_MAX - 1;
-
-  const CEntryBuckets<T>& list_;
-  const Committed* committed_;
-  std::vector<std::pair<uint32_t, uint32_t>> taken_;  // (bucket, entry), as taken
-  list_takes_detail::CNumberMap own_;                 // the entries of taken_, to their buckets
-  list_takes_detail::CNumberMap first_;               // each bucket's first entry not taken
-  std::vector<uint32_t> looked_;
-  // Each question whether the list was empty: the entries this piece had
-  // taken by then, and the answer.
-  std::vector<std::pair<size_t, bool>> emptyAsked_;
-};
-
-// The takes of one piece from the sign groups.
-class CSignTakes {
- public:
-  struct Committed {
-    std::vector<char> slots;
-    std::vector<size_t> order;
-  };
-
-  CSignTakes(const CSignGroups& groups, const Committed* committed)
-      : groups_(groups), committed_(committed) {}
 
   template <class Write>
-  void Take(uint32_t minLat, uint32_t maxLat, uint32_t minLon, uint32_t maxLon, Write&& write) {
-    inside_.clear();
-    groups_.ForEachInExtent(minLat, maxLat, minLon, maxLon, [&](size_t slot) {
-      if (!IsTaken(slot)) inside_.push_back(slot);
-    });
-    groups_.SortByOrder(inside_);
-    for (size_t slot : inside_) {
-      taken_.push_back(slot);
-      own_.Set(static_cast<uint32_t>(slot), 0);
-      write(groups_.At(slot));
+  void SignGroups(uint32_t minLat, uint32_t maxLat, uint32_t minLon, uint32_t maxLon,
+                  Write&& write) {
+    if (recording_) {
+      std::vector<uint32_t>& answers = out_->answers[CTakeRecord::kSigns];
+      const size_t countAt = answers.size();
+      answers.push_back(0);
+      recording_->objectList.TakeSlots(minLat, maxLat, minLon, maxLon, [&](size_t slot) {
+        ++answers[countAt];
+        out_->signSlots.push_back(static_cast<uint32_t>(slot));
+        out_->signGroups.push_back(recording_->objectList.At(slot));
+        write(out_->signGroups.back());
+      });
+      return;
     }
-  }
-
-  bool AgreesWith(const Committed& c) const {
-    for (size_t slot : taken_) {
-      if (slot < c.slots.size() && c.slots[slot]) return false;
+    for (uint32_t n = Next(CTakeRecord::kSigns); n != 0; --n) {
+      if (nextGroup_ >= record_.signGroups.size()) Overrun();
+      write(record_.signGroups[nextGroup_++]);
     }
-    return true;
-  }
-  void CommitTo(Committed& c) const {
-    if (taken_.empty()) return;
-    c.slots.resize(groups_.SlotCount());
-    for (size_t slot : taken_) {
-      c.slots[slot] = 1;
-      c.order.push_back(slot);
-    }
-  }
-  static void Apply(const Committed& c, CSignGroups& groups) {
-    for (size_t slot : c.order) groups.TakeAt(slot);
   }
 
  private:
-  bool IsTaken(size_t slot) const {
-    if (groups_.Taken(slot)) return true;
-    if (committed_ && slot < committed_->slots.size() && committed_->slots[slot]) return true;
-    return own_.Contains(static_cast<uint32_t>(slot));
+  CPlannedTakes(CRunContext* recording, CTakeRecord* out, const CRunContext& lists,
+                const CTakeRecord& record)
+      : recording_(recording), out_(out), lists_(lists), record_(record) {}
+
+  uint32_t Next(CTakeRecord::Kind kind) {
+    const std::vector<uint32_t>& answers = record_.answers[kind];
+    if (next_[kind] >= answers.size()) Overrun();
+    return answers[next_[kind]++];
+  }
+  [[noreturn]] static void Overrun() {
+    throw std::logic_error("a piece asked more of its plan than the plan holds");
   }
 
-  const CSignGroups& groups_;
-  const Committed* committed_;
-  std::vector<size_t> taken_;  // as taken
-  list_takes_detail::CNumberMap own_;
-  std::vector<size_t> inside_;
+  CRunContext* recording_;  // null: answering
+  CTakeRecord* out_;        // the record being made, when recording
+  const CRunContext& lists_;
+  const CTakeRecord& record_;
+  std::array<size_t, CTakeRecord::kKinds> next_{};
+  size_t nextGroup_ = 0;
 };
 
-// The takes of one piece from every list the airport writer takes from.
-class CPieceTakes {
- public:
-  struct Committed {
-    CBucketTakes<CNameListEntry>::Committed names;
-    CBucketTakes<CIlsListEntry>::Committed ils;
-    CBucketTakes<CAirportSummaryEntry>::Committed summaries;
-    CBucketTakes<CNdbListEntry>::Committed ndbs;
-    CBucketTakes<CWaypointListEntry>::Committed waypoints;
-    CSignTakes::Committed signs;
-  };
-
-  // `shared`: the run whose lists the section found; its sign groups must
-  // be in their grid (CSignGroups::Prepare) before pieces look.
-  CPieceTakes(const CRunContext& shared, const Committed* c)
-      : names(shared.nameList, c ? &c->names : nullptr),
-        ils(shared.ilsList, c ? &c->ils : nullptr),
-        summaries(shared.airportSummaryList, c ? &c->summaries : nullptr),
-        ndbs(shared.airportNdbList, c ? &c->ndbs : nullptr),
-        waypoints(shared.airportWaypointList, c ? &c->waypoints : nullptr),
-        signs(shared.objectList, c ? &c->signs : nullptr) {}
-
-  bool AgreesWith(const Committed& c) const {
-    return names.AgreesWith(c.names) && ils.AgreesWith(c.ils) &&
-           summaries.AgreesWith(c.summaries) && ndbs.AgreesWith(c.ndbs) &&
-           waypoints.AgreesWith(c.waypoints) && signs.AgreesWith(c.signs);
-  }
-  void CommitTo(Committed& c) const {
-    names.CommitTo(c.names);
-    ils.CommitTo(c.ils);
-    summaries.CommitTo(c.summaries);
-    ndbs.CommitTo(c.ndbs);
-    waypoints.CommitTo(c.waypoints);
-    signs.CommitTo(c.signs);
-  }
-  // Takes out of the run's lists what the pieces handed on took.
-  static void Apply(const Committed& c, CRunContext& run) {
-    CBucketTakes<CNameListEntry>::Apply(c.names, run.nameList);
-    CBucketTakes<CIlsListEntry>::Apply(c.ils, run.ilsList);
-    CBucketTakes<CAirportSummaryEntry>::Apply(c.summaries, run.airportSummaryList);
-    CBucketTakes<CNdbListEntry>::Apply(c.ndbs, run.airportNdbList);
-    CBucketTakes<CWaypointListEntry>::Apply(c.waypoints, run.airportWaypointList);
-    CSignTakes::Apply(c.signs, run.objectList);
-  }
-
-  CBucketTakes<CNameListEntry> names;
-  CBucketTakes<CIlsListEntry> ils;
-  CBucketTakes<CAirportSummaryEntry> summaries;
-  CBucketTakes<CNdbListEntry> ndbs;
-  CBucketTakes<CWaypointListEntry> waypoints;
-  CSignTakes signs;
-};
-
-// The takes of the airport writer, through the piece's takes when the run
-// is a piece of the section, otherwise straight from the run's lists.
+// The takes of the airport writer, through the plan when the run is a
+// piece of a planned section, otherwise straight from the run's lists.
 inline const CNameListEntry* TakeNames(CRunContext& run, std::string_view airport) {
-  return run.pieceTakes ? run.pieceTakes->names.TakeFirst(airport)
-                        : run.nameList.TakeFirst(airport);
+  if (!run.plannedTakes) return run.nameList.TakeFirst(airport);
+  return run.plannedTakes->One(&CRunContext::nameList, CTakeRecord::kNames, airport);
 }
 inline bool IlsListEmpty(CRunContext& run) {
-  return run.pieceTakes ? run.pieceTakes->ils.empty() : run.ilsList.empty();
+  return run.plannedTakes ? run.plannedTakes->IlsListEmpty() : run.ilsList.empty();
 }
 inline const CIlsListEntry* TakeIls(CRunContext& run, std::string_view airport,
                                     std::string_view ident) {
   const std::string key = CIlsListEntry::Key(airport, ident);
-  if (run.pieceTakes) return run.pieceTakes->ils.TakeFirst(key);
-  return run.ilsList.TakeFirst(key);
+  if (!run.plannedTakes) return run.ilsList.TakeFirst(key);
+  return run.plannedTakes->One(&CRunContext::ilsList, CTakeRecord::kIls, key);
 }
 template <class Write>
 void TakeSignGroups(CRunContext& run, uint32_t minLat, uint32_t maxLat, uint32_t minLon,
                     uint32_t maxLon, Write&& write) {
-  if (run.pieceTakes) return run.pieceTakes->signs.Take(minLat, maxLat, minLon, maxLon, write);
-  run.objectList.Take(minLat, maxLat, minLon, maxLon, write);
+  if (!run.plannedTakes) return run.objectList.Take(minLat, maxLat, minLon, maxLon, write);
+  run.plannedTakes->SignGroups(minLat, maxLat, minLon, maxLon, write);
 }
 inline const CAirportSummaryEntry* TakeSummary(CRunContext& run, std::string_view airport) {
-  if (run.pieceTakes) return run.pieceTakes->summaries.TakeFirst(airport);
-  return run.airportSummaryList.TakeFirst(airport);
+  if (!run.plannedTakes) return run.airportSummaryList.TakeFirst(airport);
+  return run.plannedTakes->One(&CRunContext::airportSummaryList, CTakeRecord::kSummaries, airport);
 }
 template <class Fn>
 void TakeNdbs(CRunContext& run, std::string_view airport, Fn&& fn) {
-  if (run.pieceTakes) return run.pieceTakes->ndbs.TakeAll(airport, fn);
-  run.airportNdbList.TakeAll(airport, fn);
+  if (!run.plannedTakes) return run.airportNdbList.TakeAll(airport, fn);
+  run.plannedTakes->All(&CRunContext::airportNdbList, CTakeRecord::kNdbs, airport, fn);
 }
 template <class Fn>
 void TakeWaypoints(CRunContext& run, std::string_view airport, Fn&& fn) {
-  if (run.pieceTakes) return run.pieceTakes->waypoints.TakeAll(airport, fn);
-  run.airportWaypointList.TakeAll(airport, fn);
+  if (!run.plannedTakes) return run.airportWaypointList.TakeAll(airport, fn);
+  run.plannedTakes->All(&CRunContext::airportWaypointList, CTakeRecord::kWaypoints, airport, fn);
 }
 
 }  // namespace morvane

@@ -16,7 +16,7 @@ namespace morvane {
 class COutputBudget;
 class COutputFiles;
 class CWorkPool;
-class CPieceTakes;
+class CPlannedTakes;
 class CWriteFilter;
 
 class CRunContext {
@@ -44,9 +44,10 @@ class CRunContext {
   COutputBudget* budget = nullptr;
   // True once the budget is spent: the run is to stop writing.
   bool OutputSpent() const;
-  // A piece of a section written apart from the rest: the takes from the
-  // lists go through it (driver/list_takes.h). Null when written in order.
-  CPieceTakes* pieceTakes = nullptr;
+  // A piece of a section written apart from the rest, or the pass that
+  // plans its takes: the takes from the lists go through it
+  // (driver/list_takes.h). Null when written in order.
+  CPlannedTakes* plannedTakes = nullptr;
   // What the run writes when asked for only part of the file; null: all.
   CWriteFilter* filter = nullptr;
   // Threads that may format the document at once (this one included).

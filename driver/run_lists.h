@@ -119,12 +119,12 @@ class CEntryBuckets {
   // there is none. The entry stays valid until the next Add.
   template <class Pred>
   T* TakeFirst(std::string_view key, Pred&& pred) {
-    Bucket* bucket = Find(key);
-    if (!bucket) return nullptr;
-    for (uint32_t i = bucket->first; i != kNone; i = entries_[i].next) {
+    uint32_t b = BucketIndex(key);
+    if (b == kNone) return nullptr;
+    for (uint32_t i = buckets_[b].first; i != kNone; i = entries_[i].next) {
       Node& node = entries_[i];
       if (node.taken || !pred(static_cast<const T&>(node.entry))) continue;
-      Take(*bucket, i);
+      Take(buckets_[b], i);
       return &node.entry;
     }
     return nullptr;
@@ -136,12 +136,23 @@ class CEntryBuckets {
   // Takes every entry of `key`, in order, and hands each to fn(T&).
   template <class Fn>
   void TakeAll(std::string_view key, Fn&& fn) {
-    Bucket* bucket = Find(key);
-    if (!bucket) return;
-    for (uint32_t i = bucket->first; i != kNone; i = entries_[i].next) {
+    TakeEach(key, [&](uint32_t, uint32_t, T& entry) {
+      fn(entry);
+      return false;
+    });
+  }
+
+  // Takes the entries of `key` that are left, in order, handing each to
+  // fn(bucket, entry, T&) with its bucket and entry numbers, until fn
+  // returns true.
+  template <class Fn>
+  void TakeEach(std::string_view key, Fn&& fn) {
+    uint32_t b = BucketIndex(key);
+    if (b == kNone) return;
+    for (uint32_t i = buckets_[b].first; i != kNone; i = entries_[i].next) {
       if (entries_[i].taken) continue;
-      Take(*bucket, i);
-      fn(entries_[i].entry);
+      Take(buckets_[b], i);
+      if (fn(b, i, entries_[i].entry)) return;
     }
   }
 
@@ -159,25 +170,18 @@ class CEntryBuckets {
     return left;
   }
 
-  // Looking without taking, for airports written apart on several threads
-  // (CBucketTakes below): buckets and entries by number.
+  // Entries by number, for a run that formats from the entries another
+  // pass took (driver/list_takes.h).
   static constexpr uint32_t kNone = UINT32_MAX;
-  // The bucket of `key`, or kNone.
-  uint32_t BucketIndex(std::string_view key) const {
-    if (buckets_.empty()) return kNone;
-    return slots_[SlotIndex(key, HashOf(key))].bucket;
-  }
-  size_t BucketCount() const { return buckets_.size(); }
   size_t EntryCount() const { return entries_.size(); }
-  bool Taken(uint32_t i) const { return entries_[i].taken; }
   const T& EntryAt(uint32_t i) const { return entries_[i].entry; }
-  // The entries of bucket `b` in order, from its first not known to be
-  // taken: FirstOf(b), then NextOf until kNone.
-  uint32_t FirstOf(uint32_t b) const { return buckets_[b].first; }
-  uint32_t NextOf(uint32_t i) const { return entries_[i].next; }
-  // Takes entry `i` of bucket `b`.
-  void TakeAt(uint32_t b, uint32_t i) {
-    if (!entries_[i].taken) Take(buckets_[b], i);
+  // Puts entry `i` of bucket `b` back, as if it had never been taken.
+  void GiveBack(uint32_t b, uint32_t i) {
+    if (!entries_[i].taken) return;
+    entries_[i].taken = false;
+    ++left_;
+    // A bucket's entries are linked in the order of their numbers.
+    if (buckets_[b].first == kNone || i < buckets_[b].first) buckets_[b].first = i;
   }
 
  private:
@@ -215,9 +219,10 @@ class CEntryBuckets {
     // A bucket's last entry is never unlinked, so it always holds the key.
     return entries_[bucket.last].entry.*key_;
   }
-  Bucket* Find(std::string_view key) {
-    uint32_t b = BucketIndex(key);
-    return b == kNone ? nullptr : &buckets_[b];
+  // The bucket of `key`, or kNone.
+  uint32_t BucketIndex(std::string_view key) const {
+    if (buckets_.empty()) return kNone;
+    return slots_[SlotIndex(key, HashOf(key))].bucket;
   }
   void Take(Bucket& bucket, uint32_t i) {
     entries_[i].taken = true;
@@ -274,6 +279,11 @@ class CSignGroups {
   // Add, and hands each to write(const CObjectListEntry&).
   template <class Write>
   void Take(uint32_t minLat, uint32_t maxLat, uint32_t minLon, uint32_t maxLon, Write&& write) {
+    TakeSlots(minLat, maxLat, minLon, maxLon, [&](size_t slot) { write(At(slot)); });
+  }
+  // The same, handing on each group's slot in the grid: fn(size_t slot).
+  template <class Fn>
+  void TakeSlots(uint32_t minLat, uint32_t maxLat, uint32_t minLon, uint32_t maxLon, Fn&& fn) {
     Prepare();
     inside_.clear();
     ForEachInExtent(minLat, maxLat, minLon, maxLon, [&](size_t slot) {
@@ -282,12 +292,12 @@ class CSignGroups {
     SortByOrder(inside_);
     for (size_t slot : inside_) {
       TakeAt(slot);
-      write(static_cast<const CObjectListEntry&>(groups_[slot].entry));
+      fn(slot);
     }
   }
 
-  // Looking without taking, for airports written apart on several threads
-  // (CSignTakes below): groups by their slot in the grid.
+  // Groups by their slot in the grid, for a run that formats from the
+  // groups another pass took (driver/list_takes.h).
   // Puts the groups into the grid; done before looking.
   void Prepare() {
     if (sorted_) return;
@@ -297,7 +307,6 @@ class CSignGroups {
     });
     sorted_ = true;
   }
-  size_t SlotCount() const { return groups_.size(); }
   // fn(size_t slot) for every group inside the extent, taken or not, in no
   // particular order.
   template <class Fn>
@@ -346,7 +355,6 @@ class CSignGroups {
       it = from(it, bandEnd, Key(row + 1, minLon));
     }
   }
-  bool Taken(size_t slot) const { return groups_[slot].taken; }
   const CObjectListEntry& At(size_t slot) const { return groups_[slot].entry; }
   // Slots in the order of Add.
   void SortByOrder(std::vector<size_t>& slots) const {
@@ -357,6 +365,11 @@ class CSignGroups {
     if (groups_[slot].taken) return;
     groups_[slot].taken = true;
     --left_;
+  }
+  void GiveBack(size_t slot) {
+    if (!groups_[slot].taken) return;
+    groups_[slot].taken = false;
+    ++left_;
   }
 
   // fn(const CObjectListEntry&) for every group not yet taken, in the order

@@ -26,10 +26,13 @@ struct SectionType {
   // several threads: no state passes from one to the next, and the run's
   // lists are only added to, or taken from through driver/list_takes.h.
   bool inPieces;
+  // Its writers take from the run's lists: its takes are planned in file
+  // order before its pieces are formatted.
+  bool takesFromLists = false;
 };
 
 constexpr SectionType kSectionTypeTable[] = {
-    {3, &CSectionHandlers::airport, NewAirportSection, "File contains airport data", true},
+    {3, &CSectionHandlers::airport, NewAirportSection, "File contains airport data", true, true},
     {19, &CSectionHandlers::navaid, NewNavaidSection, "File contains VOR/ILS data", true},
     {23, &CSectionHandlers::ndb, NewNdbSection, "File contains NDB data", true},
     {24, &CSectionHandlers::marker, NewMarkerSection, "File contains marker data", true},
@@ -91,6 +94,7 @@ CSectionHandlers CreateSectionHandlers(CRunContext& run) {
       handler = t.create(run, entry);
       handler->m_create = t.create;
       handler->m_inPieces = t.inPieces;
+      handler->m_takesFromLists = t.takesFromLists;
       // The sections of what the run does not write are not announced.
       if (!t.message.empty() && (!run.filter || run.filter->WritesSection(t.type))) {
         run.console.Progress(t.message);

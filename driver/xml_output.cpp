@@ -211,10 +211,11 @@ void CXmlOutput::Flush(bool closing) {
     const size_t needed = document_.size() + size;
     if (limit_ != 0) {
       if (needed > limit_) {
-        // Outgrown: nothing more is taken. The string keeps its memory
-        // for the next document it is given to.
+        // Outgrown: nothing more is taken, nor formatted. The string
+        // keeps its memory for the next document it is given to.
         outgrown_ = true;
         open_ = false;
+        accepting_ = false;
         document_.clear();
         return;
       }

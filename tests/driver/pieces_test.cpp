@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 // subsections that compete for the same list entries still get them in the
 // order of the file. (Every in-process run of the test kit is also made in
-// pieces and compared with the run in order; these files make the pieces
-// disagree with one another, so that the pieces written ahead must be
-// written again.)
+// pieces and compared with the run in order; in these files a later piece
+// finds only what the pieces before it left, so that its takes must come
+// from the plan made in file order.)
 #include <gtest/gtest.h>
 
 #include <atomic>
