@@ -19,6 +19,7 @@
 
 #include "kit/run_kit.h"
 #include "kit/sample.h"
+#include "kit/taxiway_kit.h"
 #include "pictures/airport_pictures.h"
 #include "pictures/library_page.h"
 #include "pictures/picture_kit.h"
@@ -189,14 +190,16 @@ struct Placement {
   }
 };
 
-Placement PlacementOf(const std::string& svg) {
+// The view box of a picture, shown in a window of that size: the picture
+// scales to the window.
+Placement PlacementOf(const std::string& svg, double width, double height) {
   std::vector<XmlElement> elements = Elements(svg);
   Placement p{};
   if (elements.empty() || !elements[0].Find("viewBox")) return p;
   std::sscanf(elements[0].Find("viewBox")->c_str(), "%lf %lf %lf %lf", &p.viewX, &p.viewY, &p.viewW,
               &p.viewH);
-  p.width = NumberAttribute(elements[0], "width");
-  p.height = NumberAttribute(elements[0], "height");
+  p.width = width;
+  p.height = height;
   return p;
 }
 
@@ -262,12 +265,10 @@ TEST_F(Screenshots, AnAirportsSvgShowsItsRunwaysWhereTheProjectionPutsThem) {
   ASSERT_EQ(pictures.size(), 1u);
   const std::string svgPath = dir_ + "/kit_KPIC.svg";
   WriteText(svgPath, pictures[0].svg);
-  Placement placement = PlacementOf(pictures[0].svg);
-  ASSERT_GT(placement.width, 0);
-  // The picture stands at the window's top left corner at its own size.
-  int w = std::max(600, static_cast<int>(placement.width));
-  int h = std::max(600, static_cast<int>(placement.height));
-  Image image = DecodePng(Screenshot(chromium_, dir_, svgPath, dir_ + "/kit_KPIC.png", w, h));
+  // The picture fills the window, centred, in its own proportions.
+  Placement placement = PlacementOf(pictures[0].svg, 900, 800);
+  ASSERT_GT(placement.viewW, 0);
+  Image image = DecodePng(Screenshot(chromium_, dir_, svgPath, dir_ + "/kit_KPIC.png", 900, 800));
   ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
   ExpectNotBlank(image);
   ExpectProbes(image, placement, kTestAirportProbes, std::size(kTestAirportProbes), 6);
@@ -291,7 +292,7 @@ TEST_F(Screenshots, TheLibraryPageShowsEachAirportsPicture) {
   ExpectNotBlank(image);
 
   // The small picture's ground is the view box on the screen.
-  Placement placement = PlacementOf(pictures[0].svg);
+  Placement placement = PlacementOf(pictures[0].svg, 0, 0);
   double minX = image.width, minY = image.height, maxX = -1, maxY = -1;
   for (uint32_t y = 0; y < image.height; ++y) {
     for (uint32_t x = 0; x < image.width; ++x) {
@@ -315,6 +316,143 @@ TEST_F(Screenshots, TheLibraryPageShowsEachAirportsPicture) {
   ExpectProbes(image, placement, kTestAirportProbes, std::size(kTestAirportProbes), 24);
 }
 
+// What the browser measures of a picture shown in a window of that size:
+// the lines the page's script writes, each "<what> <values>".
+const char kMeasure[] = R"(<script>
+const out = [], S = document.querySelector('svg').getBoundingClientRect();
+const W = S.width, H = S.height;
+const box = e => e.getBoundingClientRect();
+for (const cls of ['title', 'scale-bar', 'legend', 'north-arrow', 'frame']) {
+  const e = document.querySelector('.' + cls);
+  if (!e) { out.push('missing ' + cls); continue; }
+  const r = box(e);
+  if (r.left < -0.5 || r.top < -0.5 || r.right > W + 0.5 || r.bottom > H + 0.5)
+    out.push('outside ' + cls);
+}
+out.push('title-height ' + box(document.querySelector('.title')).height.toFixed(1));
+const labels = [...document.querySelectorAll('.labels text, .ticks text')];
+out.push('labels ' + labels.length);
+for (let i = 0; i < labels.length; ++i) {
+  const a = box(labels[i]);
+  for (let j = i + 1; j < labels.length; ++j) {
+    const b = box(labels[j]);
+    if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 &&
+        b.top < a.bottom - 0.5)
+      out.push('overlap ' + labels[i].textContent + ' / ' + labels[j].textContent);
+  }
+}
+const frame = box(document.querySelector('.frame'));
+let minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+for (const e of document.querySelectorAll('.runway, .taxiway-path, .parking, .apron')) {
+  const r = box(e);
+  minX = Math.min(minX, r.left); minY = Math.min(minY, r.top);
+  maxX = Math.max(maxX, r.right); maxY = Math.max(maxY, r.bottom);
+}
+out.push('filled ' + Math.max((maxX - minX) / frame.width, (maxY - minY) / frame.height).toFixed(2));
+document.body.insertAdjacentHTML('beforeend', '<pre id="measured">' + out.join('\n') + '</pre>');
+</script>)";
+
+struct Measured {
+  std::vector<std::string> problems;  // "missing ...", "outside ...", "overlap ..."
+  double titleHeight = 0, filled = 0;
+  int labels = 0;
+};
+
+// Shows the picture in a box of that size, as its own file fills a window
+// (a headless window has a least size of its own), and measures it.
+Measured Measure(const std::string& chromium, const std::string& dir, const std::string& svg,
+                 int width, int height) {
+  const std::string page = dir + "/measure.html";
+  WriteText(page,
+            "<!DOCTYPE html><html><head><style>html, body { margin: 0; } svg { display: block; "
+            "width: " +
+                std::to_string(width) + "px; height: " + std::to_string(height) +
+                "px; }</style></head><body>\n" + svg.substr(svg.find("<svg")) + kMeasure +
+                "</body></html>\n");
+  std::string profile = dir + "/profile";
+  std::filesystem::remove_all(profile);
+  std::filesystem::create_directories(profile);
+  std::string command = "timeout 120 '" + chromium +
+                        "' --headless --disable-gpu --disable-quic --no-first-run"
+                        " --disable-background-networking --disable-component-update"
+                        " --disable-sync --hide-scrollbars";
+  if (geteuid() == 0) command += " --no-sandbox";
+  const std::string dom = dir + "/dom.html";
+  command += " '--user-data-dir=" + profile + "' --window-size=" + std::to_string(width + 100) +
+             "," + std::to_string(height + 100) + " --dump-dom 'file://" + page + "' >'" + dom +
+             "' 2>'" + dir + "/chromium.log' </dev/null";
+  Measured m;
+  if (std::system(command.c_str()) != 0) {
+    m.problems.push_back("chromium failed: " + kit::ReadFile(dir + "/chromium.log"));
+    return m;
+  }
+  std::string text = kit::ReadFile(dom);
+  // The last one: the script holds the same text.
+  size_t start = text.rfind("<pre id=\"measured\">");
+  size_t end = text.find("</pre>", start);
+  if (start == std::string::npos || end == std::string::npos) {
+    m.problems.push_back("nothing measured");
+    return m;
+  }
+  std::stringstream lines(text.substr(start + 19, end - start - 19));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("title-height ", 0) == 0) {
+      m.titleHeight = std::stod(line.substr(13));
+    } else if (line.rfind("filled ", 0) == 0) {
+      m.filled = std::stod(line.substr(7));
+    } else if (line.rfind("labels ", 0) == 0) {
+      m.labels = std::stoi(line.substr(7));
+    } else {
+      m.problems.push_back(line);
+    }
+  }
+  return m;
+}
+
+// The bundled sample's main airport on a thumbnail, a screen and a large
+// screen: all of it inside the window, the title readable, no label over
+// another.
+TEST_F(Screenshots, TheSamplesAirportReadsFromAThumbnailToALargeScreen) {
+  kit::KitRun run = kit::Decompile(kit::BuildSample(), "sample.xml", "sample.bgl");
+  std::vector<AirportPicture> pictures = PicturesOf(run.document);
+  ASSERT_EQ(pictures.size(), 2u);
+  const struct { int width, height; } windows[] = {{300, 300}, {1000, 900}, {3000, 1800}};
+  for (auto w : windows) {
+    Measured m = Measure(chromium_, dir_, pictures[0].svg, w.width, w.height);
+    EXPECT_TRUE(m.problems.empty()) << w.width << " px: " << ::testing::PrintToString(m.problems);
+    EXPECT_GE(m.titleHeight, 9.0) << w.width << " px";
+    // Runway and taxiway names, sizes, parking names and the border's
+    // ticks.
+    EXPECT_GE(m.labels, 10) << w.width << " px";
+  }
+}
+
+// Parking radii of many kilometres and paths kilometres wide are left out:
+// the airport's runways and taxiways still fill the frame.
+TEST_F(Screenshots, DamagedSizesDoNotShrinkTheAirport) {
+  kit::AirportSpec airport = TestAirport();
+  const uint32_t spot = 12 | 8u << 8 | 1u << 12;
+  airport.subrecords
+      .Append(kit::TaxiwayList(
+          0x1B, 3,
+          kit::Blob()
+              .Append(kit::TaxiwayParking(spot, 16307.2f, 0.0f, picture_test::RawLatAt(450),
+                                          picture_test::RawLonAt(0)))
+              .Append(kit::TaxiwayParking(spot, 12000.0f, 0.0f, picture_test::RawLatAt(350),
+                                          picture_test::RawLonAt(0)))
+              .Append(kit::TaxiwayParking(spot, 1e9f, 0.0f, picture_test::RawLatAt(400),
+                                          picture_test::RawLonAt(50)))))
+      .Append(kit::TaxiwayPaths({{0, 1, 1, 0, 0, 4, 9000.0f, 0}, {1, 2, 1, 0, 0, 4, 1e30f, 0}}));
+  kit::KitRun run = kit::Decompile(FileOf({airport}));
+  std::vector<AirportPicture> pictures = PicturesOf(run.document);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_NE(pictures[0].svg.find("3 parking spots, 2 taxiway paths -->"), std::string::npos)
+      << pictures[0].svg;
+  Measured m = Measure(chromium_, dir_, pictures[0].svg, 1000, 900);
+  EXPECT_TRUE(m.problems.empty()) << ::testing::PrintToString(m.problems);
+  EXPECT_GT(m.filled, 0.75);
+}
+
 // The bundled sample's main airport, as the README shows it
 // (docs/airport-picture.png is this test's screenshot).
 TEST_F(Screenshots, TheSamplesAirportAsTheReadmeShowsIt) {
@@ -323,11 +461,14 @@ TEST_F(Screenshots, TheSamplesAirportAsTheReadmeShowsIt) {
   ASSERT_EQ(pictures.size(), 2u);
   ASSERT_EQ(pictures[0].fileName, dir_ + "/sample_KMVN.svg");
   WriteText(pictures[0].fileName, pictures[0].svg);
-  Placement placement = PlacementOf(pictures[0].svg);
+  // A window of the picture's own proportions, 800 pixels wide.
+  Placement placement = PlacementOf(pictures[0].svg, 800, 800);
+  ASSERT_GT(placement.viewW, 0);
+  const int width = 800,
+            height = static_cast<int>(std::lround(800 * placement.viewH / placement.viewW));
+  placement.height = height;
   const std::string png = dir_ + "/sample_KMVN.png";
-  Image image =
-      DecodePng(Screenshot(chromium_, dir_, pictures[0].fileName, png,
-                           static_cast<int>(placement.width), static_cast<int>(placement.height)));
+  Image image = DecodePng(Screenshot(chromium_, dir_, pictures[0].fileName, png, width, height));
   ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
   ExpectNotBlank(image);
   // Runway 16L: 2500 m on heading 161.5 through the reference point, so
