@@ -4,6 +4,7 @@
 // where Chromium is not installed.
 // Chromium runs on the machine that builds: no part of the Windows build.
 #ifndef _WIN32
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -280,13 +281,15 @@ TEST_F(Screenshots, TheLibraryPageShowsEachAirportsPicture) {
   ASSERT_EQ(pictures.size(), 1u);
   LibraryPageRow row;
   row.cells = {"KPIC", "Picture Field"};
-  row.svg = pictures[0].svg;
   row.svgLink = pictures[0].fileName;
   row.documentLink = "scenery/ap.xml";
   const std::string page = LibraryPage("Airports", {"Ident", "Name"}, {row});
   EXPECT_EQ(kit::XmlProblem(page), "");
   const std::string pagePath = dir_ + "/" + kLibraryPageFileName;
   WriteText(pagePath, page);
+  // The thumbnail is the picture's own file, beside the page.
+  std::filesystem::create_directories(dir_ + "/scenery");
+  WriteText(dir_ + "/" + pictures[0].fileName, pictures[0].svg);
   Image image = DecodePng(Screenshot(chromium_, dir_, pagePath, dir_ + "/page.png", 1000, 700));
   ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
   ExpectNotBlank(image);
@@ -304,16 +307,22 @@ TEST_F(Screenshots, TheLibraryPageShowsEachAirportsPicture) {
     }
   }
   ASSERT_GT(maxX, minX);
-  // Drawn 240 pixels on its longer side, in proportion.
-  EXPECT_NEAR(std::max(maxX - minX, maxY - minY), 240, 2);
-  EXPECT_NEAR((maxX - minX) / (maxY - minY), placement.viewW / placement.viewH, 0.05);
+  // Fitted into 160 by 120 pixels, in proportion.
+  const double scale = std::min(160 / placement.viewW, 120 / placement.viewH);
+  EXPECT_NEAR(maxX - minX, placement.viewW * scale, 2);
+  EXPECT_NEAR(maxY - minY, placement.viewH * scale, 2);
   placement.left = minX;
   placement.top = minY;
   placement.width = maxX - minX;
   placement.height = maxY - minY;
-  // At this size a runway is a few pixels wide: its centre line is still
-  // the runway's colour, give or take the smoothing of its edges.
-  ExpectProbes(image, placement, kTestAirportProbes, std::size(kTestAirportProbes), 24);
+  // At this size runway 9L is a few pixels wide: its centre line is still
+  // the runway's colour, give or take the smoothing of its edges (runway
+  // 3, narrower, is not).
+  std::vector<Probe> probes;
+  for (const Probe& p : kTestAirportProbes) {
+    if (std::string_view(p.what).rfind("runway 3,", 0) != 0) probes.push_back(p);
+  }
+  ExpectProbes(image, placement, probes.data(), probes.size(), 24);
 }
 
 // What the browser measures of a picture shown in a window of that size:
@@ -407,6 +416,94 @@ Measured Measure(const std::string& chromium, const std::string& dir, const std:
     }
   }
   return m;
+}
+
+// Runs the page in the browser with `script` after its own, and gives the
+// lines the script puts in a <pre id="measured">.
+std::vector<std::string> RunInPage(const std::string& chromium, const std::string& dir,
+                                   const std::string& page, const std::string& script) {
+  const std::string path = dir + "/run.html";
+  std::string text = page;
+  text.insert(text.rfind("</body>"), "<script>\n" + script + "\n</script>\n");
+  WriteText(path, text);
+  std::string profile = dir + "/profile";
+  std::filesystem::remove_all(profile);
+  std::filesystem::create_directories(profile);
+  std::string command = "timeout 120 '" + chromium +
+                        "' --headless --disable-gpu --disable-quic --no-first-run"
+                        " --disable-background-networking --disable-component-update"
+                        " --disable-sync";
+  if (geteuid() == 0) command += " --no-sandbox";
+  const std::string dom = dir + "/dom.html";
+  command += " '--user-data-dir=" + profile + "' --window-size=1200,900 --dump-dom 'file://" +
+             path + "' >'" + dom + "' 2>'" + dir + "/chromium.log' </dev/null";
+  std::vector<std::string> lines;
+  if (std::system(command.c_str()) != 0) return {"chromium failed"};
+  std::string out = kit::ReadFile(dom);
+  size_t start = out.rfind("<pre id=\"measured\">");
+  size_t end = out.find("</pre>", start);
+  if (start == std::string::npos || end == std::string::npos) return {"nothing measured"};
+  std::stringstream in(out.substr(start + 19, end - start - 19));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Three letters for 0 to 17575: 0 is "AAA", 1 "AAB", 26 "ABA".
+std::string Letters(unsigned n) {
+  return {static_cast<char>('A' + n / 676), static_cast<char>('A' + n / 26 % 26),
+          static_cast<char>('A' + n % 26)};
+}
+
+// A library of 5,000 airports: the search box finds one by its identifier,
+// a click on the name's column sorts the rows by name, a second click the
+// other way round.
+TEST_F(Screenshots, TheLibraryPageSearchesAndSortsFiveThousandAirports) {
+  kit::KitRun run = kit::Decompile(FileOf({TestAirport()}));
+  std::vector<AirportPicture> pictures = PicturesOf(run.document);
+  ASSERT_EQ(pictures.size(), 1u);
+  WriteText(dir_ + "/kit_KPIC.svg", pictures[0].svg);
+  std::vector<LibraryPageRow> rows(5000);
+  for (unsigned k = 0; k < rows.size(); ++k) {
+    // Names in an order of their own: 7919 is prime to 5000.
+    const std::string ident = fmt::format("K{:04}", k);
+    const std::string name = "Field " + Letters(k * 7919 % 5000);
+    const std::string file = fmt::format("scenery/area{:02}.bgl", k / 100);
+    rows[k].cells = {ident, name, file};
+    rows[k].search = ident + "\n" + name + "\n" + file;
+    rows[k].svgLink = "kit_KPIC.svg";
+    rows[k].documentLink = "kit.xml";
+  }
+  const std::string page = LibraryPage("Airports", {"ident", "name", "file"}, rows);
+  EXPECT_EQ(kit::XmlProblem(page.substr(page.find("<html"))), "");
+  const std::string script = R"(
+const out = [], search = document.getElementById('search');
+const count = document.getElementById('count');
+const shown = () => Array.from(document.querySelectorAll('#airports tbody tr')).filter(r => !r.hidden);
+const nameHead = Array.from(document.querySelectorAll('#airports th')).find(t => t.textContent === 'name');
+const column = Number(nameHead.dataset.column);
+out.push('count ' + count.textContent);
+search.value = 'k4321';
+search.dispatchEvent(new Event('input'));
+out.push('search ' + count.textContent + ': ' + shown().map(r => r.cells[1].textContent).join(','));
+search.value = '';
+search.dispatchEvent(new Event('input'));
+nameHead.click();
+let names = shown().map(r => r.cells[column].textContent);
+out.push('sorted ' + names.slice(0, 3).join(',') + ' ' + names.every((n, i) => i === 0 || names[i - 1] <= n));
+nameHead.click();
+names = shown().map(r => r.cells[column].textContent);
+out.push('reversed ' + names.slice(0, 2).join(',') + ' ' + names.every((n, i) => i === 0 || names[i - 1] >= n));
+document.body.insertAdjacentHTML('beforeend', '<pre id="measured">' + out.join('\n') + '</pre>');
+)";
+  std::vector<std::string> lines = RunInPage(chromium_, dir_, page, script);
+  // The last name is that of 4999 = 7 * 676 + 10 * 26 + 7: "HKH".
+  const std::vector<std::string> expected = {
+      "count 5000 of 5000 airports shown",
+      "search 1 of 5000 airports shown: K4321",
+      "sorted Field AAA,Field AAB,Field AAC true",
+      "reversed Field HKH,Field HKG true",
+  };
+  EXPECT_EQ(lines, expected);
 }
 
 // The bundled sample's main airport on a thumbnail, a screen and a large
