@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The library page in the browser: for a page of N airports (default
-# 24000), the time from the start of loading to the page's script having
-# made the table searchable and sortable, and the time of one search and of
+# 24000), the time from the start of loading to the table laid out and
+# made searchable and sortable by the page's script, and the time of one search and of
 # one sort by name, each the median of RUNS runs (default 5), measured by
 # the page itself (performance.now()) in headless Chromium.
 #   bench/page.sh [airports] [runs]
@@ -21,6 +21,7 @@ page="$WORK/morvane-airports.html"
 timed="$WORK/timed.html"
 # The page's own script runs first; this one, after it, reads the clock.
 sed 's|</body>|<script>\
+document.getElementById("airports").getBoundingClientRect();\
 const ready = performance.now();\
 const search = document.getElementById("search");\
 let t = performance.now();\

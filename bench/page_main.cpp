@@ -41,9 +41,11 @@ int main(int argc, char** argv) {
     const std::string ident = fmt::format("K{:05}", k);
     const std::string name = fmt::format("Field {}", k * 7919 % count);
     const std::string file = fmt::format("scenery/area{:03}/scenery/ap.bgl", k / 100);
-    row.cells = {ident, "K1", "United States", "Washington", fmt::format("City {}", k % 977),
-                 name, "N47 30.00000", "W122 15.00000", "132.00M", "2", file};
-    row.search = ident + "\n" + name + "\n" + row.cells[4] + "\n" + row.cells[2] + "\n" + file;
+    row.cells = {
+        ident, "K1",           "United States", "Washington", fmt::format("City {}", k % 977),
+        name,  "N47 30.00000", "W122 15.00000", "132.00M",    "2",
+        file};
+    row.search = ident + " | " + name + " | " + row.cells[4] + " | " + row.cells[2] + " | " + file;
     row.svgLink = "sample_KMVN.svg";
     row.documentLink = "scenery/ap.xml";
     row.documentName = row.documentLink;

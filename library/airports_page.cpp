@@ -27,7 +27,7 @@ std::string SearchText(const std::vector<std::string>& cells) {
     auto at = std::find(kAirportColumns.begin(), kAirportColumns.end(), column);
     if (at == kAirportColumns.end()) continue;
     size_t index = static_cast<size_t>(at - kAirportColumns.begin());
-    if (index < cells.size()) text += cells[index] + "\n";
+    if (index < cells.size()) text += cells[index] + " | ";
   }
   return text;
 }

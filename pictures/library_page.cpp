@@ -9,7 +9,11 @@ namespace morvane {
 namespace {
 
 // The page's style and script. The script is written without '<' and '&'
-// so that the page stays well-formed XML as well as HTML.
+// so that the page stays well-formed XML as well as HTML. The table is laid
+// out once, when the script has made it searchable: a browser that laid
+// out a table of many thousand rows again and again while it grows would
+// take seconds. Of the rows that match the search, the first 500 are
+// shown (a button shows 500 more), which keeps every layout quick.
 constexpr std::string_view kStyle =
     R"(body { font-family: sans-serif; margin: 1em; background: #ffffff; color: #222222; }
 #tools { position: sticky; top: 0; background: #ffffff; padding: 0.5em 0; z-index: 1; }
@@ -22,29 +26,37 @@ th { background: #eeeeee; cursor: pointer; user-select: none; }
 th[aria-sort=ascending]::after { content: " \25B2"; }
 th[aria-sort=descending]::after { content: " \25BC"; }
 th.picture { width: 168px; cursor: default; }
-tbody tr { content-visibility: auto; contain-intrinsic-size: auto 130px; }
+#airports.loading { display: none; }
 td.picture img { display: block; width: 160px; height: 120px; object-fit: contain; }
 )";
 
 constexpr std::string_view kScript = R"((function () {
   const body = document.querySelector('#airports tbody');
   const rows = Array.from(body.rows);
-  const texts = rows.map(r => (r.dataset.search || r.textContent).toLowerCase());
+  const texts = new Map(rows.map(r => [r, (r.dataset.search || r.textContent).toLowerCase()]));
   const search = document.getElementById('search');
   const count = document.getElementById('count');
+  const more = document.getElementById('more');
+  const step = 500;
+  let limit = step;
   function show() {
     const q = search.value.trim().toLowerCase();
-    let shown = 0;
-    rows.forEach((r, i) => {
-      const hit = q === '' || texts[i].includes(q);
-      if (r.hidden === hit) r.hidden = !hit;
-      if (hit) shown++;
+    let matched = 0;
+    rows.forEach(r => {
+      const hit = q === '' || texts.get(r).includes(q);
+      const visible = hit ? limit >= ++matched : false;
+      if (r.hidden === visible) r.hidden = !visible;
     });
-    count.textContent = shown + ' of ' + rows.length + ' airports shown';
+    const shown = Math.min(matched, limit);
+    count.textContent = matched + ' of ' + rows.length + ' airports match' +
+      (shown === matched ? '' : ', the first ' + shown + ' shown');
+    more.hidden = shown === matched;
   }
+  more.addEventListener('click', () => { limit += step; show(); });
   const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
   document.querySelectorAll('#airports th[data-column]').forEach(th => {
     th.addEventListener('click', () => {
+      limit = step;
       const column = Number(th.dataset.column);
       const up = th.getAttribute('aria-sort') !== 'ascending';
       document.querySelectorAll('#airports th').forEach(h => h.removeAttribute('aria-sort'));
@@ -52,10 +64,12 @@ constexpr std::string_view kScript = R"((function () {
       const keys = new Map(rows.map(r => [r, r.cells[column].textContent]));
       rows.sort((a, b) => (up ? 1 : -1) * collator.compare(keys.get(a), keys.get(b)));
       body.append(...rows);
+      show();
     });
   });
-  search.addEventListener('input', show);
+  search.addEventListener('input', () => { limit = step; show(); });
   show();
+  document.getElementById('airports').classList.remove('loading');
 })();
 )";
 
@@ -91,8 +105,11 @@ std::string CLibraryPage::Begin(std::string_view title, const std::vector<std::s
       "<body>\n"
       "<h1>{0}</h1>\n"
       "<div id=\"tools\"><input id=\"search\" type=\"search\" placeholder=\"Search ident, name, "
-      "city, country or file\" aria-label=\"Search\"/><span id=\"count\"></span></div>\n"
-      "<table id=\"airports\">\n"
+      "city, country or file\" aria-label=\"Search\"/><span id=\"count\"></span> <button "
+      "id=\"more\" "
+      "type=\"button\" hidden=\"hidden\">Show 500 more</button></div>\n"
+      "<noscript><style>#airports.loading {{ display: table; }}</style></noscript>\n"
+      "<table id=\"airports\" class=\"loading\">\n"
       "<thead><tr><th class=\"picture\">Picture</th>",
       SvgText(title), kStyle);
   // The picture is column 0; the cells follow, then the document.

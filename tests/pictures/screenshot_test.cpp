@@ -456,7 +456,7 @@ std::string Letters(unsigned n) {
 
 // A library of 5,000 airports: the search box finds one by its identifier,
 // a click on the name's column sorts the rows by name, a second click the
-// other way round.
+// other way round; the first 500 of the rows that match are shown.
 TEST_F(Screenshots, TheLibraryPageSearchesAndSortsFiveThousandAirports) {
   kit::KitRun run = kit::Decompile(FileOf({TestAirport()}));
   std::vector<AirportPicture> pictures = PicturesOf(run.document);
@@ -469,7 +469,7 @@ TEST_F(Screenshots, TheLibraryPageSearchesAndSortsFiveThousandAirports) {
     const std::string name = "Field " + Letters(k * 7919 % 5000);
     const std::string file = fmt::format("scenery/area{:02}.bgl", k / 100);
     rows[k].cells = {ident, name, file};
-    rows[k].search = ident + "\n" + name + "\n" + file;
+    rows[k].search = ident + " | " + name + " | " + file;
     rows[k].svgLink = "kit_KPIC.svg";
     rows[k].documentLink = "kit.xml";
   }
@@ -493,15 +493,19 @@ out.push('sorted ' + names.slice(0, 3).join(',') + ' ' + names.every((n, i) => i
 nameHead.click();
 names = shown().map(r => r.cells[column].textContent);
 out.push('reversed ' + names.slice(0, 2).join(',') + ' ' + names.every((n, i) => i === 0 || names[i - 1] >= n));
+search.value = 'k0042';
+search.dispatchEvent(new Event('input'));
+out.push('search after sort ' + count.textContent + ': ' + shown().map(r => r.cells[1].textContent).join(','));
 document.body.insertAdjacentHTML('beforeend', '<pre id="measured">' + out.join('\n') + '</pre>');
 )";
   std::vector<std::string> lines = RunInPage(chromium_, dir_, page, script);
   // The last name is that of 4999 = 7 * 676 + 10 * 26 + 7: "HKH".
   const std::vector<std::string> expected = {
-      "count 5000 of 5000 airports shown",
-      "search 1 of 5000 airports shown: K4321",
+      "count 5000 of 5000 airports match, the first 500 shown",
+      "search 1 of 5000 airports match: K4321",
       "sorted Field AAA,Field AAB,Field AAC true",
       "reversed Field HKH,Field HKG true",
+      "search after sort 1 of 5000 airports match: K0042",
   };
   EXPECT_EQ(lines, expected);
 }
