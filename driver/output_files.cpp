@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,10 @@ struct TemporaryNode {
 namespace {
 
 std::atomic<TemporaryNode*> temporaries{nullptr};
+// About how many nodes are free: a run with many temporaries at once (a
+// picture of each airport) looks for a free one only when there may be
+// one, rather than walking every active node for each new temporary.
+std::atomic<int64_t> freeTemporaries{0};
 
 std::function<bool(const std::string&, size_t)>& WriteHook() {
   static std::function<bool(const std::string&, size_t)> hook;
@@ -65,12 +70,15 @@ std::function<bool(const std::string&, size_t)>& WriteHook() {
 // created, so that a signal at any later moment removes it.
 TemporaryNode* RegisterTemporary(const std::string& path) {
   TemporaryNode* node = nullptr;
-  for (TemporaryNode* n = temporaries.load(std::memory_order_acquire); n; n = n->next) {
-    int expected = TemporaryNode::kFree;
-    if (n->state.compare_exchange_strong(expected, TemporaryNode::kClaimed,
-                                         std::memory_order_acquire)) {
-      node = n;
-      break;
+  if (freeTemporaries.load(std::memory_order_acquire) > 0) {
+    for (TemporaryNode* n = temporaries.load(std::memory_order_acquire); n; n = n->next) {
+      int expected = TemporaryNode::kFree;
+      if (n->state.compare_exchange_strong(expected, TemporaryNode::kClaimed,
+                                           std::memory_order_acquire)) {
+        freeTemporaries.fetch_sub(1, std::memory_order_relaxed);
+        node = n;
+        break;
+      }
     }
   }
   if (!node) {
@@ -85,6 +93,7 @@ TemporaryNode* RegisterTemporary(const std::string& path) {
     char* bigger = new (std::nothrow) char[path.size() + 1];
     if (!bigger) {
       node->state.store(TemporaryNode::kFree, std::memory_order_release);
+      freeTemporaries.fetch_add(1, std::memory_order_release);
       throw std::bad_alloc();
     }
     delete[] node->path;
@@ -100,7 +109,10 @@ TemporaryNode* RegisterTemporary(const std::string& path) {
 // another. When a signal took it meanwhile, the cleanup keeps it.
 void ReleaseTemporary(TemporaryNode* node) {
   int expected = TemporaryNode::kActive;
-  node->state.compare_exchange_strong(expected, TemporaryNode::kFree, std::memory_order_acq_rel);
+  if (node->state.compare_exchange_strong(expected, TemporaryNode::kFree,
+                                          std::memory_order_acq_rel)) {
+    freeTemporaries.fetch_add(1, std::memory_order_release);
+  }
 }
 
 // Runs that are putting their files in place, and whether the process is

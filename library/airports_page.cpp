@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <system_error>
 
 #include "driver/platform.h"
 #include "library/scenery_files.h"
@@ -15,12 +15,23 @@ namespace morvane {
 
 namespace {
 
-// The whole of a file; false when it cannot be read.
-bool ReadWholeFile(const std::string& name, std::string& text) {
-  std::ifstream file(PathOf(name), std::ios::binary);
-  if (!file) return false;
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+// Whether the picture's file is there: the run may have failed to write it.
+bool PictureThere(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(PathOf(name), error);
+}
+
+// What the page's search looks in: identifier, name, city, country and
+// file.
+std::string SearchText(const std::vector<std::string>& cells) {
+  std::string text;
+  for (std::string_view column : {"ident", "name", "city", "country", "file"}) {
+    auto at = std::find(kAirportColumns.begin(), kAirportColumns.end(), column);
+    if (at == kAirportColumns.end()) continue;
+    size_t index = static_cast<size_t>(at - kAirportColumns.begin());
+    if (index < cells.size()) text += cells[index] + " | ";
+  }
+  return text;
 }
 
 // A relative name as a link's path: its components joined by '/' whatever
@@ -54,14 +65,11 @@ std::string WriteAirportsPage(const std::string& path, std::string_view title,
       row.cells = AirportCells(a, r.file);
       row.documentLink = LinkPath(r.document);
       row.documentName = r.document;
-      row.svg.clear();
+      row.search = SearchText(row.cells);
       row.svgLink.clear();
       // A file without a document has no pictures either.
-      if (!r.document.empty() && !a.picture.empty() &&
-          ReadWholeFile(JoinPath(top, a.picture), row.svg)) {
+      if (!r.document.empty() && !a.picture.empty() && PictureThere(JoinPath(top, a.picture))) {
         row.svgLink = LinkPath(a.picture);
-      } else {
-        row.svg.clear();
       }
       written = page.Write(CLibraryPage::Row(row));
       return written;

@@ -17,11 +17,11 @@ namespace morvane {
 
 // Writes the page of the airports of `results` (in their order, their rows
 // read back from `rows`) to `path` as a table of `set`, its bytes charged
-// to `budget`, put in place with the set's other tables: over
-// an existing file only when it is such a page or with the set's force. Each picture
-// is read back from its file below `top` (the folder of the page and of
-// the tables' names) when its row is written, so that no more than one is
-// held; an airport whose picture cannot be read gets a row without one.
+// to `budget`, put in place with the set's other tables: over an existing
+// file only when it is such a page or with the set's force. Each row links
+// to its picture's file below `top` (the folder of the page and of the
+// tables' names), which the page loads when the row comes into view; an
+// airport whose picture is not there gets a row without one.
 // Returns the error line to report, or an empty text when the page is
 // complete, the budget was spent (it then stops early) or `stop` was set
 // while it was written (the set must then not be committed).

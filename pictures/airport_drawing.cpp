@@ -119,6 +119,8 @@ void CAirportCollector::Start(const XmlElement& e) {
     airport_->ident = Text(e, "ident");
     airport_->name = Text(e, "name");
     airport_->origin = Position(e);
+    airport_->altitude = Length(e, "alt");
+    airport_->magvar = Number(e, "magvar");
     return;
   }
   if (!airport_) return;
@@ -142,8 +144,11 @@ void CAirportCollector::Start(const XmlElement& e) {
                                         Number(e, "heading"), Text(e, "name"), Text(e, "number"),
                                         Text(e, "type")});
     } else if (e.name == "TaxiwayPath") {
-      a.paths.push_back(
-          DrawnPath{Index(e, "start"), Index(e, "end"), Text(e, "type"), Length(e, "width")});
+      a.paths.push_back(DrawnPath{Index(e, "start"), Index(e, "end"), Text(e, "type"),
+                                  Length(e, "width"), Index(e, "name")});
+    } else if (e.name == "TaxiName") {
+      long index = Index(e, "index");
+      if (index >= 0) a.taxiNames[index] = Text(e, "name");
     }
   } else if (e.depth == 3 && e.name == "Apron") {
     a.aprons.push_back(DrawnApron{Text(e, "surface"), {}});

@@ -53,6 +53,7 @@ struct DrawnPath {
   long start = 0, end = 0;
   std::string type;  // "TAXI", "RUNWAY", "PARKING", ...
   double width = 0.0;
+  long name = -1;  // the index into the airport's taxiway names; -1: none
 };
 
 struct DrawnApron {
@@ -64,6 +65,9 @@ struct DrawnApron {
 struct AirportDrawing {
   std::string ident, name;
   std::optional<GeoPoint> origin;  // the airport's reference point
+  // Elevation in metres and magnetic variation in degrees (west
+  // positive); NaN where the text was not a number.
+  double altitude = 0.0, magvar = 0.0;
   std::vector<DrawnRunway> runways;
   std::vector<DrawnStart> starts;
   std::vector<DrawnHelipad> helipads;
@@ -73,6 +77,9 @@ struct AirportDrawing {
   std::vector<DrawnParking> parkings;
   std::vector<DrawnPath> paths;
   std::vector<DrawnApron> aprons;
+  // The taxiway names by index; a later name of the same index replaces
+  // one before it.
+  std::unordered_map<long, std::string> taxiNames;
 };
 
 // The document's text forms, read back. Each returns nullopt when the

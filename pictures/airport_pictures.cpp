@@ -32,7 +32,20 @@ CAirportPictures::CAirportPictures(std::string stem, PictureFn onPicture)
       onPicture_(std::move(onPicture)),
       collector_([this](AirportDrawing& airport) { Airport(airport); }),
       reader_([this](const XmlElement& e) { collector_.Start(e); },
-              [this](std::string_view name, int depth) { collector_.End(name, depth); }) {}
+              [this](std::string_view name, int depth) { collector_.End(name, depth); }) {
+  // Only the elements a picture is drawn from have their attributes read:
+  // most of a large document is passed over at the cost of finding its
+  // tags.
+  reader_.ReadAttributesOf([](std::string_view name) {
+    static constexpr std::string_view kDrawn[] = {
+        "Airport",        "Runway",      "Start",    "Helipad", "TaxiwayPoint",
+        "TaxiwayParking", "TaxiwayPath", "TaxiName", "Apron",   "Vertex"};
+    for (std::string_view d : kDrawn) {
+      if (name == d) return true;
+    }
+    return false;
+  });
+}
 
 void CAirportPictures::Airport(AirportDrawing& airport) {
   AirportPicture picture;

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "decode/coords.h"
+#include "decode/units.h"
 
 namespace morvane {
 
@@ -42,8 +44,6 @@ std::string Num(double v) {
 }
 
 std::string PointText(PlanePoint p) { return Num(p.x) + "," + Num(p.y); }
-
-bool SaneLength(double v) { return std::isfinite(v) && v >= 0.0 && v <= kLongestDrawnLength; }
 
 // Unit vectors of a heading (degrees clockwise from true north) in the
 // picture's axes, x east and y south: along it, and to its right.
@@ -129,6 +129,108 @@ constexpr std::array<std::array<std::string_view, 2>, kKinds> kKindNames = {{
     {"apron", "aprons"},
 }};
 
+// The sizes a real airport's parts have, in metres: a value outside its
+// range is a damaged one, and is not drawn.
+struct Range {
+  double low, high;
+  bool Holds(double v) const { return std::isfinite(v) && v >= low && v <= high; }
+};
+constexpr Range kRunwayLength{10.0, kLongestDrawnLength};
+constexpr Range kRunwayWidth{1.0, 500.0};
+constexpr Range kHelipadSide{1.0, 500.0};
+constexpr Range kParkingRadius{0.5, 200.0};
+constexpr Range kPathWidth{0.5, 500.0};
+constexpr Range kElevation{-500.0, 9000.0};
+constexpr Range kVariation{-180.0, 180.0};
+
+constexpr std::string_view kDegree = "\xC2\xB0";
+
+// An axis-aligned box of the picture, for labels that must not overlap.
+struct Rect {
+  double x0, y0, x1, y1;
+  bool Overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  bool Inside(const Rect& o) const { return x0 >= o.x0 && y0 >= o.y0 && x1 <= o.x1 && y1 <= o.y1; }
+};
+
+// The width of a text of this size, a little more than a sans-serif face
+// gives it, so that boxes estimated from it do not touch.
+double TextWidth(std::string_view text, double size) {
+  double em = 0.0;
+  for (char c : text) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) == 0x80) continue;  // within a UTF-8 character
+    em += c == ' ' ? 0.32 : (c == 'M' || c == 'W' || c == 'm' || c == 'w') ? 0.9 : 0.7;
+  }
+  return em * size;
+}
+
+// The box of a text centred on `at`, turned by `angle` degrees.
+Rect TextBox(PlanePoint at, std::string_view text, double size, double angle = 0.0) {
+  const double hw = TextWidth(text, size) / 2, hh = size * 0.62;
+  const double r = angle * kRadiansPerDegree;
+  const double c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+  const double ex = c * hw + s * hh, ey = s * hw + c * hh;
+  return {at.x - ex, at.y - ey, at.x + ex, at.y + ey};
+}
+
+// Places labels one after the other where they overlap none placed before
+// and stay inside the frame.
+class CLabelPlacer {
+ public:
+  explicit CLabelPlacer(Rect frame) : frame_(frame) {}
+  void Block(const Rect& r) { taken_.push_back(r); }
+  bool Take(const Rect& r) {
+    if (!r.Inside(frame_)) return false;
+    for (const Rect& t : taken_) {
+      if (t.Overlaps(r)) return false;
+    }
+    taken_.push_back(r);
+    return true;
+  }
+
+ private:
+  Rect frame_;
+  std::vector<Rect> taken_;
+};
+
+// A text turned to run along a direction and still read upright.
+double UprightAngle(double heading) {
+  double a = std::remainder(heading - 90.0, 360.0);
+  if (a > 90.0) a -= 180.0;
+  if (a <= -90.0) a += 180.0;
+  return a;
+}
+
+// Degrees and minutes of a latitude or longitude: "47°30.5'N".
+std::string Sexagesimal(double degrees, char positive, char negative, int decimals) {
+  const char side = degrees < 0 ? negative : positive;
+  double a = std::fabs(degrees);
+  double whole = std::floor(a);
+  double minutes = (a - whole) * 60.0;
+  if (std::round(minutes * std::pow(10.0, decimals)) >= 60.0 * std::pow(10.0, decimals)) {
+    whole += 1;
+    minutes = 0;
+  }
+  return fmt::format("{:.0f}{}{:.{}f}'{}", whole, kDegree, minutes, decimals, side);
+}
+
+// The step of the border's ticks, in degrees: a round number of minutes
+// that gives a few ticks over `span` degrees.
+double TickStep(double span, int& decimals) {
+  static constexpr double kMinutes[] = {0.05, 0.1, 0.2, 0.25, 0.5, 1,   2,   5,
+                                        10,   15,  30,  60,   120, 300, 600, 1800};
+  for (double m : kMinutes) {
+    if (span / (m / 60.0) <= 5.0) {
+      decimals = m < 0.1 ? 2 : m < 1 ? 1 : 0;
+      return m / 60.0;
+    }
+  }
+  decimals = 0;
+  return 30.0;
+}
+
+std::string Feet(double metres) { return fmt::format("{:.0f}", metres * kFeetPerMetre); }
+
 class CPicture {
  public:
   explicit CPicture(const AirportDrawing& airport)
@@ -147,15 +249,18 @@ class CPicture {
   void DrawHelipads();
   void DrawParkings();
   void DrawStarts();
-  // A label of `size` metres, or of `least` times the picture's font
-  // size where that is larger, so that it stays readable.
-  // It is moved by up to `maxInset` metres along `inward`: by 1.2 times
-  // its size (a runway's label stands inside the runway's end).
-  void Label(PlanePoint at, double size, double least, std::string_view cls, std::string_view fill,
-             std::string text, PlanePoint inward = {}, double maxInset = 0.0);
-  std::string LabelsAndStarts(double font);
+  std::string Starts(double font);
+  std::string Labels(CLabelPlacer& placer, double font);
+  std::string Ticks(CLabelPlacer& placer, const Rect& frame, double font);
+  std::string NorthArrow(CLabelPlacer& placer, const Rect& frame, double font);
+  std::string Legend(double x, double y, double width, double font, bool measureOnly,
+                     double& height);
   std::string Polygon(std::string_view cls, const PlanePoint* points, size_t count,
                       std::string_view attributes);
+  bool NothingDrawn() const {
+    return aprons_.empty() && paths_.empty() && runways_.empty() && helipads_.empty() &&
+           parkings_.empty() && starts_.empty();
+  }
 
   const AirportDrawing& airport_;
   bool originOk_;
@@ -163,15 +268,27 @@ class CPicture {
   Box box_;
   std::array<size_t, kKinds> leftOut_{};
   std::string aprons_, paths_, runways_, helipads_, parkings_;
-  struct PendingLabel {
-    PlanePoint at;
-    double size, least;
-    std::string_view cls, fill;
-    std::string text;
-    PlanePoint inward;
-    double maxInset;
+
+  // What the labels are placed around, once the picture's text size is
+  // known.
+  struct PlacedRunway {
+    PlanePoint centre;
+    double length, width, heading;
+    std::string primary, secondary;
   };
-  std::vector<PendingLabel> labels_;
+  std::vector<PlacedRunway> placedRunways_;
+  struct PlacedParking {
+    PlanePoint centre;
+    double radius;
+    std::string label;
+  };
+  std::vector<PlacedParking> placedParkings_;
+  struct NamedSegment {
+    PlanePoint from, to;
+    std::string_view name;
+  };
+  std::vector<NamedSegment> namedSegments_;
+  std::vector<PlanePoint> helipadCentres_;
   struct PendingStart {
     PlanePoint at;
     double heading;
@@ -201,14 +318,7 @@ std::string CPicture::Polygon(std::string_view cls, const PlanePoint* points, si
   return text + "\" " + std::string(attributes) + "/>\n";
 }
 
-void CPicture::Label(PlanePoint at, double size, double least, std::string_view cls,
-                     std::string_view fill, std::string text, PlanePoint inward, double maxInset) {
-  labels_.push_back(PendingLabel{at, size, least, cls, fill, std::move(text), inward, maxInset});
-}
-
-// Starts and labels are drawn at sizes that depend on the picture's
-// extent, so they come after it is known.
-std::string CPicture::LabelsAndStarts(double font) {
+std::string CPicture::Starts(double font) {
   std::string text = "<g class=\"starts\">\n";
   const double startSize = std::max(kStartSize, font * 0.8);
   for (const PendingStart& start : starts_) {
@@ -221,14 +331,111 @@ std::string CPicture::LabelsAndStarts(double font) {
     text += Polygon("start", corners.data(), corners.size(),
                     fmt::format("data-type=\"{}\" fill=\"{}\"", SvgText(start.type), kStartFill));
   }
-  text += "</g>\n<g class=\"labels\">\n";
-  for (const PendingLabel& label : labels_) {
-    const double size = std::max(label.size, label.least * font);
-    const PlanePoint at = Offset(label.at, label.inward, std::min(size * 1.2, label.maxInset));
-    text += fmt::format(
-        "<text class=\"{}\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\" "
-        "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n",
-        label.cls, Num(at.x), Num(at.y), Num(size), label.fill, SvgText(label.text));
+  return text + "</g>\n";
+}
+
+// One label: centred on `at`, turned by `angle`, with a light halo so that
+// it reads over the shapes under it.
+std::string LabelText(std::string_view cls, PlanePoint at, double size, std::string_view fill,
+                      std::string_view text, double angle = 0.0, bool bold = false) {
+  std::string turn;
+  if (angle != 0.0)
+    turn = fmt::format(" transform=\"rotate({:.1f} {} {})\"", angle, Num(at.x), Num(at.y));
+  return fmt::format(
+      "<text class=\"{}\" x=\"{}\" y=\"{}\" font-size=\"{}\"{} fill=\"{}\" stroke=\"#ffffff\" "
+      "stroke-width=\"{}\" stroke-opacity=\"0.8\" paint-order=\"stroke\" "
+      "text-anchor=\"middle\" dominant-baseline=\"central\"{}>{}</text>\n",
+      cls, Num(at.x), Num(at.y), Num(size), bold ? " font-weight=\"bold\"" : "", fill,
+      Num(size * 0.18), turn, SvgText(text));
+}
+
+// Labels in the order of their importance: runway designators, then the
+// runways' sizes, the parking spots' names and the taxiways' names. One
+// that finds no free place is left out.
+std::string CPicture::Labels(CLabelPlacer& placer, double font) {
+  std::string text = "<g class=\"labels\">\n";
+  for (PlanePoint c : helipadCentres_) {
+    const double size = font * 0.6;
+    placer.Block(TextBox(c, "H", size));
+    text += LabelText("helipad-label", c, size, "#ffffff", "H");
+  }
+  const double designatorSize = font;
+  for (const PlacedRunway& r : placedRunways_) {
+    Axes axes = HeadingAxes(r.heading);
+    for (int end = 0; end < 2; ++end) {
+      const std::string& label = end == 0 ? r.primary : r.secondary;
+      // Beyond the end, outward along the runway.
+      PlanePoint out = end == 0 ? PlanePoint{-axes.along.x, -axes.along.y} : axes.along;
+      PlanePoint tip = Offset(r.centre, out, r.length / 2);
+      const double hw = TextWidth(label, designatorSize) / 2, hh = designatorSize * 0.62;
+      const double reach = std::fabs(out.x) * hw + std::fabs(out.y) * hh;
+      PlanePoint at = Offset(tip, out, reach + font * 0.4);
+      if (placer.Take(TextBox(at, label, designatorSize))) {
+        text += LabelText("runway-designator", at, designatorSize, kInk, label, 0.0, true);
+      }
+    }
+  }
+  const double sizeText = font * 0.6;
+  for (const PlacedRunway& r : placedRunways_) {
+    Axes axes = HeadingAxes(r.heading);
+    const std::string label = fmt::format("{:.0f} x {:.0f} m ({} x {} ft)", r.length, r.width,
+                                          Feet(r.length), Feet(r.width));
+    const double angle = UprightAngle(r.heading);
+    const double side = r.width / 2 + sizeText * 0.9;
+    for (double along : {0.0, -0.25, 0.25}) {
+      bool placed = false;
+      for (double toRight : {1.0, -1.0}) {
+        PlanePoint at =
+            Offset(Offset(r.centre, axes.along, along * r.length), axes.right, toRight * side);
+        if (placer.Take(TextBox(at, label, sizeText, angle))) {
+          text += LabelText("runway-dimensions", at, sizeText, kInk, label, angle);
+          placed = true;
+          break;
+        }
+      }
+      if (placed) break;
+    }
+  }
+  const double parkingSize = font * 0.5;
+  for (const PlacedParking& p : placedParkings_) {
+    const double w = TextWidth(p.label, parkingSize), gap = p.radius + parkingSize * 0.3;
+    const PlanePoint candidates[] = {
+        {p.centre.x + gap + w / 2, p.centre.y},
+        {p.centre.x - gap - w / 2, p.centre.y},
+        {p.centre.x, p.centre.y - gap - parkingSize * 0.62},
+        {p.centre.x, p.centre.y + gap + parkingSize * 0.62},
+    };
+    for (PlanePoint at : candidates) {
+      if (placer.Take(TextBox(at, p.label, parkingSize))) {
+        text += LabelText("parking-name", at, parkingSize, kParkingEdge, p.label);
+        break;
+      }
+    }
+  }
+  // A taxiway's name on its longest segments, a few times where they lie
+  // far apart.
+  const double taxiSize = font * 0.6;
+  std::vector<const NamedSegment*> segments;
+  for (const NamedSegment& s : namedSegments_) segments.push_back(&s);
+  auto length = [](const NamedSegment* s) {
+    return std::hypot(s->to.x - s->from.x, s->to.y - s->from.y);
+  };
+  std::stable_sort(
+      segments.begin(), segments.end(),
+      [&](const NamedSegment* a, const NamedSegment* b) { return length(a) > length(b); });
+  std::unordered_map<std::string_view, std::vector<PlanePoint>> named;
+  const double apart = font * 12;
+  for (const NamedSegment* s : segments) {
+    std::vector<PlanePoint>& done = named[s->name];
+    if (done.size() >= 3) continue;
+    PlanePoint at{(s->from.x + s->to.x) / 2, (s->from.y + s->to.y) / 2};
+    bool near = false;
+    for (PlanePoint d : done) near = near || std::hypot(d.x - at.x, d.y - at.y) < apart;
+    if (near) continue;
+    if (placer.Take(TextBox(at, s->name, taxiSize))) {
+      text += LabelText("taxiway-name", at, taxiSize, kInk, s->name, 0.0, true);
+      done.push_back(at);
+    }
   }
   return text + "</g>\n";
 }
@@ -273,7 +480,7 @@ void CPicture::DrawPaths() {
     std::optional<PlanePoint> from = find(points, path.start);
     std::optional<PlanePoint> to =
         path.type == "PARKING" ? find(parkings, path.end) : find(points, path.end);
-    if (!from || !to || !SaneLength(path.width)) {
+    if (!from || !to || !kPathWidth.Holds(path.width)) {
       ++leftOut_[kPaths];
       continue;
     }
@@ -287,13 +494,19 @@ void CPicture::DrawPaths() {
         "stroke=\"{}\" stroke-width=\"{}\" stroke-linecap=\"round\"/>\n",
         SvgText(path.type), Num(from->x), Num(from->y), Num(to->x), Num(to->y), stroke,
         Num(path.width));
+    if (path.type != "RUNWAY" && path.type != "PARKING" && path.name >= 0) {
+      auto name = airport_.taxiNames.find(path.name);
+      if (name != airport_.taxiNames.end() && !name->second.empty()) {
+        namedSegments_.push_back(NamedSegment{*from, *to, name->second});
+      }
+    }
   }
 }
 
 void CPicture::DrawRunways() {
   for (const DrawnRunway& runway : airport_.runways) {
     std::optional<PlanePoint> centre = Place(runway.centre);
-    if (!centre || !SaneLength(runway.length) || !SaneLength(runway.width) ||
+    if (!centre || !kRunwayLength.Holds(runway.length) || !kRunwayWidth.Holds(runway.width) ||
         !std::isfinite(runway.heading)) {
       ++leftOut_[kRunways];
       continue;
@@ -305,21 +518,16 @@ void CPicture::DrawRunways() {
                 fmt::format("data-number=\"{}\" data-designator=\"{}\" fill=\"{}\"",
                             SvgText(runway.number), SvgText(runway.designator), kRunwayFill));
     // The primary end is where the runway's heading starts from.
-    Axes axes = HeadingAxes(runway.heading);
-    const double size = runway.width * 0.5;
-    const double half = runway.length / 2;
-    Label(Offset(*centre, axes.along, -half), size, 0.5, "runway-label", "#ffffff",
-          RunwayEndLabel(runway.number, runway.designator, false), axes.along, half);
-    Label(Offset(*centre, axes.along, half), size, 0.5, "runway-label", "#ffffff",
-          RunwayEndLabel(runway.number, runway.designator, true),
-          PlanePoint{-axes.along.x, -axes.along.y}, half);
+    placedRunways_.push_back(PlacedRunway{*centre, runway.length, runway.width, runway.heading,
+                                          RunwayEndLabel(runway.number, runway.designator, false),
+                                          RunwayEndLabel(runway.number, runway.designator, true)});
   }
 }
 
 void CPicture::DrawHelipads() {
   for (const DrawnHelipad& pad : airport_.helipads) {
     std::optional<PlanePoint> centre = Place(pad.position);
-    if (!centre || !SaneLength(pad.length) || !SaneLength(pad.width) ||
+    if (!centre || !kHelipadSide.Holds(pad.length) || !kHelipadSide.Holds(pad.width) ||
         !std::isfinite(pad.heading)) {
       ++leftOut_[kHelipads];
       continue;
@@ -328,14 +536,14 @@ void CPicture::DrawHelipads() {
     helipads_ +=
         Polygon("helipad", corners.data(), corners.size(),
                 fmt::format("data-type=\"{}\" fill=\"{}\"", SvgText(pad.type), kHelipadFill));
-    Label(*centre, std::min(pad.length, pad.width) * 0.6, 0.4, "helipad-label", "#ffffff", "H");
+    helipadCentres_.push_back(*centre);
   }
 }
 
 void CPicture::DrawParkings() {
   for (const DrawnParking& parking : airport_.parkings) {
     std::optional<PlanePoint> centre = Place(parking.position);
-    if (!centre || !SaneLength(parking.radius)) {
+    if (!centre || !kParkingRadius.Holds(parking.radius)) {
       ++leftOut_[kParkings];
       continue;
     }
@@ -345,8 +553,9 @@ void CPicture::DrawParkings() {
         "stroke=\"{}\" stroke-width=\"{}\"/>\n",
         SvgText(parking.type), Num(centre->x), Num(centre->y), Num(parking.radius), kParkingFill,
         kParkingEdge, Num(std::max(parking.radius * 0.08, 0.2)));
-    Label(*centre, parking.radius * 0.3, 0.35, "parking-label", kInk,
-          parking.name + " " + parking.number);
+    std::string label = parking.name == "NONE" ? std::string() : parking.name;
+    if (!parking.number.empty()) label += (label.empty() ? "" : " ") + parking.number;
+    if (!label.empty()) placedParkings_.push_back(PlacedParking{*centre, parking.radius, label});
   }
 }
 
@@ -373,6 +582,162 @@ double ScaleBarLength(double width) {
   return power;
 }
 
+// Latitude and longitude ticks along the frame, each labelled inside it.
+std::string CPicture::Ticks(CLabelPlacer& placer, const Rect& frame, double font) {
+  if (!originOk_) return {};
+  const GeoPoint o = *airport_.origin;
+  const double cosLat = std::cos(o.lat * kRadiansPerDegree);
+  if (cosLat < 0.01) return {};
+  const double tick = font * 0.6, size = font * 0.5;
+  std::string text =
+      fmt::format("<g class=\"ticks\" stroke=\"{}\" stroke-width=\"{}\" font-size=\"{}\">\n", kInk,
+                  Num(font * 0.08), Num(size));
+  auto latAt = [&](double y) { return o.lat - y / kMetresPerDegree; };
+  auto lonAt = [&](double x) { return o.lon + x / (kMetresPerDegree * cosLat); };
+  int decimals = 0;
+  // Latitudes, on the left and right edges; labelled at the left.
+  double north = latAt(frame.y0), south = latAt(frame.y1);
+  double step = TickStep(north - south, decimals);
+  for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
+    const double y = -(lat - o.lat) * kMetresPerDegree;
+    text += fmt::format(
+        "<line x1=\"{0}\" y1=\"{2}\" x2=\"{1}\" y2=\"{2}\"/>\n"
+        "<line x1=\"{3}\" y1=\"{2}\" x2=\"{4}\" y2=\"{2}\"/>\n",
+        Num(frame.x0), Num(frame.x0 + tick), Num(y), Num(frame.x1 - tick), Num(frame.x1));
+    std::string label = Sexagesimal(lat, 'N', 'S', decimals);
+    PlanePoint at{frame.x0 + tick * 1.3 + TextWidth(label, size) / 2, y};
+    if (placer.Take(TextBox(at, label, size))) {
+      text += fmt::format(
+          "<text class=\"tick-label\" x=\"{}\" y=\"{}\" fill=\"{}\" stroke=\"none\" "
+          "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n",
+          Num(at.x), Num(at.y), kInk, label);
+    }
+  }
+  // Longitudes, on the top and bottom edges; labelled at the bottom.
+  double west = lonAt(frame.x0), east = lonAt(frame.x1);
+  step = TickStep(east - west, decimals);
+  for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
+    const double x = (lon - o.lon) * kMetresPerDegree * cosLat;
+    text += fmt::format(
+        "<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\"/>\n"
+        "<line x1=\"{0}\" y1=\"{3}\" x2=\"{0}\" y2=\"{4}\"/>\n",
+        Num(x), Num(frame.y0), Num(frame.y0 + tick), Num(frame.y1 - tick), Num(frame.y1));
+    std::string label = Sexagesimal(std::remainder(lon, 360.0), 'E', 'W', decimals);
+    PlanePoint at{x, frame.y1 - tick * 1.3 - size * 0.62};
+    if (placer.Take(TextBox(at, label, size))) {
+      text += fmt::format(
+          "<text class=\"tick-label\" x=\"{}\" y=\"{}\" fill=\"{}\" stroke=\"none\" "
+          "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n",
+          Num(at.x), Num(at.y), kInk, label);
+    }
+  }
+  return text + "</g>\n";
+}
+
+// True north straight up and, where the variation is known, magnetic
+// north turned from it, in the frame's top right corner.
+std::string CPicture::NorthArrow(CLabelPlacer& placer, const Rect& frame, double font) {
+  const double r = font * 1.6;
+  const PlanePoint c{frame.x1 - r * 1.6, frame.y0 + r * 2.0};
+  placer.Block({c.x - r * 1.4, c.y - r * 1.9, c.x + r * 1.4, c.y + r * 1.2});
+  std::string text = fmt::format(
+      "<g class=\"north-arrow\" stroke=\"{0}\" stroke-width=\"{1}\" fill=\"{0}\">\n"
+      "<circle cx=\"{2}\" cy=\"{3}\" r=\"{4}\" fill=\"#ffffff\" fill-opacity=\"0.7\"/>\n",
+      kInk, Num(font * 0.08), Num(c.x), Num(c.y), Num(r * 1.15));
+  auto arrow = [&](double degrees, std::string_view label, std::string_view cls, bool full) {
+    Axes a = HeadingAxes(degrees);
+    PlanePoint tip = Offset(c, a.along, r), tail = Offset(c, a.along, -r * 0.8);
+    PlanePoint base = Offset(c, a.along, r * 0.35);
+    PlanePoint left = Offset(base, a.right, -r * 0.28), right = Offset(base, a.right, r * 0.28);
+    std::string head = full ? PointText(tip) + " " + PointText(left) + " " + PointText(right)
+                            : PointText(tip) + " " + PointText(base) + " " + PointText(right);
+    // Magnetic north's name stands to the side it is turned to, clear of
+    // true north's.
+    PlanePoint at = Offset(c, a.along, r + font * 0.45);
+    if (!full) at = Offset(at, a.right, (degrees >= 0 ? 1.0 : -1.0) * font * 0.8);
+    return fmt::format(
+        "<g class=\"{}\" data-degrees=\"{:.2f}\">\n"
+        "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>\n<polygon points=\"{}\"/>\n"
+        "<text x=\"{}\" y=\"{}\" font-size=\"{}\" stroke=\"none\" text-anchor=\"middle\" "
+        "dominant-baseline=\"central\">{}</text>\n</g>\n",
+        cls, degrees, Num(tail.x), Num(tail.y), Num(tip.x), Num(tip.y), head, Num(at.x), Num(at.y),
+        Num(font * 0.55), label);
+  };
+  text += arrow(0.0, "N", "true-north", true);
+  if (kVariation.Holds(airport_.magvar) && std::fabs(airport_.magvar) >= 0.005) {
+    // West variation puts magnetic north west of true north.
+    text += arrow(-airport_.magvar, "MN", "magnetic-north", false);
+  }
+  return text + "</g>\n";
+}
+
+// The legend: a swatch and a name for each kind of shape, in rows no wider
+// than `width`. With `measureOnly` it only works out its height.
+std::string CPicture::Legend(double x, double y, double width, double font, bool measureOnly,
+                             double& height) {
+  struct Entry {
+    std::string_view name;
+    int shape;  // 0 box, 1 line, 2 circle, 3 triangle, 4 ring
+    std::string_view fill, edge;
+  };
+  static constexpr Entry kEntries[] = {
+      {"Runway", 0, kRunwayFill, kRunwayFill},
+      {"Runway path", 1, kRunwayPathStroke, kRunwayPathStroke},
+      {"Taxiway", 1, kTaxiwayStroke, kTaxiwayStroke},
+      {"Parking path", 1, kParkingPathStroke, kParkingPathStroke},
+      {"Parking or gate", 2, kParkingFill, kParkingEdge},
+      {"Apron", 0, kApronFill, kApronEdge},
+      {"Helipad", 0, kHelipadFill, kHelipadFill},
+      {"Start", 3, kStartFill, kStartFill},
+      {"Reference point", 4, "none", kInk},
+  };
+  const double size = font * 0.6, swatch = font * 1.1, row = font * 1.3;
+  std::string text = fmt::format("<g class=\"legend\" font-size=\"{}\">\n", Num(size));
+  double cx = x, cy = y + row / 2;
+  for (const Entry& e : kEntries) {
+    const double w = swatch + font * 0.3 + TextWidth(e.name, size);
+    if (cx > x && cx + w > x + width) {
+      cx = x;
+      cy += row;
+    }
+    if (!measureOnly) {
+      const double s = swatch / 2, sw = font * 0.08;
+      switch (e.shape) {
+        case 0:
+          text += fmt::format(
+              "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\" stroke=\"{}\" "
+              "stroke-width=\"{}\"/>\n",
+              Num(cx), Num(cy - s * 0.6), Num(swatch), Num(s * 1.2), e.fill, e.edge, Num(sw));
+          break;
+        case 1:
+          text += fmt::format(
+              "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"{}\" stroke-width=\"{}\"/>\n",
+              Num(cx), Num(cy), Num(cx + swatch), Num(cy), e.fill, Num(s * 0.6));
+          break;
+        case 2:
+        case 4:
+          text += fmt::format(
+              "<circle cx=\"{}\" cy=\"{}\" r=\"{}\" fill=\"{}\" stroke=\"{}\" "
+              "stroke-width=\"{}\"/>\n",
+              Num(cx + s), Num(cy), Num(s * 0.7), e.fill, e.edge, Num(sw * 1.5));
+          break;
+        default:
+          text += fmt::format("<polygon points=\"{} {} {}\" fill=\"{}\"/>\n",
+                              PointText({cx + s, cy - s * 0.8}),
+                              PointText({cx + s * 0.4, cy + s * 0.6}),
+                              PointText({cx + s * 1.6, cy + s * 0.6}), e.fill);
+          break;
+      }
+      text += fmt::format(
+          "<text x=\"{}\" y=\"{}\" fill=\"{}\" dominant-baseline=\"central\">{}</text>\n",
+          Num(cx + swatch + font * 0.3), Num(cy), kInk, e.name);
+    }
+    cx += w + font * 0.9;
+  }
+  height = cy + row / 2 - y;
+  return text + "</g>\n";
+}
+
 std::string CPicture::Draw() {
   if (!originOk_) {
     leftOut_[kRunways] += airport_.runways.size();
@@ -391,7 +756,9 @@ std::string CPicture::Draw() {
     DrawStarts();
   }
   box_.Add({0.0, 0.0});  // the reference point
-  // At least the smallest extent each way, around what is drawn.
+  // At least the smallest extent each way, around what is drawn, and
+  // neither side much longer than the other, so that the picture fits a
+  // page or a screen either way round.
   for (auto [low, high] : {std::pair{&box_.minX, &box_.maxX}, std::pair{&box_.minY, &box_.maxY}}) {
     double missing = kSmallestExtent - (*high - *low);
     if (missing > 0) {
@@ -399,24 +766,62 @@ std::string CPicture::Draw() {
       *high += missing / 2;
     }
   }
+  {
+    const double w = box_.maxX - box_.minX, h = box_.maxY - box_.minY;
+    if (w < h * 0.75) {
+      box_.minX -= (h * 0.75 - w) / 2;
+      box_.maxX += (h * 0.75 - w) / 2;
+    } else if (h < w / 1.5) {
+      box_.minY -= (w / 1.5 - h) / 2;
+      box_.maxY += (w / 1.5 - h) / 2;
+    }
+  }
   const double extent = std::max(box_.maxX - box_.minX, box_.maxY - box_.minY);
-  const double font = extent / 40;
-  const double margin = std::max(extent * 0.05, 10.0);
-  const double titleBand = font * 2.2;
-  const double scaleBand = font * 2.6;
-  const double viewX = box_.minX - margin;
-  const double viewY = box_.minY - margin - titleBand;
-  const double viewW = box_.maxX - box_.minX + 2 * margin;
-  const double viewH = box_.maxY - box_.minY + 2 * margin + titleBand + scaleBand;
-  const double pixels = kPictureLongerSide / std::max(viewW, viewH);
+  const double font = extent / 45;
+  // Room inside the frame for the north arrow and the border's labels.
+  const double margin = std::max(extent * 0.04, font * 3.0);
+  const Rect frame{box_.minX - margin, box_.minY - margin, box_.maxX + margin, box_.maxY + margin};
+  const double frameW = frame.x1 - frame.x0;
+  const double pad = font * 0.8;
+
+  std::string title = airport_.ident;
+  if (!airport_.name.empty()) title += "  " + airport_.name;
+  std::string facts;
+  if (kElevation.Holds(airport_.altitude)) {
+    facts += fmt::format("Elevation {:.0f} m ({} ft)", airport_.altitude, Feet(airport_.altitude));
+  }
+  if (kVariation.Holds(airport_.magvar)) {
+    if (!facts.empty()) facts += "   ";
+    const double v = airport_.magvar;
+    facts += fmt::format("Magnetic variation {:.2f}{}{}", std::fabs(v), kDegree,
+                         v >= 0.005    ? " W"
+                         : v <= -0.005 ? " E"
+                                       : "");
+  }
+  if (originOk_) {
+    if (!facts.empty()) facts += "   ";
+    facts += Sexagesimal(airport_.origin->lat, 'N', 'S', 2) + " " +
+             Sexagesimal(std::remainder(airport_.origin->lon, 360.0), 'E', 'W', 2);
+  }
+  // Texts as large as the view allows, but never wider than it.
+  const double titleSize = std::min(font * 1.8, frameW / std::max(TextWidth(title, 1.0), 1.0));
+  const double factsSize = std::min(font * 0.75, frameW / std::max(TextWidth(facts, 1.0), 1.0));
+  const double titleBand = pad + titleSize * 1.2 + factsSize * 1.6 + pad * 0.5;
+  double legendHeight = 0.0;
+  Legend(0, 0, frameW, font, true, legendHeight);
+  const double scaleBand = font * 2.2;
+  const double viewX = frame.x0 - pad;
+  const double viewY = frame.y0 - titleBand;
+  const double viewW = frameW + 2 * pad;
+  const double viewH = titleBand + (frame.y1 - frame.y0) + pad + scaleBand + legendHeight + pad;
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += fmt::format(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"{:.0f}\" "
-      "height=\"{:.0f}\" viewBox=\"{} {} {} {}\" data-origin-lat=\"{:.8f}\" "
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100%\" "
+      "viewBox=\"{} {} {} {}\" preserveAspectRatio=\"xMidYMid meet\" data-origin-lat=\"{:.8f}\" "
       "data-origin-lon=\"{:.8f}\" data-metres-per-unit=\"1\" font-family=\"sans-serif\">\n",
-      viewW * pixels, viewH * pixels, Num(viewX), Num(viewY), Num(viewW), Num(viewH),
-      originOk_ ? airport_.origin->lat : 0.0, originOk_ ? airport_.origin->lon : 0.0);
+      Num(viewX), Num(viewY), Num(viewW), Num(viewH), originOk_ ? airport_.origin->lat : 0.0,
+      originOk_ ? airport_.origin->lon : 0.0);
   std::string counts;
   for (size_t k = 0; k < kKinds; ++k) {
     if (leftOut_[k] == 0) continue;
@@ -429,9 +834,8 @@ std::string CPicture::Draw() {
         "-->\n",
         counts);
   }
-  std::string title = airport_.ident;
-  if (!airport_.name.empty()) title += "  " + airport_.name;
   svg += fmt::format("<title>{}</title>\n", SvgText(title));
+  svg += "<style>@media print { svg { width: 100%; max-height: 100vh; } }</style>\n";
   svg += fmt::format(
       "<rect class=\"background\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\"/>\n",
       Num(viewX), Num(viewY), Num(viewW), Num(viewH), kBackground);
@@ -440,7 +844,8 @@ std::string CPicture::Draw() {
   svg += "<g class=\"runways\">\n" + runways_ + "</g>\n";
   svg += "<g class=\"helipads\">\n" + helipads_ + "</g>\n";
   svg += "<g class=\"parkings\">\n" + parkings_ + "</g>\n";
-  svg += LabelsAndStarts(font);
+  const bool nothing = NothingDrawn();
+  svg += Starts(font);
 
   // The reference point: a ring with a cross.
   const double mark = font * 0.5;
@@ -452,29 +857,60 @@ std::string CPicture::Draw() {
       "</g>\n",
       kInk, Num(mark * 0.2), Num(mark), Num(mark * 1.6));
 
-  // The scale bar, below what is drawn, with ticks at its ends.
-  const double bar = ScaleBarLength(viewW);
-  const double barX = viewX + margin;
-  const double barY = box_.maxY + margin + scaleBand * 0.35;
+  CLabelPlacer placer(frame);
+  placer.Block({-mark * 1.6, -mark * 1.6, mark * 1.6, mark * 1.6});
+  svg += NorthArrow(placer, frame, font);
+  if (nothing) {
+    const double size =
+        std::min(font, frameW * 0.9 / TextWidth("Nothing of this airport can be drawn", 1.0));
+    const PlanePoint at{(frame.x0 + frame.x1) / 2, (frame.y0 + frame.y1) / 2 - font * 2};
+    placer.Block(TextBox(at, "Nothing of this airport can be drawn", size));
+    svg += fmt::format(
+        "<text class=\"nothing-drawn\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\" "
+        "text-anchor=\"middle\" dominant-baseline=\"central\">Nothing of this airport can be "
+        "drawn</text>\n",
+        Num(at.x), Num(at.y), Num(size), kInk);
+  }
+  svg += Labels(placer, font);
+  svg += Ticks(placer, frame, font);
+  svg += fmt::format(
+      "<rect class=\"frame\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"none\" "
+      "stroke=\"{}\" stroke-width=\"{}\"/>\n",
+      Num(frame.x0), Num(frame.y0), Num(frameW), Num(frame.y1 - frame.y0), kInk, Num(font * 0.08));
+
+  // The scale bar below the frame, in metres with its length in feet,
+  // ticks at its ends and its middle.
+  const double bar = ScaleBarLength(frameW);
+  const double barX = frame.x0;
+  const double barY = frame.y1 + pad + scaleBand * 0.45;
   const double tick = font * 0.4;
   std::string barText =
       bar >= 1000.0 ? fmt::format("{:g} km", bar / 1000.0) : fmt::format("{:g} m", bar);
+  barText += fmt::format(" ({} ft)", Feet(bar));
   svg += fmt::format(
       "<g class=\"scale-bar\" stroke=\"{0}\" stroke-width=\"{1}\">\n"
       "<line x1=\"{2}\" y1=\"{4}\" x2=\"{3}\" y2=\"{4}\"/>\n"
       "<line x1=\"{2}\" y1=\"{5}\" x2=\"{2}\" y2=\"{6}\"/>\n"
+      "<line x1=\"{11}\" y1=\"{5}\" x2=\"{11}\" y2=\"{4}\"/>\n"
       "<line x1=\"{3}\" y1=\"{5}\" x2=\"{3}\" y2=\"{6}\"/>\n"
       "<text x=\"{7}\" y=\"{8}\" font-size=\"{9}\" fill=\"{0}\" stroke=\"none\" "
       "dominant-baseline=\"central\">{10}</text>\n"
       "</g>\n",
       kInk, Num(font * 0.15), Num(barX), Num(barX + bar), Num(barY), Num(barY - tick),
-      Num(barY + tick), Num(barX + bar + font * 0.6), Num(barY), Num(font * 0.9), barText);
+      Num(barY + tick), Num(barX + bar + font * 0.6), Num(barY), Num(font * 0.7), barText,
+      Num(barX + bar / 2));
+  svg += Legend(frame.x0, frame.y1 + pad + scaleBand, frameW, font, false, legendHeight);
 
   svg += fmt::format(
       "<text class=\"title\" x=\"{}\" y=\"{}\" font-size=\"{}\" font-weight=\"bold\" "
       "fill=\"{}\">{}</text>\n",
-      Num(viewX + margin), Num(viewY + margin * 0.5 + font * 1.2), Num(font * 1.2), kInk,
-      SvgText(title));
+      Num(frame.x0), Num(viewY + pad + titleSize * 0.9), Num(titleSize), kInk, SvgText(title));
+  if (!facts.empty()) {
+    svg += fmt::format(
+        "<text class=\"facts\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\">{}</text>\n",
+        Num(frame.x0), Num(viewY + pad + titleSize * 1.2 + factsSize * 1.1), Num(factsSize), kInk,
+        facts);
+  }
   svg += "</svg>\n";
   return svg;
 }

@@ -1,10 +1,13 @@
 // The page of a library run's airports: one self-contained HTML file that
-// a browser opens from disk, with the airport table, a small picture of
-// each airport (its SVG text inside the page), and links to the airport's
-// SVG file and its document.
+// a browser opens from disk, without a network, with the airport table, a
+// small picture of each airport (its SVG file, loaded when it scrolls into
+// view), and links to the airport's SVG file and its document. A search
+// box filters the rows, a click on a column's head sorts by it, and a line
+// counts the rows shown; a few lines of plain script do it, and it stays
+// quick with tens of thousands of airports.
 //
-// The page is written in pieces, so that a run of many airports never holds
-// more than one airport's picture: `Begin`, one `Row` per airport, `End`.
+// The page is written in pieces, so that a run of many airports holds
+// one row at a time: `Begin`, one `Row` per airport, `End`.
 #pragma once
 
 #include <string>
@@ -22,8 +25,8 @@ inline constexpr std::string_view kLibraryPageStart =
 
 struct LibraryPageRow {
   std::vector<std::string> cells;  // the airport's row as the table shows it
-  std::string svg;                 // the picture's text; empty when there is none
-  std::string svgLink;             // its file, relative to the page; empty: no link
+  std::string search;              // the text the search box looks in
+  std::string svgLink;             // the picture's file, relative to the page; empty: none
   std::string documentLink;        // the document, relative to the page
   std::string documentName;        // the text of the document's link
 };

@@ -596,9 +596,10 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
   const std::string doctype = "<!DOCTYPE html>\n";
   ASSERT_TRUE(page.starts_with(doctype));
   EXPECT_EQ(kit::XmlProblem(page.substr(doctype.size())), "");
-  // One row per airport, in path order, each with its picture in it.
+  // One row per airport, in path order, each with its picture's file as
+  // its thumbnail, loaded when it comes into view.
   std::vector<std::string> rows;
-  const std::string rowStart = "<tr><td class=\"picture\">";
+  const std::string rowStart = "<tr data-search=";
   for (size_t at = page.find(rowStart); at != std::string::npos; at = page.find(rowStart, at + 1)) {
     rows.push_back(page.substr(at, page.find("</tr>", at) - at));
   }
@@ -609,7 +610,8 @@ TEST(LibraryRun, PicturesAndThePageOfTheAirports) {
   EXPECT_NE(rows[1].find("<td>KAB2</td>"), std::string::npos);
   EXPECT_NE(rows[1].find("<td>" + Host("nested/deeper/Two.BGL") + "</td>"), std::string::npos);
   for (const std::string& row : rows) {
-    EXPECT_NE(row.find("<svg "), std::string::npos) << row.substr(0, 200);
+    EXPECT_NE(row.find("<img loading=\"lazy\""), std::string::npos) << row.substr(0, 200);
+    EXPECT_EQ(row.find("<svg"), std::string::npos) << row.substr(0, 200);
     EXPECT_EQ(row.find("(no picture)"), std::string::npos);
   }
   std::vector<std::string> links;

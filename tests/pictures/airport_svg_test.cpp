@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -94,6 +95,75 @@ TEST(AirportSvg, IsWellFormedWithOneShapeOfItsClassPerElement) {
   }
   for (const char* label : {">GATE_A 1</text>", ">GATE_A 4</text>", ">H</text>"}) {
     EXPECT_NE(p.svg.find(label), std::string::npos) << label;
+  }
+}
+
+// The texts of the elements of a class, in document order.
+std::vector<std::string> TextsOf(const std::string& svg, const std::string& cls) {
+  std::vector<std::string> texts;
+  const std::string start = "class=\"" + cls + "\"";
+  for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    size_t open = svg.find('>', at), close = svg.find("</text>", at);
+    if (open != std::string::npos && close != std::string::npos && open < close) {
+      texts.push_back(svg.substr(open + 1, close - open - 1));
+    }
+  }
+  return texts;
+}
+
+bool Holds(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(AirportSvg, ReadsLikeAChart) {
+  kit::AirportSpec airport = TestAirport();
+  airport.altitudeMm = 132000;
+  airport.magvar = -16.0f;
+  Drawn d = Draw({airport}, {"Picture Field"});
+  ASSERT_EQ(d.pictures.size(), 1u);
+  const std::string& svg = d.pictures[0].svg;
+  std::vector<XmlElement> elements = Elements(svg);
+  for (const char* cls :
+       {"legend", "north-arrow", "scale-bar", "frame", "true-north", "magnetic-north", "ticks"}) {
+    EXPECT_EQ(OfClass(elements, cls).size(), 1u) << cls;
+  }
+  // Scales to its container, in its own proportions.
+  ASSERT_FALSE(elements.empty());
+  EXPECT_EQ(*elements[0].Find("width"), "100%");
+  EXPECT_EQ(elements[0].Find("height"), nullptr);
+  // East variation turns magnetic north clockwise.
+  EXPECT_EQ(NumberAttribute(OfClass(elements, "magnetic-north")[0], "data-degrees"), 16.0);
+
+  std::vector<std::string> designators = TextsOf(svg, "runway-designator");
+  for (const char* label : {"9L", "27R", "3", "21"}) {
+    EXPECT_TRUE(Holds(designators, label)) << label;
+  }
+  // Length and width in metres and feet.
+  std::vector<std::string> sizes = TextsOf(svg, "runway-dimensions");
+  EXPECT_TRUE(Holds(sizes, "2000 x 45 m (6562 x 148 ft)")) << ::testing::PrintToString(sizes);
+  EXPECT_TRUE(Holds(sizes, "1600 x 30 m (5249 x 98 ft)")) << ::testing::PrintToString(sizes);
+  // Taxiways by the name their paths' index gives them: A for the ring
+  // and B for the path to the runway; no name for the runway path.
+  std::vector<std::string> taxiways = TextsOf(svg, "taxiway-name");
+  EXPECT_TRUE(Holds(taxiways, "A")) << ::testing::PrintToString(taxiways);
+  EXPECT_TRUE(Holds(taxiways, "B")) << ::testing::PrintToString(taxiways);
+  for (const std::string& t : taxiways) EXPECT_TRUE(t == "A" || t == "B") << t;
+  EXPECT_FALSE(TextsOf(svg, "parking-name").empty());
+  for (const std::string& t : TextsOf(svg, "parking-name")) {
+    EXPECT_TRUE(t.rfind("GATE_A ", 0) == 0) << t;
+  }
+  std::vector<std::string> facts = TextsOf(svg, "facts");
+  ASSERT_EQ(facts.size(), 1u);
+  EXPECT_EQ(facts[0],
+            "Elevation 132 m (433 ft)   Magnetic variation 16.00\xC2\xB0 E   "
+            "47\xC2\xB0"
+            "30.00'N 122\xC2\xB0"
+            "15.00'W");
+  // The legend names every kind of shape.
+  for (const char* name :
+       {">Runway<", ">Runway path<", ">Taxiway<", ">Parking path<", ">Parking or gate<", ">Apron<",
+        ">Helipad<", ">Start<", ">Reference point<"}) {
+    EXPECT_NE(svg.find(name), std::string::npos) << name;
   }
 }
 
@@ -239,6 +309,61 @@ TEST(AirportSvg, LeavesOutWhatIsNotFiniteOrTooLargeAndCountsIt) {
   EXPECT_LT(h, 1500.0);
 }
 
+// Each drawn size has the range a real airport's part has; a value outside
+// it is damaged, and leaves out its part rather than the picture's scale.
+TEST(AirportSvg, SizesOutsideTheirRangeAreLeftOutAndCounted) {
+  struct Case {
+    const char* what;
+    float runwayLength, runwayWidth, radius, pathWidth;
+    const char* comment;  // empty: everything drawn
+  };
+  const Case cases[] = {
+      {"plausible", 1000.0f, 30.0f, 15.0f, 20.0f, ""},
+      {"parking radius of 16 km", 1000.0f, 30.0f, 16307.2f, 20.0f, "1 parking spot"},
+      {"parking radius of 0.1 m", 1000.0f, 30.0f, 0.1f, 20.0f, "1 parking spot"},
+      {"runway 2 km wide", 1000.0f, 2000.0f, 15.0f, 20.0f, "1 runway"},
+      {"runway 5 m long", 5.0f, 30.0f, 15.0f, 20.0f, "1 runway"},
+      {"taxiway 9 km wide", 1000.0f, 30.0f, 15.0f, 9000.0f, "1 taxiway path"},
+  };
+  for (const Case& c : cases) {
+    kit::AirportSpec airport;
+    airport.ident = "KBAD";
+    kit::RunwaySpec r;
+    r.rawLat = RawLatAt(0);
+    r.rawLon = RawLonAt(0);
+    r.length = c.runwayLength;
+    r.width = c.runwayWidth;
+    r.heading = 90.0f;
+    airport.subrecords.Append(kit::RunwayRecord(r))
+        .Append(
+            kit::TaxiwayList(0x1A, 2,
+                             kit::Blob()
+                                 .Append(kit::TaxiwayPoint(1, 0, RawLatAt(100), RawLonAt(0)))
+                                 .Append(kit::TaxiwayPoint(1, 0, RawLatAt(100), RawLonAt(300)))))
+        .Append(kit::TaxiwayList(
+            0x1B, 1,
+            kit::Blob().Append(kit::TaxiwayParking(12 | 8u << 8 | 1u << 12, c.radius, 0.0f,
+                                                   RawLatAt(200), RawLonAt(0)))))
+        .Append(kit::TaxiwayPaths({{0, 1, 1, 0, 0, 4, c.pathWidth, 0}}));
+    Drawn d = Draw({airport});
+    ASSERT_EQ(d.pictures.size(), 1u) << c.what;
+    const std::string& svg = d.pictures[0].svg;
+    if (*c.comment == '\0') {
+      EXPECT_EQ(svg.find("<!--"), std::string::npos) << c.what;
+    } else {
+      EXPECT_NE(svg.find(std::string("out of range: ") + c.comment + " -->"), std::string::npos)
+          << c.what << "\n"
+          << svg;
+    }
+    // Text sizes follow the view, never the damaged value.
+    for (const XmlElement& e : Elements(svg)) {
+      if (e.Find("font-size")) {
+        EXPECT_LT(NumberAttribute(e, "font-size"), 100.0) << c.what;
+      }
+    }
+  }
+}
+
 TEST(AirportSvg, AnAirportWithNothingToDrawStillGetsAPicture) {
   kit::AirportSpec airport;
   airport.ident = "KNIL";
@@ -248,6 +373,8 @@ TEST(AirportSvg, AnAirportWithNothingToDrawStillGetsAPicture) {
   EXPECT_EQ(d.pictures[0].svg.find("<!--"), std::string::npos);
   EXPECT_NE(d.pictures[0].svg.find("class=\"scale-bar\""), std::string::npos);
   EXPECT_NE(d.pictures[0].svg.find("class=\"reference-point\""), std::string::npos);
+  EXPECT_EQ(TextsOf(d.pictures[0].svg, "nothing-drawn"),
+            std::vector<std::string>{"Nothing of this airport can be drawn"});
 }
 
 TEST(AirportSvg, ReadsTheDocumentsTextFormsBack) {

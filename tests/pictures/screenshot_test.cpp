@@ -4,6 +4,7 @@
 // where Chromium is not installed.
 // Chromium runs on the machine that builds: no part of the Windows build.
 #ifndef _WIN32
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -19,6 +20,7 @@
 
 #include "kit/run_kit.h"
 #include "kit/sample.h"
+#include "kit/taxiway_kit.h"
 #include "pictures/airport_pictures.h"
 #include "pictures/library_page.h"
 #include "pictures/picture_kit.h"
@@ -189,14 +191,16 @@ struct Placement {
   }
 };
 
-Placement PlacementOf(const std::string& svg) {
+// The view box of a picture, shown in a window of that size: the picture
+// scales to the window.
+Placement PlacementOf(const std::string& svg, double width, double height) {
   std::vector<XmlElement> elements = Elements(svg);
   Placement p{};
   if (elements.empty() || !elements[0].Find("viewBox")) return p;
   std::sscanf(elements[0].Find("viewBox")->c_str(), "%lf %lf %lf %lf", &p.viewX, &p.viewY, &p.viewW,
               &p.viewH);
-  p.width = NumberAttribute(elements[0], "width");
-  p.height = NumberAttribute(elements[0], "height");
+  p.width = width;
+  p.height = height;
   return p;
 }
 
@@ -262,12 +266,10 @@ TEST_F(Screenshots, AnAirportsSvgShowsItsRunwaysWhereTheProjectionPutsThem) {
   ASSERT_EQ(pictures.size(), 1u);
   const std::string svgPath = dir_ + "/kit_KPIC.svg";
   WriteText(svgPath, pictures[0].svg);
-  Placement placement = PlacementOf(pictures[0].svg);
-  ASSERT_GT(placement.width, 0);
-  // The picture stands at the window's top left corner at its own size.
-  int w = std::max(600, static_cast<int>(placement.width));
-  int h = std::max(600, static_cast<int>(placement.height));
-  Image image = DecodePng(Screenshot(chromium_, dir_, svgPath, dir_ + "/kit_KPIC.png", w, h));
+  // The picture fills the window, centred, in its own proportions.
+  Placement placement = PlacementOf(pictures[0].svg, 900, 800);
+  ASSERT_GT(placement.viewW, 0);
+  Image image = DecodePng(Screenshot(chromium_, dir_, svgPath, dir_ + "/kit_KPIC.png", 900, 800));
   ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
   ExpectNotBlank(image);
   ExpectProbes(image, placement, kTestAirportProbes, std::size(kTestAirportProbes), 6);
@@ -279,19 +281,21 @@ TEST_F(Screenshots, TheLibraryPageShowsEachAirportsPicture) {
   ASSERT_EQ(pictures.size(), 1u);
   LibraryPageRow row;
   row.cells = {"KPIC", "Picture Field"};
-  row.svg = pictures[0].svg;
   row.svgLink = pictures[0].fileName;
   row.documentLink = "scenery/ap.xml";
   const std::string page = LibraryPage("Airports", {"Ident", "Name"}, {row});
   EXPECT_EQ(kit::XmlProblem(page), "");
   const std::string pagePath = dir_ + "/" + kLibraryPageFileName;
   WriteText(pagePath, page);
+  // The thumbnail is the picture's own file, beside the page.
+  std::filesystem::create_directories(dir_ + "/scenery");
+  WriteText(dir_ + "/" + pictures[0].fileName, pictures[0].svg);
   Image image = DecodePng(Screenshot(chromium_, dir_, pagePath, dir_ + "/page.png", 1000, 700));
   ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
   ExpectNotBlank(image);
 
   // The small picture's ground is the view box on the screen.
-  Placement placement = PlacementOf(pictures[0].svg);
+  Placement placement = PlacementOf(pictures[0].svg, 0, 0);
   double minX = image.width, minY = image.height, maxX = -1, maxY = -1;
   for (uint32_t y = 0; y < image.height; ++y) {
     for (uint32_t x = 0; x < image.width; ++x) {
@@ -303,16 +307,251 @@ TEST_F(Screenshots, TheLibraryPageShowsEachAirportsPicture) {
     }
   }
   ASSERT_GT(maxX, minX);
-  // Drawn 240 pixels on its longer side, in proportion.
-  EXPECT_NEAR(std::max(maxX - minX, maxY - minY), 240, 2);
-  EXPECT_NEAR((maxX - minX) / (maxY - minY), placement.viewW / placement.viewH, 0.05);
+  // Fitted into 160 by 120 pixels, in proportion.
+  const double scale = std::min(160 / placement.viewW, 120 / placement.viewH);
+  EXPECT_NEAR(maxX - minX, placement.viewW * scale, 2);
+  EXPECT_NEAR(maxY - minY, placement.viewH * scale, 2);
   placement.left = minX;
   placement.top = minY;
   placement.width = maxX - minX;
   placement.height = maxY - minY;
-  // At this size a runway is a few pixels wide: its centre line is still
-  // the runway's colour, give or take the smoothing of its edges.
-  ExpectProbes(image, placement, kTestAirportProbes, std::size(kTestAirportProbes), 24);
+  // At this size runway 9L is a few pixels wide: its centre line is still
+  // the runway's colour, give or take the smoothing of its edges (runway
+  // 3, narrower, is not).
+  std::vector<Probe> probes;
+  for (const Probe& p : kTestAirportProbes) {
+    if (std::string_view(p.what).rfind("runway 3,", 0) != 0) probes.push_back(p);
+  }
+  ExpectProbes(image, placement, probes.data(), probes.size(), 24);
+}
+
+// What the browser measures of a picture shown in a window of that size:
+// the lines the page's script writes, each "<what> <values>".
+const char kMeasure[] = R"(<script>
+const out = [], S = document.querySelector('svg').getBoundingClientRect();
+const W = S.width, H = S.height;
+const box = e => e.getBoundingClientRect();
+for (const cls of ['title', 'scale-bar', 'legend', 'north-arrow', 'frame']) {
+  const e = document.querySelector('.' + cls);
+  if (!e) { out.push('missing ' + cls); continue; }
+  const r = box(e);
+  if (r.left < -0.5 || r.top < -0.5 || r.right > W + 0.5 || r.bottom > H + 0.5)
+    out.push('outside ' + cls);
+}
+out.push('title-height ' + box(document.querySelector('.title')).height.toFixed(1));
+const labels = [...document.querySelectorAll('.labels text, .ticks text')];
+out.push('labels ' + labels.length);
+for (let i = 0; i < labels.length; ++i) {
+  const a = box(labels[i]);
+  for (let j = i + 1; j < labels.length; ++j) {
+    const b = box(labels[j]);
+    if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 &&
+        b.top < a.bottom - 0.5)
+      out.push('overlap ' + labels[i].textContent + ' / ' + labels[j].textContent);
+  }
+}
+const frame = box(document.querySelector('.frame'));
+let minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+for (const e of document.querySelectorAll('.runway, .taxiway-path, .parking, .apron')) {
+  const r = box(e);
+  minX = Math.min(minX, r.left); minY = Math.min(minY, r.top);
+  maxX = Math.max(maxX, r.right); maxY = Math.max(maxY, r.bottom);
+}
+out.push('filled ' + Math.max((maxX - minX) / frame.width, (maxY - minY) / frame.height).toFixed(2));
+document.body.insertAdjacentHTML('beforeend', '<pre id="measured">' + out.join('\n') + '</pre>');
+</script>)";
+
+struct Measured {
+  std::vector<std::string> problems;  // "missing ...", "outside ...", "overlap ..."
+  double titleHeight = 0, filled = 0;
+  int labels = 0;
+};
+
+// Shows the picture in a box of that size, as its own file fills a window
+// (a headless window has a least size of its own), and measures it.
+Measured Measure(const std::string& chromium, const std::string& dir, const std::string& svg,
+                 int width, int height) {
+  const std::string page = dir + "/measure.html";
+  WriteText(page,
+            "<!DOCTYPE html><html><head><style>html, body { margin: 0; } svg { display: block; "
+            "width: " +
+                std::to_string(width) + "px; height: " + std::to_string(height) +
+                "px; }</style></head><body>\n" + svg.substr(svg.find("<svg")) + kMeasure +
+                "</body></html>\n");
+  std::string profile = dir + "/profile";
+  std::filesystem::remove_all(profile);
+  std::filesystem::create_directories(profile);
+  std::string command = "timeout 120 '" + chromium +
+                        "' --headless --disable-gpu --disable-quic --no-first-run"
+                        " --disable-background-networking --disable-component-update"
+                        " --disable-sync --hide-scrollbars";
+  if (geteuid() == 0) command += " --no-sandbox";
+  const std::string dom = dir + "/dom.html";
+  command += " '--user-data-dir=" + profile + "' --window-size=" + std::to_string(width + 100) +
+             "," + std::to_string(height + 100) + " --dump-dom 'file://" + page + "' >'" + dom +
+             "' 2>'" + dir + "/chromium.log' </dev/null";
+  Measured m;
+  if (std::system(command.c_str()) != 0) {
+    m.problems.push_back("chromium failed: " + kit::ReadFile(dir + "/chromium.log"));
+    return m;
+  }
+  std::string text = kit::ReadFile(dom);
+  // The last one: the script holds the same text.
+  size_t start = text.rfind("<pre id=\"measured\">");
+  size_t end = text.find("</pre>", start);
+  if (start == std::string::npos || end == std::string::npos) {
+    m.problems.push_back("nothing measured");
+    return m;
+  }
+  std::stringstream lines(text.substr(start + 19, end - start - 19));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("title-height ", 0) == 0) {
+      m.titleHeight = std::stod(line.substr(13));
+    } else if (line.rfind("filled ", 0) == 0) {
+      m.filled = std::stod(line.substr(7));
+    } else if (line.rfind("labels ", 0) == 0) {
+      m.labels = std::stoi(line.substr(7));
+    } else {
+      m.problems.push_back(line);
+    }
+  }
+  return m;
+}
+
+// Runs the page in the browser with `script` after its own, and gives the
+// lines the script puts in a <pre id="measured">.
+std::vector<std::string> RunInPage(const std::string& chromium, const std::string& dir,
+                                   const std::string& page, const std::string& script) {
+  const std::string path = dir + "/run.html";
+  std::string text = page;
+  text.insert(text.rfind("</body>"), "<script>\n" + script + "\n</script>\n");
+  WriteText(path, text);
+  std::string profile = dir + "/profile";
+  std::filesystem::remove_all(profile);
+  std::filesystem::create_directories(profile);
+  std::string command = "timeout 120 '" + chromium +
+                        "' --headless --disable-gpu --disable-quic --no-first-run"
+                        " --disable-background-networking --disable-component-update"
+                        " --disable-sync";
+  if (geteuid() == 0) command += " --no-sandbox";
+  const std::string dom = dir + "/dom.html";
+  command += " '--user-data-dir=" + profile + "' --window-size=1200,900 --dump-dom 'file://" +
+             path + "' >'" + dom + "' 2>'" + dir + "/chromium.log' </dev/null";
+  std::vector<std::string> lines;
+  if (std::system(command.c_str()) != 0) return {"chromium failed"};
+  std::string out = kit::ReadFile(dom);
+  size_t start = out.rfind("<pre id=\"measured\">");
+  size_t end = out.find("</pre>", start);
+  if (start == std::string::npos || end == std::string::npos) return {"nothing measured"};
+  std::stringstream in(out.substr(start + 19, end - start - 19));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Three letters for 0 to 17575: 0 is "AAA", 1 "AAB", 26 "ABA".
+std::string Letters(unsigned n) {
+  return {static_cast<char>('A' + n / 676), static_cast<char>('A' + n / 26 % 26),
+          static_cast<char>('A' + n % 26)};
+}
+
+// A library of 5,000 airports: the search box finds one by its identifier,
+// a click on the name's column sorts the rows by name, a second click the
+// other way round; the first 500 of the rows that match are shown.
+TEST_F(Screenshots, TheLibraryPageSearchesAndSortsFiveThousandAirports) {
+  kit::KitRun run = kit::Decompile(FileOf({TestAirport()}));
+  std::vector<AirportPicture> pictures = PicturesOf(run.document);
+  ASSERT_EQ(pictures.size(), 1u);
+  WriteText(dir_ + "/kit_KPIC.svg", pictures[0].svg);
+  std::vector<LibraryPageRow> rows(5000);
+  for (unsigned k = 0; k < rows.size(); ++k) {
+    // Names in an order of their own: 7919 is prime to 5000.
+    const std::string ident = fmt::format("K{:04}", k);
+    const std::string name = "Field " + Letters(k * 7919 % 5000);
+    const std::string file = fmt::format("scenery/area{:02}.bgl", k / 100);
+    rows[k].cells = {ident, name, file};
+    rows[k].search = ident + " | " + name + " | " + file;
+    rows[k].svgLink = "kit_KPIC.svg";
+    rows[k].documentLink = "kit.xml";
+  }
+  const std::string page = LibraryPage("Airports", {"ident", "name", "file"}, rows);
+  EXPECT_EQ(kit::XmlProblem(page.substr(page.find("<html"))), "");
+  const std::string script = R"(
+const out = [], search = document.getElementById('search');
+const count = document.getElementById('count');
+const shown = () => Array.from(document.querySelectorAll('#airports tbody tr')).filter(r => !r.hidden);
+const nameHead = Array.from(document.querySelectorAll('#airports th')).find(t => t.textContent === 'name');
+const column = Number(nameHead.dataset.column);
+out.push('count ' + count.textContent);
+search.value = 'k4321';
+search.dispatchEvent(new Event('input'));
+out.push('search ' + count.textContent + ': ' + shown().map(r => r.cells[1].textContent).join(','));
+search.value = '';
+search.dispatchEvent(new Event('input'));
+nameHead.click();
+let names = shown().map(r => r.cells[column].textContent);
+out.push('sorted ' + names.slice(0, 3).join(',') + ' ' + names.every((n, i) => i === 0 || names[i - 1] <= n));
+nameHead.click();
+names = shown().map(r => r.cells[column].textContent);
+out.push('reversed ' + names.slice(0, 2).join(',') + ' ' + names.every((n, i) => i === 0 || names[i - 1] >= n));
+search.value = 'k0042';
+search.dispatchEvent(new Event('input'));
+out.push('search after sort ' + count.textContent + ': ' + shown().map(r => r.cells[1].textContent).join(','));
+document.body.insertAdjacentHTML('beforeend', '<pre id="measured">' + out.join('\n') + '</pre>');
+)";
+  std::vector<std::string> lines = RunInPage(chromium_, dir_, page, script);
+  // The last name is that of 4999 = 7 * 676 + 10 * 26 + 7: "HKH".
+  const std::vector<std::string> expected = {
+      "count 5000 of 5000 airports match, the first 500 shown",
+      "search 1 of 5000 airports match: K4321",
+      "sorted Field AAA,Field AAB,Field AAC true",
+      "reversed Field HKH,Field HKG true",
+      "search after sort 1 of 5000 airports match: K0042",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+// The bundled sample's main airport on a thumbnail, a screen and a large
+// screen: all of it inside the window, the title readable, no label over
+// another.
+TEST_F(Screenshots, TheSamplesAirportReadsFromAThumbnailToALargeScreen) {
+  kit::KitRun run = kit::Decompile(kit::BuildSample(), "sample.xml", "sample.bgl");
+  std::vector<AirportPicture> pictures = PicturesOf(run.document);
+  ASSERT_EQ(pictures.size(), 2u);
+  const struct { int width, height; } windows[] = {{300, 300}, {1000, 900}, {3000, 1800}};
+  for (auto w : windows) {
+    Measured m = Measure(chromium_, dir_, pictures[0].svg, w.width, w.height);
+    EXPECT_TRUE(m.problems.empty()) << w.width << " px: " << ::testing::PrintToString(m.problems);
+    EXPECT_GE(m.titleHeight, 9.0) << w.width << " px";
+    // Runway and taxiway names, sizes, parking names and the border's
+    // ticks.
+    EXPECT_GE(m.labels, 10) << w.width << " px";
+  }
+}
+
+// Parking radii of many kilometres and paths kilometres wide are left out:
+// the airport's runways and taxiways still fill the frame.
+TEST_F(Screenshots, DamagedSizesDoNotShrinkTheAirport) {
+  kit::AirportSpec airport = TestAirport();
+  const uint32_t spot = 12 | 8u << 8 | 1u << 12;
+  airport.subrecords
+      .Append(kit::TaxiwayList(
+          0x1B, 3,
+          kit::Blob()
+              .Append(kit::TaxiwayParking(spot, 16307.2f, 0.0f, picture_test::RawLatAt(450),
+                                          picture_test::RawLonAt(0)))
+              .Append(kit::TaxiwayParking(spot, 12000.0f, 0.0f, picture_test::RawLatAt(350),
+                                          picture_test::RawLonAt(0)))
+              .Append(kit::TaxiwayParking(spot, 1e9f, 0.0f, picture_test::RawLatAt(400),
+                                          picture_test::RawLonAt(50)))))
+      .Append(kit::TaxiwayPaths({{0, 1, 1, 0, 0, 4, 9000.0f, 0}, {1, 2, 1, 0, 0, 4, 1e30f, 0}}));
+  kit::KitRun run = kit::Decompile(FileOf({airport}));
+  std::vector<AirportPicture> pictures = PicturesOf(run.document);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_NE(pictures[0].svg.find("3 parking spots, 2 taxiway paths -->"), std::string::npos)
+      << pictures[0].svg;
+  Measured m = Measure(chromium_, dir_, pictures[0].svg, 1000, 900);
+  EXPECT_TRUE(m.problems.empty()) << ::testing::PrintToString(m.problems);
+  EXPECT_GT(m.filled, 0.75);
 }
 
 // The bundled sample's main airport, as the README shows it
@@ -323,11 +562,14 @@ TEST_F(Screenshots, TheSamplesAirportAsTheReadmeShowsIt) {
   ASSERT_EQ(pictures.size(), 2u);
   ASSERT_EQ(pictures[0].fileName, dir_ + "/sample_KMVN.svg");
   WriteText(pictures[0].fileName, pictures[0].svg);
-  Placement placement = PlacementOf(pictures[0].svg);
+  // A window of the picture's own proportions, 800 pixels wide.
+  Placement placement = PlacementOf(pictures[0].svg, 800, 800);
+  ASSERT_GT(placement.viewW, 0);
+  const int width = 800,
+            height = static_cast<int>(std::lround(800 * placement.viewH / placement.viewW));
+  placement.height = height;
   const std::string png = dir_ + "/sample_KMVN.png";
-  Image image =
-      DecodePng(Screenshot(chromium_, dir_, pictures[0].fileName, png,
-                           static_cast<int>(placement.width), static_cast<int>(placement.height)));
+  Image image = DecodePng(Screenshot(chromium_, dir_, pictures[0].fileName, png, width, height));
   ASSERT_GT(image.width, 0u) << kit::ReadFile(dir_ + "/chromium.log");
   ExpectNotBlank(image);
   // Runway 16L: 2500 m on heading 161.5 through the reference point, so
