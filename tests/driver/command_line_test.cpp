@@ -575,8 +575,7 @@ TEST(Program, AFolderAsOutputTakesTheDocument) {
     EXPECT_EQ(NamesIn(dir + "/out"), inOut) << c.input;
     std::string doc = kit::ReadFile(dir + "/" + c.document);
     // The folder as typed and the name joined by the system's separator.
-    const std::string stem =
-        (c.output.back() == '/' ? c.output : c.output + kHostSeparator) + leaf;
+    const std::string stem = (c.output.back() == '/' ? c.output : c.output + kHostSeparator) + leaf;
     EXPECT_NE(doc.find("  sourceFile=\"" + stem + "_00.mdl\"\r\n"), std::string::npos) << c.input;
     EXPECT_NE(doc.find("  sourceFile=\"" + stem + "_01.mdl\"\r\n"), std::string::npos) << c.input;
     // Nothing beside the input.

@@ -212,7 +212,12 @@ TEST(WindowsProgram, ALibraryRunOverAFolderWithWindowsNames) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, std::string(kBanner) +
                        "2 scenery files: 2 clean, 0 with problems, 0 not "
-                       "decompiled, 0 not of this kind\n");
+                       "decompiled, 0 not of this kind\n"
+                       "0 airports defined more than once\n"
+                       "Tables written in " +
+                       lib +
+                       "\\: morvane-index.csv, morvane-airports.csv, morvane-conflicts.csv, "
+                       "morvane-log.txt\n");
   EXPECT_EQ(r.err, "");
   const std::string inner = lib + "\\" + folder + "\\" + file;
   EXPECT_EQ(Body(kit::ReadFile(inner + ".xml")), ModelData(inner + "_00.mdl"));
