@@ -18,19 +18,19 @@ int main(int argc, char** argv) {
                  "[terrain files per area] [add-on pairs]\n");
     return 2;
   }
-  morvane::kit::InstallationSpec spec;
-  spec.regions = argc > 2 ? std::atoi(argv[2]) : 30;
-  spec.airportsPerRegion = argc > 3 ? std::atoi(argv[3]) : 200;
-  spec.terrainPerRegion = argc > 4 ? std::atoi(argv[4]) : 3;
-  spec.addonPairs = argc > 5 ? std::atoi(argv[5]) : 5;
-  if (spec.regions < 1 || spec.airportsPerRegion < 1 || spec.terrainPerRegion < 0 ||
-      spec.addonPairs < 0 || spec.regions * spec.airportsPerRegion > 36 * 36 * 36) {
+  morvane::kit::InstallationSpec shape;
+  shape.regions = argc > 2 ? std::atoi(argv[2]) : 30;
+  shape.airportsPerRegion = argc > 3 ? std::atoi(argv[3]) : 200;
+  shape.terrainPerRegion = argc > 4 ? std::atoi(argv[4]) : 3;
+  shape.addonPairs = argc > 5 ? std::atoi(argv[5]) : 5;
+  if (shape.regions < 1 || shape.airportsPerRegion < 1 || shape.terrainPerRegion < 0 ||
+      shape.addonPairs < 0 || shape.regions * shape.airportsPerRegion > 36 * 36 * 36) {
     std::fprintf(stderr, "morvane_installation: sizes out of range\n");
     return 2;
   }
-  std::vector<morvane::kit::GeneratedArea> areas = morvane::kit::PlanInstallation(spec);
+  std::vector<morvane::kit::GeneratedArea> areas = morvane::kit::PlanInstallation(shape);
   morvane::kit::WriteInstallation(argv[1], areas, morvane::kit::SceneryCfgText(areas));
   std::printf("%zu areas, %d airports in default files\n", areas.size(),
-              spec.regions * spec.airportsPerRegion);
+              shape.regions * shape.airportsPerRegion);
   return 0;
 }

@@ -51,28 +51,28 @@ std::string DefaultIdent(int n) {
   return ident;
 }
 
-std::vector<GeneratedArea> PlanInstallation(const InstallationSpec& spec) {
+std::vector<GeneratedArea> PlanInstallation(const InstallationSpec& shape) {
   std::vector<GeneratedArea> areas;
   int number = 1;
   auto next = [&] { return fmt::format("{:03}", number++); };
-  for (int r = 0; r < spec.regions; ++r) {
+  for (int r = 0; r < shape.regions; ++r) {
     GeneratedArea area;
     area.number = next();
     area.title = fmt::format("Region {}", r + 1);
     area.local = fmt::format("Scenery\\Region{:02}", r + 1);
     area.layer = r + 1;
     std::vector<AirportSpec> airports;
-    for (int i = 0; i < spec.airportsPerRegion; ++i) {
-      airports.push_back(Airport(r * spec.airportsPerRegion + i, 0));
+    for (int i = 0; i < shape.airportsPerRegion; ++i) {
+      airports.push_back(Airport(r * shape.airportsPerRegion + i, 0));
     }
     area.files.push_back({fmt::format("APX{:02}.bgl", r + 1), AirportFile(airports)});
-    for (int t = 0; t < spec.terrainPerRegion; ++t) {
+    for (int t = 0; t < shape.terrainPerRegion; ++t) {
       area.files.push_back({fmt::format("TRN{:02}{:02}.bgl", r + 1, t), TerrainFile(t)});
     }
     areas.push_back(std::move(area));
   }
-  for (int j = 0; j < spec.addonPairs; ++j) {
-    const long long layer = spec.regions + 1 + j;
+  for (int j = 0; j < shape.addonPairs; ++j) {
+    const long long layer = shape.regions + 1 + j;
     const int alone = 2 * j, tied = 2 * j + 1;
     for (int k = 0; k < 2; ++k) {
       GeneratedArea area;
@@ -97,7 +97,7 @@ std::vector<GeneratedArea> PlanInstallation(const InstallationSpec& spec) {
   off.number = next();
   off.title = "Switched Off";
   off.local = "Addon Scenery\\Off";
-  off.layer = spec.regions + spec.addonPairs + 1;
+  off.layer = shape.regions + shape.addonPairs + 1;
   off.active = false;
   off.files.push_back({"AF2_OFF.bgl", AirportFile({Airport(0, 0.003)})});
   areas.push_back(std::move(off));

@@ -33,7 +33,7 @@ struct GeneratedArea {
 // The airport identifier of default airport n: "K" and three base-36 digits.
 std::string DefaultIdent(int n);
 
-std::vector<GeneratedArea> PlanInstallation(const InstallationSpec& spec);
+std::vector<GeneratedArea> PlanInstallation(const InstallationSpec& shape);
 
 // The scenery.cfg text of the areas (ASCII, CR LF).
 std::string SceneryCfgText(const std::vector<GeneratedArea>& areas);

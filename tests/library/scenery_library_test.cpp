@@ -236,10 +236,10 @@ TEST(SceneryLibrary, ActiveAreasIntoOutputFolder) {
 TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
   std::string root = kit::ScratchDir("scenery-cfg-problems");
   std::string fs9 = root + "/FS9";
-  kit::InstallationSpec spec;
-  spec.addonPairs = 0;
-  spec.terrainPerRegion = 0;
-  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation(spec);
+  kit::InstallationSpec shape;
+  shape.addonPairs = 0;
+  shape.terrainPerRegion = 0;
+  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation(shape);
   // Region 2 is installed outside the root.
   kit::WriteInstallation(root + "/Elsewhere", {areas[1]}, "");
   // Region 1 again, as the Remote folder of an area above it.
@@ -319,11 +319,11 @@ TEST(SceneryLibrary, FindPrintsEveryDefinition) {
 // that is not UTF-8 is U+FFFD in the tables.
 TEST(SceneryLibrary, EncodingsOfTheListAndOfNames) {
   std::string root = kit::ScratchDir("scenery-encodings");
-  kit::InstallationSpec spec;
-  spec.regions = 1;
-  spec.addonPairs = 0;
-  spec.terrainPerRegion = 0;
-  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation(spec);
+  kit::InstallationSpec shape;
+  shape.regions = 1;
+  shape.addonPairs = 0;
+  shape.terrainPerRegion = 0;
+  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation(shape);
   areas[0].title = "R\xC3\xA9gion";
   const std::string text = kit::SceneryCfgText(areas);
   std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
@@ -358,7 +358,7 @@ TEST(SceneryLibrary, EncodingsOfTheListAndOfNames) {
 #ifndef _WIN32
   // (Windows names are UTF-16 and cannot hold such a byte.)
   kit::WriteFile(root + "/FS9/Scenery/Region01/scenery/caf\xE9.bgl",
-                 kit::PlanInstallation(spec)[0].files[0].second);
+                 kit::PlanInstallation(shape)[0].files[0].second);
   kit::KitRun r = kit::RunProgram({"-q", "-f", root + "/FS9/scenery.cfg", root + "/out"});
   std::string index = kit::ReadFile(root + "/out/morvane-index.csv");
   EXPECT_NE(index.find("\r\nScenery/Region01/scenery/caf\xEF\xBF\xBD.bgl,ok,0,"
