@@ -45,12 +45,16 @@ std::string LinkPath(std::string name) {
 
 std::string WriteAirportsPage(const std::string& path, std::string_view title,
                               const std::string& top, const std::vector<FileResult>& results,
-                              CRowSpool& rows, COutputFiles& set, COutputBudget& budget,
+                              CRowSpool& rows, const std::vector<std::string_view>& effects,
+                              bool areas, COutputFiles& set, COutputBudget& budget,
                               const std::atomic<bool>& stop) {
   CTableFile page;
   if (std::string error = page.Open(path, kLibraryPageStart, set); !error.empty()) return error;
   page.ChargeTo(&budget);
   std::vector<std::string> headers(kAirportColumns.begin(), kAirportColumns.end());
+  headers.push_back("in_effect");
+  if (areas) headers.insert(headers.end(), {"area", "area_title", "layer"});
+  size_t flat = 0;
   bool written = page.Write(CLibraryPage::Begin(title, headers));
   bool stopped = false;
   LibraryPageRow row;
@@ -63,6 +67,13 @@ std::string WriteAirportsPage(const std::string& path, std::string_view title,
         return false;
       }
       row.cells = AirportCells(a, r.file);
+      row.cells.emplace_back(flat < effects.size() ? effects[flat] : std::string_view());
+      ++flat;
+      if (areas) {
+        row.cells.push_back(r.area);
+        row.cells.push_back(r.areaTitle);
+        row.cells.push_back(r.layer ? fmt::format("{}", *r.layer) : std::string());
+      }
       row.documentLink = LinkPath(r.document);
       row.documentName = r.document;
       row.search = SearchText(row.cells);

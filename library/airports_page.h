@@ -22,12 +22,16 @@ namespace morvane {
 // to its picture's file below `top` (the folder of the page and of the
 // tables' names), which the page loads when the row comes into view; an
 // airport whose picture is not there gets a row without one.
+// Beside the airport table's cells each row shows which definition is in
+// effect (`effects`, one per airport in the same order, as EffectName
+// names it) and, with `areas`, the file's area, its title and its layer.
 // Returns the error line to report, or an empty text when the page is
 // complete, the budget was spent (it then stops early) or `stop` was set
 // while it was written (the set must then not be committed).
 std::string WriteAirportsPage(const std::string& path, std::string_view title,
                               const std::string& top, const std::vector<FileResult>& results,
-                              CRowSpool& rows, COutputFiles& set, COutputBudget& budget,
+                              CRowSpool& rows, const std::vector<std::string_view>& effects,
+                              bool areas, COutputFiles& set, COutputBudget& budget,
                               const std::atomic<bool>& stop);
 
 }  // namespace morvane

@@ -584,10 +584,13 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
         if (!error.empty()) tableErrors.push_back(std::move(error));
         // With pictures, the page that shows them beside the airports' table.
         if (options.svg) {
+          std::vector<std::string_view> effectNames;
+          effectNames.reserve(effects.effects.size());
+          for (Effect e : effects.effects) effectNames.push_back(EffectName(e));
           error = WriteAirportsPage(
               JoinPath(top, kLibraryPageFileName),
               fmt::format("Airports of {}", configForm ? options.config : options.folder), top,
-              results, spool, tables, tableBudget, signals.Stop());
+              results, spool, effectNames, configForm, tables, tableBudget, signals.Stop());
           if (!error.empty()) tableErrors.push_back(std::move(error));
         }
         // A signal that came while they were written leaves what was there,

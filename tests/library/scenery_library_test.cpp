@@ -291,6 +291,31 @@ TEST(SceneryLibrary, ProblemsOfTheConfigurationAreReported) {
   EXPECT_EQ(Names(out), layout);
 }
 
+// With pictures, the page of a run over the list of areas shows beside each
+// airport which definition is in effect and the file's area and layer.
+TEST(SceneryLibrary, ThePageShowsTheLayerAndTheDefinitionInEffect) {
+  std::string root = kit::ScratchDir("scenery-page");
+  std::vector<kit::GeneratedArea> areas = kit::PlanInstallation({});
+  std::string cfg = Write(root + "/FS9", areas, kit::SceneryCfgText(areas));
+  kit::KitRun r = kit::RunProgram({"-q", "--svg", cfg, root + "/out"});
+  EXPECT_EQ(r.exitCode, 2);
+  const std::string page = kit::ReadFile(root + "/out/morvane-airports.html");
+  EXPECT_NE(page.find("<th data-column=\"11\">file</th><th data-column=\"12\">in_effect</th>"
+                      "<th data-column=\"13\">area</th><th data-column=\"14\">area_title</th>"
+                      "<th data-column=\"15\">layer</th><th data-column=\"16\">Document</th>"),
+            std::string::npos);
+  // The file's cell, then in_effect, area, area title and layer.
+  const std::pair<const char*, const char*> rows[] = {
+      {"Addon1A/scenery/AF2_K000.bgl", "</td><td>yes</td><td>003</td><td>Addon 1A</td><td>3</td>"},
+      {"Addon1B/scenery/AF2_K001.bgl",
+       "</td><td>undefined</td><td>004</td><td>Addon 1B</td><td>3</td>"},
+      {"Region01/scenery/APX01.bgl", "</td><td>no</td><td>001</td><td>Region 1</td><td>1</td>"},
+  };
+  for (const auto& [file, cells] : rows) {
+    EXPECT_NE(page.find(Host(file) + cells), std::string::npos) << file;
+  }
+}
+
 // --find prints the definitions, the one in effect first, and writes
 // nothing; an identifier defined nowhere makes the exit code 1.
 TEST(SceneryLibrary, FindPrintsEveryDefinition) {
