@@ -145,9 +145,12 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(Path(path), error);
 }
 
+std::filesystem::path ScratchRoot() {
+  return std::filesystem::temp_directory_path() / ("morvane-test-" + std::to_string(getpid()));
+}
+
 std::string ScratchDir(std::string_view name) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("morvane-test-" + std::to_string(getpid())) / std::string(name);
+  std::filesystem::path dir = ScratchRoot() / std::string(name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::u8string text = dir.u8string();

@@ -62,7 +62,10 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool FileExists(const std::string& path);
 
-// A fresh empty directory for the test's files.
+// The folder of this test process's scratch directories, below the
+// system's folder for temporaries.
+std::filesystem::path ScratchRoot();
+// A fresh empty directory for the test's files, below ScratchRoot().
 std::string ScratchDir(std::string_view name);
 
 // The address space the process has mapped, in bytes (0 where the system
