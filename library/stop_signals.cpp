@@ -4,10 +4,11 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
-#include <ctime>
+#include <csignal>
 
 #include "driver/output_files.h"
 
@@ -56,20 +57,30 @@ CStopSignals::CStopSignals() {
   sigaddset(&blocked_, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &blocked_, &previous_);
   watcher_ = std::thread([this] {
-    // Looks every tenth of a second whether the run has ended.
-    const timespec wait{0, 100 * 1000 * 1000};
-    while (!ended_.load()) {
-      int signo = sigtimedwait(&blocked_, nullptr, &wait);
-      if (signo > 0 && signal_.load() == 0) {
+    // Waits for a stop signal without a timeout; the end of the run wakes
+    // it with one of the same signals sent to this thread alone, which is
+    // told from a user's signal by its sender and kind.
+    const auto pid = ::getpid();
+    for (;;) {
+      siginfo_t info{};
+      int signo = sigwaitinfo(&blocked_, &info);
+      if (signo <= 0) continue;
+      bool wake = info.si_code == SI_TKILL && info.si_pid == pid && ended_.load();
+      if (wake) break;
+      if (signal_.load() == 0) {
         signal_.store(signo);
         stop_.store(true);
       }
+      if (ended_.load()) break;
     }
   });
 }
 
 CStopSignals::~CStopSignals() {
   ended_.store(true);
+  // A signal that came meanwhile may already have ended the wait; the wake
+  // then stays pending on a thread that ends and is dropped with it.
+  pthread_kill(watcher_.native_handle(), SIGHUP);
   watcher_.join();
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
