@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A library of many small files against `cp -r` of the output tree: FOLDERS
+# folders holding PER copies each of the bundled sample (about 4.6 KB),
+# decompiled with 1, 2, 4 and 8 jobs. For each job count: the median wall
+# time of the run, of `cp -r` of the tree it wrote (run right after it),
+# and their ratio. Each figure is the median of RUNS runs.
+#   bench/small_files.sh [folders (default 50)] [per folder (default 100)] [runs (default 5)]
+# BENCH_BUILD names the build folder (default build-bench, configured as
+# Release); JOBS sets the build's parallel jobs (default 2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+FOLDERS=${1:-50}
+PER=${2:-100}
+RUNS=${3:-5}
+BUILD=${BENCH_BUILD:-build-bench}
+WORK=${BENCH_DIR:-$BUILD/bench-small-files}
+
+if [ ! -x "$BUILD/Morvane" ] || [ ! -x "$BUILD/tests/morvane_sample" ]; then
+  ./scripts/install-deps.sh
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF >/dev/null
+  cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_sample >/dev/null
+fi
+
+rm -rf "$WORK"
+mkdir -p "$WORK/in"
+"$BUILD/tests/morvane_sample" "$WORK/sample.bgl" >/dev/null
+for d in $(seq -w 1 "$FOLDERS"); do
+  mkdir -p "$WORK/in/d$d"
+  for i in $(seq 1 "$PER"); do cp "$WORK/sample.bgl" "$WORK/in/d$d/f$i.bgl"; done
+done
+
+now() { date +%s.%N; }
+median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+echo "small files: $FOLDERS folders x $PER files, $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-5s %9s %9s %9s\n' jobs "tool s" "cp -r s" "tool/cp"
+for jobs in 1 2 4 8; do
+  tool=() copy=()
+  for _ in $(seq "$RUNS"); do
+    rm -rf "$WORK/out" "$WORK/copy"
+    sync
+    t0=$(now)
+    "$BUILD/Morvane" -q -j "$jobs" "$WORK/in" "$WORK/out" >"$WORK/report.txt"
+    t1=$(now)
+    cp -r "$WORK/out" "$WORK/copy"
+    t2=$(now)
+    tool+=("$(echo "$t1 - $t0" | bc -l)")
+    copy+=("$(echo "$t2 - $t1" | bc -l)")
+  done
+  tm=$(printf '%s\n' "${tool[@]}" | median)
+  cm=$(printf '%s\n' "${copy[@]}" | median)
+  printf '%-5s %9.2f %9.2f %9.2f\n' "$jobs" "$tm" "$cm" "$(echo "$tm / $cm" | bc -l)"
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+rm -rf "$WORK/out" "$WORK/copy"
