@@ -34,9 +34,15 @@
 #include "kit/run_kit.h"
 #include "kit/runway_kit.h"
 #include "kit/sample.h"
+#include "kit/tree_kit.h"
 
 namespace morvane {
 namespace {
+
+using kit::Host;
+using kit::Names;
+using kit::Snapshot;
+using kit::Tree;
 
 namespace fs = std::filesystem;
 using kit::BglFile;
@@ -107,12 +113,6 @@ std::string MakeLibrary(const std::string& root) {
   return lib;
 }
 
-// A relative name, or a text of them, with the system's separator, as a
-// library run names the files it finds.
-std::string Host(std::string names) {
-  std::replace(names.begin(), names.end(), '/', kHostSeparator);
-  return names;
-}
 const std::string kSep(1, kHostSeparator);
 
 // The index and the report of a run over the library at `lib`, as typed:
@@ -178,40 +178,6 @@ std::string WrittenWithPage(const std::string& top) {
 }
 
 const std::string kBanner = "Program Morvane  version 2006-12-30\n";
-
-// Every file, link and folder below `dir`: its relative name and, for a
-// file, its bytes with the time stamp of a document's comment masked.
-using Tree = std::map<std::string, std::string>;
-
-std::string MaskTime(std::string text) {
-  const std::string mark = " disassembled by Morvane ";
-  size_t at = text.find(mark);
-  if (at != std::string::npos && at < 4096) text.replace(at + mark.size(), 24, 24, '#');
-  return text;
-}
-
-Tree Snapshot(const std::string& dir) {
-  Tree tree;
-  if (!fs::exists(dir)) return tree;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
-       ++it) {
-    std::string name = fs::relative(it->path(), dir).generic_string();
-    if (it->is_symlink()) {
-      tree[name] = "-> " + fs::read_symlink(it->path()).string();
-    } else if (it->is_directory()) {
-      tree[name] = "/";
-    } else {
-      tree[name] = MaskTime(kit::ReadFile(it->path().string()));
-    }
-  }
-  return tree;
-}
-
-std::vector<std::string> Names(const Tree& tree) {
-  std::vector<std::string> names;
-  for (const auto& [name, content] : tree) names.push_back(name);
-  return names;
-}
 
 TEST(LibraryRun, FolderIntoOutputFolder) {
   std::string root = kit::ScratchDir("library-out");

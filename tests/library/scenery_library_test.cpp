@@ -12,43 +12,16 @@
 #include "driver/platform.h"
 #include "kit/installation_kit.h"
 #include "kit/run_kit.h"
+#include "kit/tree_kit.h"
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Host(std::string names) {
-  std::replace(names.begin(), names.end(), '/', kHostSeparator);
-  return names;
-}
-
-using Tree = std::map<std::string, std::string>;
-
-std::string MaskTime(std::string text) {
-  const std::string mark = " disassembled by Morvane ";
-  size_t at = text.find(mark);
-  if (at != std::string::npos && at < 4096) text.replace(at + mark.size(), 24, 24, '#');
-  return text;
-}
-
-// Every file and folder below `dir`, a folder as "/".
-Tree Snapshot(const std::string& dir) {
-  Tree tree;
-  if (!fs::exists(dir)) return tree;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
-       ++it) {
-    std::string name = fs::relative(it->path(), dir).generic_string();
-    tree[name] = it->is_directory() ? "/" : MaskTime(kit::ReadFile(it->path().string()));
-  }
-  return tree;
-}
-
-std::vector<std::string> Names(const Tree& tree) {
-  std::vector<std::string> names;
-  for (const auto& [name, content] : tree) names.push_back(name);
-  return names;
-}
+using kit::Host;
+using kit::Names;
+using kit::Snapshot;
+using kit::Tree;
 
 std::string Write(const std::string& root, const std::vector<kit::GeneratedArea>& areas,
                   const std::string& cfg) {
