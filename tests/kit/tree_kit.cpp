@@ -24,9 +24,11 @@ Tree Snapshot(const std::string& dir) {
        ++it) {
     std::string name = fs::relative(it->path(), dir).generic_string();
     if (it->is_symlink()) {
-      tree[name] = "-> " + fs::read_symlink(it->path()).string();
+      std::string& link = tree[name];
+      link.assign("-> ");
+      link.append(fs::read_symlink(it->path()).string());
     } else if (it->is_directory()) {
-      tree[name] = "/";
+      tree[name].push_back('/');
     } else {
       tree[name] = MaskTime(ReadFile(it->path().string()));
     }
