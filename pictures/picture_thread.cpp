@@ -1,52 +1,74 @@
 #include "pictures/picture_thread.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
+
+#include "pictures/airport_svg.h"
 
 namespace morvane {
 
 namespace {
-// Pieces waiting for the drawing thread before Feed waits for it. The
+// Pieces waiting for the reading thread before Feed waits for it. The
 // output hands over pieces of up to a block (1 MB).
 constexpr size_t kPiecesAhead = 4;
+// Airports waiting to be drawn before the reading thread waits.
+constexpr size_t kAirportsAhead = 64;
+
+// Drawing takes about three times the reading: up to three threads draw,
+// fewer on a machine of few processors.
+size_t DrawingThreads() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(processors / 2, 1, 3);
+}
 }  // namespace
 
 CPictureThread::CPictureThread(std::string stem, PictureFn onPicture)
     : onPicture_(std::move(onPicture)),
       pictures_(std::move(stem), [this](const AirportPicture& picture) {
-        if (!thread_.joinable()) {
-          if (onPicture_) onPicture_(picture);
-          return;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_.push_back(picture);
+        if (onPicture_) onPicture_(picture);
       }) {
+  pictures_.DrawElsewhere([this](AirportPicture& picture, AirportDrawing& airport) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return jobs_.size() < kAirportsAhead || stop_ || failure_; });
+    if (stop_ || failure_) return;
+    jobs_.push_back(Job{gathered_++, std::move(picture), std::move(airport)});
+    lock.unlock();
+    changed_.notify_all();
+  });
   try {
-    thread_ = std::thread([this] { Run(); });
+    threads_.emplace_back([this] { Read(); });
+    for (size_t i = DrawingThreads(); i > 0; --i) threads_.emplace_back([this] { Draw(); });
+    threaded_ = true;
   } catch (const std::system_error&) {
-    // Drawn on the caller's thread, in Feed.
+    // Read and drawn on the caller's thread, in Feed.
+    Stop();
+    pictures_.DrawElsewhere(nullptr);
   }
 }
 
-CPictureThread::~CPictureThread() {
-  if (!thread_.joinable()) return;
+CPictureThread::~CPictureThread() { Stop(); }
+
+void CPictureThread::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
     pieces_.clear();
+    jobs_.clear();
   }
-  ready_.notify_one();
-  thread_.join();
+  changed_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
 }
 
 void CPictureThread::Feed(std::string_view piece) {
-  if (!thread_.joinable()) {
+  if (!threaded_) {
     pictures_.Feed(piece);
     return;
   }
   HandBack();
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return pieces_.size() < kPiecesAhead || failure_; });
+  changed_.wait(lock, [this] { return pieces_.size() < kPiecesAhead || failure_; });
   if (failure_) return;  // thrown by Finish
   std::string copy;
   if (!spare_.empty()) {
@@ -56,37 +78,44 @@ void CPictureThread::Feed(std::string_view piece) {
   copy.assign(piece);
   pieces_.push_back(std::move(copy));
   lock.unlock();
-  ready_.notify_one();
+  changed_.notify_all();
+}
+
+bool CPictureThread::Idle() const {
+  return pieces_.empty() && !reading_ && jobs_.empty() && drawing_ == 0;
 }
 
 void CPictureThread::Finish() {
-  if (thread_.joinable()) {
+  if (threaded_) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return (pieces_.empty() && !drawing_) || failure_; });
+    changed_.wait(lock, [this] { return Idle() || failure_; });
     if (failure_) std::rethrow_exception(failure_);
   }
   HandBack();
 }
 
 void CPictureThread::HandBack() {
-  std::vector<AirportPicture> finished;
+  std::vector<AirportPicture> ready;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    finished.swap(finished_);
+    for (auto it = finished_.begin(); it != finished_.end() && it->first == handedBack_;
+         it = finished_.erase(it), ++handedBack_) {
+      ready.push_back(std::move(it->second));
+    }
   }
-  for (const AirportPicture& picture : finished) {
+  for (const AirportPicture& picture : ready) {
     if (onPicture_) onPicture_(picture);
   }
 }
 
-void CPictureThread::Run() {
+void CPictureThread::Read() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    ready_.wait(lock, [this] { return !pieces_.empty() || stop_; });
-    if (stop_) return;
+    changed_.wait(lock, [this] { return !pieces_.empty() || stop_ || failure_; });
+    if (stop_ || failure_) return;
     std::string piece = std::move(pieces_.front());
     pieces_.pop_front();
-    drawing_ = true;
+    reading_ = true;
     lock.unlock();
     std::exception_ptr failure;
     try {
@@ -95,13 +124,37 @@ void CPictureThread::Run() {
       failure = std::current_exception();
     }
     lock.lock();
-    drawing_ = false;
+    reading_ = false;
     spare_.push_back(std::move(piece));
-    done_.notify_one();
-    if (failure) {
-      failure_ = failure;
-      return;
+    if (failure && !failure_) failure_ = failure;
+    changed_.notify_all();
+  }
+}
+
+void CPictureThread::Draw() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !jobs_.empty() || stop_ || failure_; });
+    if (stop_ || failure_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++drawing_;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      job.picture.svg = AirportSvg(job.airport);
+      job.airport = AirportDrawing();
+    } catch (...) {
+      failure = std::current_exception();
     }
+    lock.lock();
+    --drawing_;
+    if (failure) {
+      if (!failure_) failure_ = failure;
+    } else {
+      finished_.emplace(job.number, std::move(job.picture));
+    }
+    changed_.notify_all();
   }
 }
 
