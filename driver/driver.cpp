@@ -200,8 +200,8 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   } guard{out};
   out.SetBudget(&budget);
   // With --svg each airport's picture is drawn from the document as it is
-  // written, on a thread of its own, and joins the run's outputs beside it
-  // when it comes back to this thread.
+  // written, on threads of their own, and joins the run's outputs beside
+  // it when it comes back to this thread.
   bool picturesFailed = false;
   std::optional<CPictureThread> pictures;
   if (options.svg && !options.noFiles) {
