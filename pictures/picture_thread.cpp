@@ -9,9 +9,10 @@
 namespace morvane {
 
 namespace {
-// Pieces waiting for the reading thread before Feed waits for it. The
-// output hands over pieces of up to a block (1 MB).
+// Pieces waiting for the reading thread before Feed waits for it, and
+// the most one of them holds (the output's block).
 constexpr size_t kPiecesAhead = 4;
+constexpr size_t kPieceBytes = size_t{1} << 20;
 // Airports waiting to be drawn before the reading thread waits.
 constexpr size_t kAirportsAhead = 64;
 
@@ -66,19 +67,23 @@ void CPictureThread::Feed(std::string_view piece) {
     pictures_.Feed(piece);
     return;
   }
-  HandBack();
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return pieces_.size() < kPiecesAhead || failure_; });
-  if (failure_) return;  // thrown by Finish
-  std::string copy;
-  if (!spare_.empty()) {
-    copy = std::move(spare_.back());
-    spare_.pop_back();
+  // A whole document kept in memory comes in one piece: it is copied a
+  // block at a time, so that no more than a few blocks are held.
+  for (size_t at = 0; at < piece.size(); at += kPieceBytes) {
+    HandBack();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return pieces_.size() < kPiecesAhead || failure_; });
+    if (failure_) return;  // thrown by Finish
+    std::string copy;
+    if (!spare_.empty()) {
+      copy = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    copy.assign(piece.substr(at, kPieceBytes));
+    pieces_.push_back(std::move(copy));
+    lock.unlock();
+    changed_.notify_all();
   }
-  copy.assign(piece);
-  pieces_.push_back(std::move(copy));
-  lock.unlock();
-  changed_.notify_all();
 }
 
 bool CPictureThread::Idle() const {

@@ -67,6 +67,18 @@ TEST(PictureThread, HandsBackOnTheCallersThreadWhatTheReaderDraws) {
   }
 }
 
+// A document kept in memory comes in one piece of several blocks.
+TEST(PictureThread, DrawsADocumentOfSeveralBlocksInOnePiece) {
+  kit::KitRun run = kit::Decompile(FileOf(ManyAirports(400)));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_GT(run.document.size(), size_t{1} << 20);
+  std::vector<AirportPicture> got;
+  CPictureThread pictures("kit", [&](const AirportPicture& p) { got.push_back(p); });
+  pictures.Feed(run.document);
+  pictures.Finish();
+  ExpectSamePictures(got, PicturesOf(run.document), "one piece");
+}
+
 TEST(PictureThread, StopsWithoutHandingBackWhenNotFinished) {
   kit::KitRun run = kit::Decompile(FileOf(ManyAirports(5)));
   ASSERT_EQ(run.exitCode, 0) << run.err;
