@@ -16,7 +16,7 @@
 #include "driver/run_context.h"
 #include "driver/section_table.h"
 #include "driver/write_filter.h"
-#include "pictures/airport_pictures.h"
+#include "pictures/picture_thread.h"
 
 namespace morvane {
 
@@ -200,9 +200,10 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   } guard{out};
   out.SetBudget(&budget);
   // With --svg each airport's picture is drawn from the document as it is
-  // written, and joins the run's outputs beside it.
+  // written, on threads of their own, and joins the run's outputs beside
+  // it when it comes back to this thread.
   bool picturesFailed = false;
-  std::optional<CAirportPictures> pictures;
+  std::optional<CPictureThread> pictures;
   if (options.svg && !options.noFiles) {
     pictures.emplace(OutputStem(modelsAfter), [&](const AirportPicture& picture) {
       if (!picturesFailed) picturesFailed = !WritePicture(files, picture, console, budget);
@@ -246,6 +247,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   // Closing charges the last block: the budget is looked at after it. The
   // temporaries are removed with the run's files.
   const bool closed = out.Close();
+  if (pictures) pictures->Finish();
   if (budget.Spent()) {
     console.Err(kOutputBudgetMessage);
     return 1;

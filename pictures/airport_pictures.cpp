@@ -52,6 +52,10 @@ void CAirportPictures::Airport(AirportDrawing& airport) {
   picture.fileName = names_.Next(stem_, airport.ident);
   picture.ident = airport.ident;
   picture.name = airport.name;
+  if (onUndrawn_) {
+    onUndrawn_(picture, airport);
+    return;
+  }
   picture.svg = AirportSvg(airport);
   if (onPicture_) onPicture_(picture);
 }

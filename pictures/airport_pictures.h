@@ -48,6 +48,12 @@ class CAirportPictures {
   // False when the document ended inside a tag.
   bool Finish() { return reader_.Finish(); }
 
+  // Hands each airport over named but not drawn (its `svg` empty), with
+  // what it is drawn from, in place of `onPicture`, for the caller to draw
+  // it elsewhere with AirportSvg.
+  using UndrawnFn = std::function<void(AirportPicture&, AirportDrawing&)>;
+  void DrawElsewhere(UndrawnFn onUndrawn) { onUndrawn_ = std::move(onUndrawn); }
+
   // A function that feeds this object, for the output's tap.
   std::function<void(std::string_view)> Tap() {
     return [this](std::string_view piece) { Feed(piece); };
@@ -58,6 +64,7 @@ class CAirportPictures {
 
   std::string stem_;
   PictureFn onPicture_;
+  UndrawnFn onUndrawn_;
   CPictureNames names_;
   CAirportCollector collector_;
   CDocumentReader reader_;

@@ -1,0 +1,166 @@
+#include "pictures/picture_thread.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "pictures/airport_svg.h"
+
+namespace morvane {
+
+namespace {
+// Pieces waiting for the reading thread before Feed waits for it, and
+// the most one of them holds (the output's block).
+constexpr size_t kPiecesAhead = 4;
+constexpr size_t kPieceBytes = size_t{1} << 20;
+// Airports waiting to be drawn before the reading thread waits.
+constexpr size_t kAirportsAhead = 64;
+
+// Drawing takes about three times the reading: up to three threads draw,
+// fewer on a machine of few processors.
+size_t DrawingThreads() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(processors / 2, 1, 3);
+}
+}  // namespace
+
+CPictureThread::CPictureThread(std::string stem, PictureFn onPicture)
+    : onPicture_(std::move(onPicture)),
+      pictures_(std::move(stem), [this](const AirportPicture& picture) {
+        if (onPicture_) onPicture_(picture);
+      }) {
+  pictures_.DrawElsewhere([this](AirportPicture& picture, AirportDrawing& airport) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return jobs_.size() < kAirportsAhead || stop_ || failure_; });
+    if (stop_ || failure_) return;
+    jobs_.push_back(Job{gathered_++, std::move(picture), std::move(airport)});
+    lock.unlock();
+    changed_.notify_all();
+  });
+  try {
+    threads_.emplace_back([this] { Read(); });
+    for (size_t i = DrawingThreads(); i > 0; --i) threads_.emplace_back([this] { Draw(); });
+    threaded_ = true;
+  } catch (const std::system_error&) {
+    // Read and drawn on the caller's thread, in Feed.
+    Stop();
+    pictures_.DrawElsewhere(nullptr);
+  }
+}
+
+CPictureThread::~CPictureThread() { Stop(); }
+
+void CPictureThread::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    pieces_.clear();
+    jobs_.clear();
+  }
+  changed_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+void CPictureThread::Feed(std::string_view piece) {
+  if (!threaded_) {
+    pictures_.Feed(piece);
+    return;
+  }
+  // A whole document kept in memory comes in one piece: it is copied a
+  // block at a time, so that no more than a few blocks are held.
+  for (size_t at = 0; at < piece.size(); at += kPieceBytes) {
+    HandBack();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return pieces_.size() < kPiecesAhead || failure_; });
+    if (failure_) return;  // thrown by Finish
+    std::string copy;
+    if (!spare_.empty()) {
+      copy = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    copy.assign(piece.substr(at, kPieceBytes));
+    pieces_.push_back(std::move(copy));
+    lock.unlock();
+    changed_.notify_all();
+  }
+}
+
+bool CPictureThread::Idle() const {
+  return pieces_.empty() && !reading_ && jobs_.empty() && drawing_ == 0;
+}
+
+void CPictureThread::Finish() {
+  if (threaded_) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return Idle() || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+  }
+  HandBack();
+}
+
+void CPictureThread::HandBack() {
+  std::vector<AirportPicture> ready;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = finished_.begin(); it != finished_.end() && it->first == handedBack_;
+         it = finished_.erase(it), ++handedBack_) {
+      ready.push_back(std::move(it->second));
+    }
+  }
+  for (const AirportPicture& picture : ready) {
+    if (onPicture_) onPicture_(picture);
+  }
+}
+
+void CPictureThread::Read() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !pieces_.empty() || stop_ || failure_; });
+    if (stop_ || failure_) return;
+    std::string piece = std::move(pieces_.front());
+    pieces_.pop_front();
+    reading_ = true;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      pictures_.Feed(piece);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    reading_ = false;
+    spare_.push_back(std::move(piece));
+    if (failure && !failure_) failure_ = failure;
+    changed_.notify_all();
+  }
+}
+
+void CPictureThread::Draw() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !jobs_.empty() || stop_ || failure_; });
+    if (stop_ || failure_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++drawing_;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      job.picture.svg = AirportSvg(job.airport);
+      job.airport = AirportDrawing();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    --drawing_;
+    if (failure) {
+      if (!failure_) failure_ = failure;
+    } else {
+      finished_.emplace(job.number, std::move(job.picture));
+    }
+    changed_.notify_all();
+  }
+}
+
+}  // namespace morvane

@@ -1,0 +1,75 @@
+// The pictures of a document drawn on threads of their own. The run's
+// thread hands over the document's pieces as the output's tap shows them
+// and goes on formatting; one thread follows the tags and gathers each
+// airport, a few others draw them, and the finished pictures come back to
+// the run's thread, in the document's order, to be written there (the
+// run's output files belong to it).
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "pictures/airport_pictures.h"
+
+namespace morvane {
+
+class CPictureThread {
+ public:
+  using PictureFn = CAirportPictures::PictureFn;
+  // `onPicture` is called on the thread that calls Feed and Finish, never
+  // on the others. When the system gives no thread, the pictures are
+  // drawn in Feed.
+  CPictureThread(std::string stem, PictureFn onPicture);
+  // Stops the threads; pictures not yet handed back are dropped.
+  ~CPictureThread();
+  CPictureThread(const CPictureThread&) = delete;
+  CPictureThread& operator=(const CPictureThread&) = delete;
+
+  // Copies `piece` for the reading thread, after handing back the
+  // pictures finished so far. Waits while the threads are several pieces
+  // behind, so that the copies and airports held stay few.
+  void Feed(std::string_view piece);
+  // Waits until every piece is read and drawn and hands back the last
+  // pictures. A failure of another thread (out of memory) is thrown here.
+  void Finish();
+
+ private:
+  struct Job {
+    size_t number = 0;  // in the document's order
+    AirportPicture picture;
+    AirportDrawing airport;
+  };
+
+  void Read();
+  void Draw();
+  void HandBack();
+  void Stop();
+  bool Idle() const;
+
+  PictureFn onPicture_;
+  CAirportPictures pictures_;  // used by the reading thread only
+  bool threaded_ = false;
+  std::mutex mutex_;
+  // Every change of what is below; each thread waits for its own turn.
+  std::condition_variable changed_;
+  std::deque<std::string> pieces_;
+  std::vector<std::string> spare_;  // taken pieces, kept for their buffers
+  bool reading_ = false;
+  std::deque<Job> jobs_;
+  size_t gathered_ = 0;  // airports gathered so far
+  size_t drawing_ = 0;   // jobs being drawn
+  std::map<size_t, AirportPicture> finished_;
+  size_t handedBack_ = 0;  // the number of the next picture to hand back
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,133 @@
+// Pictures drawn on their own thread come back on the caller's thread, in
+// the document's order, with the names and texts of pictures drawn where
+// the document is read.
+#include "pictures/picture_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "kit/run_kit.h"
+#include "pictures/picture_kit.h"
+
+namespace morvane {
+namespace {
+
+using picture_test::FileOf;
+using picture_test::PicturesOf;
+using picture_test::TestAirport;
+
+// Airports of a few identifiers, some repeated, so that names get numbers.
+std::vector<kit::AirportSpec> ManyAirports(int count) {
+  std::vector<kit::AirportSpec> airports;
+  for (int i = 0; i < count; ++i) {
+    kit::AirportSpec a = TestAirport();
+    a.ident = "K" + std::to_string(i % 7);
+    airports.push_back(a);
+  }
+  return airports;
+}
+
+void ExpectSamePictures(const std::vector<AirportPicture>& got,
+                        const std::vector<AirportPicture>& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].fileName, want[i].fileName) << what << " #" << i;
+    EXPECT_EQ(got[i].ident, want[i].ident) << what << " #" << i;
+    EXPECT_EQ(got[i].svg, want[i].svg) << what << " #" << i;
+  }
+}
+
+TEST(PictureThread, HandsBackOnTheCallersThreadWhatTheReaderDraws) {
+  kit::KitRun run = kit::Decompile(FileOf(ManyAirports(20)));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string& document = run.document;
+  const std::vector<AirportPicture> want = PicturesOf(document);
+  ASSERT_EQ(want.size(), 20u);
+  EXPECT_EQ(want[7].fileName, "kit_K0_2.svg");
+
+  // Pieces of every size, down to one character, cut tags apart.
+  for (size_t size : {size_t{1}, size_t{13}, size_t{4096}, document.size()}) {
+    std::vector<AirportPicture> got;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    {
+      CPictureThread pictures("kit", [&](const AirportPicture& p) {
+        if (std::this_thread::get_id() != caller) elsewhere = true;
+        got.push_back(p);
+      });
+      for (size_t at = 0; at < document.size(); at += size) {
+        pictures.Feed(std::string_view(document).substr(at, size));
+      }
+      pictures.Finish();
+    }
+    EXPECT_FALSE(elsewhere) << size;
+    ExpectSamePictures(got, want, "pieces of " + std::to_string(size));
+  }
+}
+
+// A document kept in memory comes in one piece of several blocks.
+TEST(PictureThread, DrawsADocumentOfSeveralBlocksInOnePiece) {
+  kit::KitRun run = kit::Decompile(FileOf(ManyAirports(400)));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_GT(run.document.size(), size_t{1} << 20);
+  std::vector<AirportPicture> got;
+  CPictureThread pictures("kit", [&](const AirportPicture& p) { got.push_back(p); });
+  pictures.Feed(run.document);
+  pictures.Finish();
+  ExpectSamePictures(got, PicturesOf(run.document), "one piece");
+}
+
+TEST(PictureThread, StopsWithoutHandingBackWhenNotFinished) {
+  kit::KitRun run = kit::Decompile(FileOf(ManyAirports(5)));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  int handed = 0;
+  {
+    CPictureThread pictures("kit", [&](const AirportPicture&) { ++handed; });
+    pictures.Feed(run.document);
+  }
+  // Whatever was drawn when it stopped is dropped with the thread; only a
+  // later Feed could have handed some back.
+  EXPECT_EQ(handed, 0);
+}
+
+// A run of a file whose document takes several of the output's blocks,
+// formatted on one thread and on four: the same pictures under the same
+// names.
+TEST(PictureThread, OneAndFourThreadsDrawTheSamePictures) {
+  const std::string dir = kit::ScratchDir("picture-thread-jobs");
+  const int count = 600;
+  kit::WriteFile(dir + "/ap.bgl", FileOf(ManyAirports(count)));
+  std::vector<std::string> names;
+  std::vector<std::string> texts[2];
+  const char* jobs[2] = {"1", "4"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string out = dir + "/j" + jobs[k];
+    std::filesystem::create_directories(out);
+    kit::KitRun r = kit::RunProgram({"--svg", "-j", jobs[k], dir + "/ap.bgl", out + "/ap.xml"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> here;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+      here.push_back(entry.path().filename().string());
+    }
+    std::sort(here.begin(), here.end());
+    if (k == 0) {
+      ASSERT_GT(std::filesystem::file_size(out + "/ap.xml"), 2u << 20) << "one block only";
+      names = here;
+    }
+    EXPECT_EQ(here, names) << jobs[k];
+    for (const std::string& name : here) texts[k].push_back(kit::ReadFile(out + "/" + name));
+  }
+  // 600 airports of seven identifiers: K0 has 86 pictures, the last K0_86.
+  EXPECT_EQ(names.size(), static_cast<size_t>(count) + 1);
+  EXPECT_NE(std::find(names.begin(), names.end(), "ap_K0_86.svg"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "ap_K0_87.svg"), names.end());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == "ap.xml") continue;
+    EXPECT_EQ(texts[0][i], texts[1][i]) << names[i];
+  }
+}
+
+}  // namespace
+}  // namespace morvane
