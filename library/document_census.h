@@ -3,13 +3,10 @@
 // the attributes and runway count of every airport. Only the markup being
 // read is held, never the document.
 //
-// It reads the documents this program writes, in pieces of any size (a tag
-// may be split across pieces), and sees their elements as the document
-// reader does: comments, processing instructions and declarations are
-// passed over, a tag ends at its first '>' (attribute values never hold
-// one: the writer makes it "&gt;"), and text between tags is not looked
-// at. Most tags are only named and skipped; the airports' start tags alone
-// have their attributes read.
+// It reads the documents this program writes, in pieces of any size, with
+// the document reader: most tags are only named and passed over; the
+// airports' start tags and their DeleteAirport tags alone have their
+// attributes read.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +15,7 @@
 #include <string_view>
 
 #include "library/library_index.h"
+#include "markup/document_reader.h"
 #include "pictures/airport_pictures.h"
 
 namespace morvane {
@@ -32,6 +30,8 @@ class CDocumentCensus {
  public:
   // Counts and airport rows go into `result`.
   explicit CDocumentCensus(FileResult& result);
+  CDocumentCensus(const CDocumentCensus&) = delete;
+  CDocumentCensus& operator=(const CDocumentCensus&) = delete;
 
   // Gives each airport the name of its picture as a run with pictures
   // writes it beside the document: `stem` is the document's name without
@@ -47,54 +47,18 @@ class CDocumentCensus {
   bool Finish();
 
  private:
-  enum class State {
-    kText,         // between tags
-    kOpened,       // right after '<'
-    kBang,         // after "<!"
-    kBangDash,     // after "<!-"
-    kComment,      // after "<!--", up to "-->"
-    kInstruction,  // after "<?", up to "?>"
-    kDeclaration,  // other "<!...", up to '>'
-    kStartName,    // the name of a start tag
-    kEndName,      // the name of an end tag
-    kTagRest,      // the rest of a tag, up to its '>'
-  };
-  // The longest name kept; no name that is looked for is longer.
-  static constexpr size_t kNameLimit = 24;
-
-  void TakeNameChar(char c);
-  // Where a tag's name ends: at a blank, or at the tag's end.
-  void NameEnded(bool atBlank);
-  // At the '>' of a tag; `last` is the character before it in the tag.
-  void TagEnded(char last);
-  void StartTag(std::string_view name, bool selfClosing);
-  void EndTag(std::string_view name);
+  // Whether the attributes of a start tag are read.
+  bool Wanted(std::string_view name, int depth) const;
+  void Start(const XmlElement& element);
   // Where an element ends: at its end tag, or at its start when it closes
   // itself.
   void Ended(std::string_view name, int depth);
-  // Reads the airport's start tag, kept in `markup_`.
-  void ReadAirport(bool selfClosing);
-  // Reads the kinds the airport's DeleteAirport tag, kept in `markup_`,
-  // deletes whole.
-  void ReadDeletion();
+  void ReadAirport(const XmlElement& element);
+  // Notes the kinds the airport's DeleteAirport element deletes whole.
+  void ReadDeletion(const XmlElement& element);
 
   FileResult& result_;
-  State state_ = State::kText;
-  // The tag's name so far, up to kNameLimit characters.
-  char name_[kNameLimit];
-  size_t nameSize_ = 0;
-  bool nameTooLong_ = false;
-  bool nameDone_ = false;  // a blank ended it before the tag's end
-  bool endTag_ = false;
-  bool ignoredTag_ = false;  // "<>" or a tag that begins with a blank
-  // The whole text of an airport's start tag after its '<', while it is
-  // read.
-  bool keepMarkup_ = false;
-  std::string markup_;
-  // The last two characters of the markup seen so far ('\0' for none),
-  // for the "-->", "?>" and "/>" that end it.
-  char last_ = 0, beforeLast_ = 0;
-  int open_ = 0;  // elements started and not yet ended
+  CDocumentReader reader_;
   // The airport being read, while its element is open.
   std::optional<AirportRow> airport_;
   int airportDepth_ = 0;

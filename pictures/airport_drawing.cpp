@@ -1,6 +1,8 @@
 #include "pictures/airport_drawing.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -155,6 +157,23 @@ void CAirportCollector::Start(const XmlElement& e) {
     inApron_ = !e.selfClosing;
   } else if (e.depth == 4 && inApron_ && e.name == "Vertex") {
     a.aprons.back().vertices.push_back(Position(e));
+  }
+}
+
+bool CAirportCollector::Reads(std::string_view name, int depth) {
+  static constexpr std::string_view kParts[] = {
+      "Runway", "Start", "Helipad", "TaxiwayPoint", "TaxiwayParking", "TaxiwayPath", "TaxiName"};
+  switch (depth) {
+    case 1:
+      return name == "Airport";
+    case 2:
+      return std::find(std::begin(kParts), std::end(kParts), name) != std::end(kParts);
+    case 3:
+      return name == "Apron";
+    case 4:
+      return name == "Vertex";
+    default:
+      return false;
   }
 }
 

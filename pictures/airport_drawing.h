@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pictures/document_reader.h"
+#include "markup/document_reader.h"
 
 namespace morvane {
 
@@ -103,6 +103,9 @@ class CAirportCollector {
 
   void Start(const XmlElement& element);
   void End(std::string_view name, int depth);
+  // Whether Start takes attributes of an element of that name and depth:
+  // the others can be passed to it without theirs.
+  static bool Reads(std::string_view name, int depth);
 
  private:
   AirportFn onAirport_;

@@ -33,18 +33,9 @@ CAirportPictures::CAirportPictures(std::string stem, PictureFn onPicture)
       collector_([this](AirportDrawing& airport) { Airport(airport); }),
       reader_([this](const XmlElement& e) { collector_.Start(e); },
               [this](std::string_view name, int depth) { collector_.End(name, depth); }) {
-  // Only the elements a picture is drawn from have their attributes read:
-  // most of a large document is passed over at the cost of finding its
-  // tags.
-  reader_.ReadAttributesOf([](std::string_view name) {
-    static constexpr std::string_view kDrawn[] = {
-        "Airport",        "Runway",      "Start",    "Helipad", "TaxiwayPoint",
-        "TaxiwayParking", "TaxiwayPath", "TaxiName", "Apron",   "Vertex"};
-    for (std::string_view d : kDrawn) {
-      if (name == d) return true;
-    }
-    return false;
-  });
+  // Most of a large document is passed over at the cost of finding its
+  // tags: only what the pictures are drawn from has its attributes read.
+  reader_.ReadAttributesOf(&CAirportCollector::Reads);
 }
 
 void CAirportPictures::Airport(AirportDrawing& airport) {

@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "pictures/airport_drawing.h"
-#include "pictures/document_reader.h"
+#include "markup/document_reader.h"
 
 namespace morvane {
 

@@ -22,7 +22,7 @@
 #include "library/row_spool.h"
 #include "library/scenery_files.h"
 #include "library/table_file.h"
-#include "pictures/document_reader.h"
+#include "markup/document_reader.h"
 
 namespace morvane {
 namespace {

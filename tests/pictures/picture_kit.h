@@ -7,7 +7,7 @@
 
 #include "kit/airport_kit.h"
 #include "pictures/airport_pictures.h"
-#include "pictures/document_reader.h"
+#include "markup/document_reader.h"
 
 namespace morvane::picture_test {
 

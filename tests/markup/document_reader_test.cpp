@@ -1,7 +1,7 @@
 // The document reader: events of start and end tags with their depth,
 // entities in attribute values, the prolog and comments passed over, and
 // the same events whatever pieces the document comes in.
-#include "pictures/document_reader.h"
+#include "markup/document_reader.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
-#include "pictures/document_reader.h"
+#include "markup/document_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace morvane {
@@ -112,20 +114,55 @@ CDocumentReader::CDocumentReader(StartFn onStart, EndFn onEnd)
 
 void CDocumentReader::Feed(std::string_view piece) {
   size_t at = 0;
-  while (at < piece.size()) {
+  const size_t size = piece.size();
+  while (at < size) {
     switch (state_) {
       case State::kText: {
         size_t lt = piece.find('<', at);
         if (lt == std::string_view::npos) return;
         at = lt + 1;
-        state_ = State::kMarkup;
-        markup_.clear();
+        state_ = State::kOpened;
+        endTag_ = false;
+        noElement_ = false;
+        keep_ = false;
         quote_ = 0;
+        last_ = 0;
+        element_.name.clear();
         break;
       }
-      case State::kMarkup:
-        FeedMarkup(piece, at);
+      case State::kOpened: {
+        char c = piece[at++];
+        if (c == '?') {
+          state_ = State::kInstruction;
+          endMatched_ = 0;
+        } else if (c == '!') {
+          state_ = State::kBang;
+        } else if (c == '>') {
+          state_ = State::kText;  // "<>": no element
+        } else if (c == '/') {
+          endTag_ = true;
+          state_ = State::kName;
+        } else if (IsBlank(c)) {
+          noElement_ = true;  // "< x>": no element
+          last_ = c;
+          state_ = State::kRest;
+        } else {
+          element_.name += c;
+          state_ = State::kName;
+        }
         break;
+      }
+      case State::kBang: {
+        char c = piece[at++];
+        state_ = c == '-' ? State::kBangDash : c == '>' ? State::kText : State::kDeclaration;
+        break;
+      }
+      case State::kBangDash: {
+        char c = piece[at++];
+        state_ = c == '-' ? State::kComment : c == '>' ? State::kText : State::kDeclaration;
+        endMatched_ = 0;
+        break;
+      }
       case State::kComment:
         FeedUntil(piece, at, "-->");
         break;
@@ -135,49 +172,90 @@ void CDocumentReader::Feed(std::string_view piece) {
       case State::kDeclaration:
         FeedUntil(piece, at, ">");
         break;
+      case State::kName:
+        FeedName(piece, at);
+        break;
+      case State::kRest:
+        FeedRest(piece, at);
+        break;
     }
   }
 }
 
-void CDocumentReader::FeedMarkup(std::string_view piece, size_t& at) {
-  // What kind of markup it is shows in its first characters.
-  while (at < piece.size() && (markup_.empty() || markup_[0] == '!')) {
-    if (markup_.empty() && piece[at] == '?') {
-      ++at;
-      state_ = State::kInstruction;
-      endMatched_ = 0;
-      return;
-    }
-    if (markup_.empty() && piece[at] != '!') break;
-    markup_ += piece[at++];
-    if (markup_ == "!--") {
-      state_ = State::kComment;
-      endMatched_ = 0;
-      return;
-    }
-    if (markup_ != "!" && markup_ != "!-") {
-      // Some other declaration; it ends at the next '>'.
-      state_ = markup_.back() == '>' ? State::kText : State::kDeclaration;
-      return;
-    }
+void CDocumentReader::FeedName(std::string_view piece, size_t& at) {
+  const size_t from = at;
+  while (at < piece.size() && piece[at] != '>' && !IsBlank(piece[at])) ++at;
+  element_.name.append(piece.substr(from, at - from));
+  if (at == piece.size()) return;
+  if (piece[at] == '>') {
+    // A tag of a name alone; "<A/>" closes itself.
+    ++at;
+    state_ = State::kText;
+    bool selfClosing = !endTag_ && !element_.name.empty() && element_.name.back() == '/';
+    if (selfClosing) element_.name.pop_back();
+    TagEnded(selfClosing);
+    return;
   }
-  // A start or end tag: up to the first '>' outside an attribute value.
+  last_ = piece[at++];
+  state_ = State::kRest;
+  if (!endTag_) {
+    keep_ = !wanted_ || wanted_(element_.name, open_);
+    markup_.clear();
+  }
+}
+
+void CDocumentReader::FeedRest(std::string_view piece, size_t& at) {
+  size_t gt = TagEnd(piece, at);
+  size_t to = gt == std::string_view::npos ? piece.size() : gt;
+  if (keep_) markup_.append(piece.substr(at, to - at));
+  if (to > at) last_ = piece[to - 1];
+  if (gt == std::string_view::npos) {
+    at = piece.size();
+    return;
+  }
+  at = gt + 1;
+  state_ = State::kText;
+  if (noElement_) return;
+  TagEnded(!endTag_ && last_ == '/');
+}
+
+size_t CDocumentReader::TagEnd(std::string_view piece, size_t at) {
+  const char* data = piece.data();
   const size_t size = piece.size();
-  size_t run = at;
   while (at < size) {
-    char c = piece[at++];
     if (quote_) {
-      if (c == quote_) quote_ = 0;
-    } else if (c == '"' || c == '\'') {
-      quote_ = c;
-    } else if (c == '>') {
-      markup_.append(piece.substr(run, at - 1 - run));
-      state_ = State::kText;
-      TagComplete();
-      return;
+      const void* close = std::memchr(data + at, quote_, size - at);
+      if (!close) return std::string_view::npos;
+      at = static_cast<size_t>(static_cast<const char*>(close) - data) + 1;
+      quote_ = 0;
+      continue;
+    }
+    // Outside a value: up to the next '>', a stretch of values quoted
+    // with '"' leaves the tag outside a value when their quotes are even.
+    const void* found = std::memchr(data + at, '>', size - at);
+    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
+    if (!std::memchr(data + at, '\'', end - at)) {
+      bool odd = std::count(data + at, data + end, '"') % 2 != 0;
+      if (odd) quote_ = '"';
+      if (!found) return std::string_view::npos;
+      if (!odd) return end;
+      at = end + 1;  // the '>' is inside a value
+      continue;
+    }
+    // A value quoted with '\'' (or one holding it): character by
+    // character, to the tag's end.
+    for (; at < size; ++at) {
+      char c = data[at];
+      if (quote_) {
+        if (c == quote_) quote_ = 0;
+      } else if (c == '"' || c == '\'') {
+        quote_ = c;
+      } else if (c == '>') {
+        return at;
+      }
     }
   }
-  markup_.append(piece.substr(run));
+  return std::string_view::npos;
 }
 
 void CDocumentReader::FeedUntil(std::string_view piece, size_t& at, std::string_view end) {
@@ -199,27 +277,32 @@ void CDocumentReader::FeedUntil(std::string_view piece, size_t& at, std::string_
   }
 }
 
-void CDocumentReader::TagComplete() {
-  std::string_view tag = markup_;
-  if (tag.empty() || IsBlank(tag[0])) return;  // "<>" or "< x>": no element
-  if (tag[0] == '/') {
-    EndTag(tag.substr(1));
-  } else {
-    StartTag(tag);
+void CDocumentReader::TagEnded(bool selfClosing) {
+  if (endTag_) {
+    if (open_ > 0) --open_;
+    if (onEnd_) onEnd_(element_.name, open_);
+    return;
   }
+  if (keep_) {
+    std::string_view text = markup_;
+    if (selfClosing) text.remove_suffix(1);
+    ReadAttributes(text);
+  } else {
+    element_.attributes.clear();
+  }
+  element_.depth = open_;
+  element_.selfClosing = selfClosing;
+  if (!selfClosing) ++open_;
+  if (onStart_) onStart_(element_);
+  if (selfClosing && onEnd_) onEnd_(element_.name, element_.depth);
 }
 
-void CDocumentReader::StartTag(std::string_view tag) {
-  bool selfClosing = !tag.empty() && tag.back() == '/';
-  if (selfClosing) tag.remove_suffix(1);
-
-  size_t at = 0;
-  while (at < tag.size() && !IsBlank(tag[at])) ++at;
-  element_.name.assign(tag.substr(0, at));
+void CDocumentReader::ReadAttributes(std::string_view tag) {
   // The attributes' strings are kept from element to element, so that
   // reading an element allocates nothing once they are long enough.
   size_t count = 0;
-  while (!wanted_ || wanted_(element_.name)) {
+  size_t at = 0;
+  for (;;) {
     SkipBlanks(tag, at);
     size_t nameStart = at;
     while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != '=') ++at;
@@ -240,18 +323,6 @@ void CDocumentReader::StartTag(std::string_view tag) {
     at = close + 1;
   }
   element_.attributes.resize(count);
-  element_.depth = open_;
-  element_.selfClosing = selfClosing;
-  if (!selfClosing) ++open_;
-  if (onStart_) onStart_(element_);
-  if (selfClosing && onEnd_) onEnd_(element_.name, element_.depth);
-}
-
-void CDocumentReader::EndTag(std::string_view tag) {
-  size_t end = 0;
-  while (end < tag.size() && !IsBlank(tag[end])) ++end;
-  if (open_ > 0) --open_;
-  if (onEnd_) onEnd_(tag.substr(0, end), open_);
 }
 
 bool CDocumentReader::Finish() {
