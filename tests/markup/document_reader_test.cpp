@@ -1,6 +1,7 @@
 // The document reader: events of start and end tags with their depth,
-// entities in attribute values, the prolog and comments passed over, and
-// the same events whatever pieces the document comes in.
+// entities in attribute values, the prolog and comments passed over, the
+// attributes read only of the elements asked for, and the same events
+// whatever pieces the document comes in.
 #include "markup/document_reader.h"
 
 #include <fmt/format.h>
@@ -125,7 +126,18 @@ TEST(DocumentReader, DecodesTheEntitiesOfValues) {
   }
 }
 
-TEST(DocumentReader, PassesOverTheFrameAndOtherMarkup) {
+// The events without the attributes: what a reader that reads none gives.
+std::vector<std::string> WithoutAttributes(std::vector<std::string> lines) {
+  for (std::string& line : lines) {
+    if (line[0] == '+') line = line.substr(0, line.find(' '));
+  }
+  return lines;
+}
+
+// Each case read whole, cut into two pieces at every byte, and fed a byte
+// at a time; and the same with no element's attributes read, which must
+// find the same tags.
+TEST(DocumentReader, ReadsEachCaseWhereverItIsCut) {
   struct Case {
     const char* what;
     std::string text;
@@ -133,26 +145,96 @@ TEST(DocumentReader, PassesOverTheFrameAndOtherMarkup) {
     bool finished;
   };
   const Case cases[] = {
-      {"comment with dashes before its end", "<!-- x --->\n<A/>", {"+A@0/", "-A@0"}, true},
-      {"declaration", "<!DOCTYPE x>\n<A/>", {"+A@0/", "-A@0"}, true},
-      {"instruction holding '>'", "<?pi a>b ?><A/>", {"+A@0/", "-A@0"}, true},
+      {"nested and self-closing elements",
+       "<A><B/><C><D/></C></A>",
+       {"+A@0", "+B@1/", "-B@1", "+C@1", "+D@2/", "-D@2", "-C@1", "-A@0"},
+       true},
+      {"a self-closing tag over lines", "<A\r\n  v=\"1\"\r\n  />", {"+A@0/ v=1", "-A@0"}, true},
+      {"escaped characters in values",
+       "<A v=\"&lt;b&gt; &amp; &quot;c&quot;\" w=\"&#233;&#x41;\"/>",
+       {"+A@0/ v=<b> & \"c\" w=\xC3\xA9"
+        "A",
+        "-A@0"},
+       true},
+      {"an apostrophe inside a double-quoted value",
+       "<A name=\"O'Hare\" city=\"x\"/><B/>",
+       {"+A@0/ name=O'Hare city=x", "-A@0", "+B@0/", "-B@0"},
+       true},
+      {"'>' inside double-quoted values",
+       "<A v=\"a>b\" w=\"c\"><B x=\">\"/></A>",
+       {"+A@0 v=a>b w=c", "+B@1/ x=>", "-B@1", "-A@0"},
+       true},
+      {"'>' and '\"' inside a single-quoted value",
+       "<A v='c>\"d' w=\"e\"/><B/>",
+       {"+A@0/ v=c>\"d w=e", "-A@0", "+B@0/", "-B@0"},
+       true},
       {"single-quoted value holding a double quote",
        "<A v='say \"hi\"' w = \"2\" />",
        {"+A@0/ v=say \"hi\" w=2", "-A@0"},
        true},
+      {"comment holding markup and dashes", "<!-- <A> -- x --->\n<A/>", {"+A@0/", "-A@0"}, true},
+      {"comment with dashes before its end", "<!-- x --->\n<A/>", {"+A@0/", "-A@0"}, true},
+      {"comment that opens with its end", "<!--> <A/> --><B/>", {"+B@0/", "-B@0"}, true},
+      {"declaration", "<!DOCTYPE x>\n<A/>", {"+A@0/", "-A@0"}, true},
+      {"short declarations", "<!><!-><!-x><A/>", {"+A@0/", "-A@0"}, true},
+      {"instruction holding '>'", "<?pi a>b ?><?> <X/> ?><A/>", {"+A@0/", "-A@0"}, true},
       {"text between tags is ignored", "<A>some text</A>", {"+A@0", "-A@0"}, true},
-      {"ended inside a tag", "<A><B v=\"1", {"+A@0"}, false},
-      {"ended inside a comment", "<A/><!-- x -", {"+A@0/", "-A@0"}, false},
+      {"markup that is no element", "<>< X/><A/>", {"+A@0/", "-A@0"}, true},
+      {"an end tag with a blank", "<A></A ><B/>", {"+A@0", "-A@0", "+B@0/", "-B@0"}, true},
       {"an end tag without a start keeps the depth at 0",
        "</X><A/>",
        {"-X@0", "+A@0/", "-A@0"},
        true},
+      {"ended inside a tag", "<A><B v=\"1", {"+A@0"}, false},
+      {"ended inside a value holding '>'", "<A><B v=\"1>2", {"+A@0"}, false},
+      {"ended right after '<'", "<A/><", {"+A@0/", "-A@0"}, false},
+      {"ended inside an end tag", "<A></A", {"+A@0"}, false},
+      {"ended inside a comment", "<A/><!-- x -", {"+A@0/", "-A@0"}, false},
   };
   for (const Case& c : cases) {
-    bool finished = !c.finished;
-    EXPECT_EQ(ReadWhole(c.text, &finished), c.events) << c.what;
-    EXPECT_EQ(finished, c.finished) << c.what;
+    const std::string_view text = c.text;
+    for (bool attributes : {true, false}) {
+      const std::vector<std::string> expected = attributes ? c.events : WithoutAttributes(c.events);
+      auto check = [&](EventLog& log, const std::string& how) {
+        EXPECT_EQ(log.reader.Finish(), c.finished) << c.what << ", " << how;
+        EXPECT_EQ(log.lines, expected) << c.what << ", " << how;
+      };
+      auto makeLog = [&](EventLog& log) {
+        if (!attributes) log.reader.ReadAttributesOf([](std::string_view, int) { return false; });
+      };
+      for (size_t cut = 0; cut <= text.size(); ++cut) {
+        EventLog log;
+        makeLog(log);
+        log.reader.Feed(text.substr(0, cut));
+        log.reader.Feed(text.substr(cut));
+        check(log, "cut at " + std::to_string(cut));
+      }
+      EventLog log;
+      makeLog(log);
+      for (char ch : text) log.reader.Feed(std::string_view(&ch, 1));
+      check(log, "a byte at a time");
+    }
   }
+}
+
+// Only the elements the user asks for, by name and depth, carry their
+// attributes; the others are still seen, with their depths.
+TEST(DocumentReader, ReadsTheAttributesOfTheElementsAskedFor) {
+  EventLog log;
+  std::vector<std::string> asked;
+  log.reader.ReadAttributesOf([&](std::string_view name, int depth) {
+    asked.push_back(fmt::format("{}@{}", name, depth));
+    return name == "B" && depth == 1;
+  });
+  log.reader.Feed(
+      "<A x=\"1\">\r\n  <B y=\"2\"/>\r\n  <B z=\"3\">\r\n    <B w=\"4\"/>\r\n  </B>\r\n"
+      "  <C v=\"5\"/>\r\n</A>\r\n");
+  EXPECT_TRUE(log.reader.Finish());
+  const std::vector<std::string> events = {"+A@0", "+B@1/ y=2", "-B@1",  "+B@1 z=3", "+B@2/",
+                                           "-B@2", "-B@1",      "+C@1/", "-C@1",     "-A@0"};
+  EXPECT_EQ(log.lines, events);
+  const std::vector<std::string> names = {"A@0", "B@1", "B@1", "B@2", "C@1"};
+  EXPECT_EQ(asked, names);
 }
 
 // The bundled sample's document, read in pieces of a few bytes, gives the
