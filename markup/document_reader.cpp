@@ -1,8 +1,6 @@
 #include "markup/document_reader.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace morvane {
@@ -53,6 +51,20 @@ bool NumericReference(std::string_view body, uint32_t& code) {
   if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
   code = value;
   return true;
+}
+
+// What QuoteMarks finds in a text.
+constexpr unsigned kOddQuotes = 1;   // an odd number of '"'
+constexpr unsigned kApostrophe = 2;  // a '\''
+
+// One pass, which the compiler makes many bytes at a time.
+unsigned QuoteMarks(std::string_view text) {
+  unsigned char quotes = 0, apostrophes = 0;
+  for (char c : text) {
+    quotes += c == '"';
+    apostrophes |= c == '\'';
+  }
+  return (quotes & 1u) | (unsigned{apostrophes} << 1);
 }
 
 void SkipBlanks(std::string_view s, size_t& at) {
@@ -220,32 +232,31 @@ void CDocumentReader::FeedRest(std::string_view piece, size_t& at) {
 }
 
 size_t CDocumentReader::TagEnd(std::string_view piece, size_t at) {
-  const char* data = piece.data();
-  const size_t size = piece.size();
-  while (at < size) {
+  constexpr size_t npos = std::string_view::npos;
+  while (at < piece.size()) {
     if (quote_) {
-      const void* close = std::memchr(data + at, quote_, size - at);
-      if (!close) return std::string_view::npos;
-      at = static_cast<size_t>(static_cast<const char*>(close) - data) + 1;
+      size_t close = piece.find(quote_, at);
+      if (close == npos) return npos;
+      at = close + 1;
       quote_ = 0;
       continue;
     }
-    // Outside a value: up to the next '>', a stretch of values quoted
-    // with '"' leaves the tag outside a value when their quotes are even.
-    const void* found = std::memchr(data + at, '>', size - at);
-    const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
-    if (!std::memchr(data + at, '\'', end - at)) {
-      bool odd = std::count(data + at, data + end, '"') % 2 != 0;
+    // Outside a value: up to the next '>', values quoted with '"' leave
+    // the tag outside a value when their quotes are even.
+    const size_t gt = piece.find('>', at);
+    const size_t end = gt == npos ? piece.size() : gt;
+    const unsigned marks = QuoteMarks(piece.substr(at, end - at));
+    if (!(marks & kApostrophe)) {
+      const bool odd = marks & kOddQuotes;
       if (odd) quote_ = '"';
-      if (!found) return std::string_view::npos;
-      if (!odd) return end;
-      at = end + 1;  // the '>' is inside a value
+      if (gt == npos || !odd) return gt;
+      at = gt + 1;  // the '>' is inside a value
       continue;
     }
-    // A value quoted with '\'' (or one holding it): character by
-    // character, to the tag's end.
-    for (; at < size; ++at) {
-      char c = data[at];
+    // A value quoted with '\'' (or holding one): a character at a time,
+    // to the tag's end.
+    for (; at < piece.size(); ++at) {
+      char c = piece[at];
       if (quote_) {
         if (c == quote_) quote_ = 0;
       } else if (c == '"' || c == '\'') {
@@ -255,7 +266,7 @@ size_t CDocumentReader::TagEnd(std::string_view piece, size_t at) {
       }
     }
   }
-  return std::string_view::npos;
+  return npos;
 }
 
 void CDocumentReader::FeedUntil(std::string_view piece, size_t& at, std::string_view end) {
