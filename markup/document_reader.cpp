@@ -309,8 +309,8 @@ void CDocumentReader::TagEnded(bool selfClosing) {
 }
 
 void CDocumentReader::ReadAttributes(std::string_view tag) {
-  // The attributes' strings are kept from element to element, so that
-  // reading an element allocates nothing once they are long enough.
+  // The strings of the element before are reused: a run of elements whose
+  // attributes are read allocates little.
   size_t count = 0;
   size_t at = 0;
   for (;;) {
