@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "pictures/airport_drawing.h"
 #include "markup/document_reader.h"
+#include "pictures/airport_drawing.h"
 
 namespace morvane {
 

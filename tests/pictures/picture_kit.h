@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kit/airport_kit.h"
-#include "pictures/airport_pictures.h"
 #include "markup/document_reader.h"
+#include "pictures/airport_pictures.h"
 
 namespace morvane::picture_test {
 
