@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "app/command_line.h"
+#include "app/library_command.h"
 #include "app/windows_arguments.h"
-#include "driver/command_line.h"
-#include "driver/driver.h"
-#include "driver/platform.h"
 #include "library/job_pool.h"
-#include "library/library_command.h"
 #include "library/scenery_files.h"
+#include "output/platform.h"
+#include "run/driver.h"
 
 namespace morvane {
 

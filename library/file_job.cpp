@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/driver.h"
 #include "library/document_census.h"
 #include "library/row_spool.h"
+#include "output/console.h"
+#include "run/driver.h"
 
 namespace morvane {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "driver/command_line.h"
-#include "driver/platform.h"
+#include "app/command_line.h"
+#include "output/platform.h"
 
 namespace morvane {
 

@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "driver/platform.h"
+#include "app/command_line.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
 #include "library/csv.h"
@@ -22,6 +21,7 @@
 #include "library/row_spool.h"
 #include "library/scenery_files.h"
 #include "library/table_file.h"
+#include "output/platform.h"
 #include "pictures/document_reader.h"
 
 namespace morvane {
