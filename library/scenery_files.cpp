@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/command_line.h"
 #include "output/platform.h"
 
 namespace morvane {

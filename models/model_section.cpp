@@ -10,6 +10,7 @@
 #include "bytes/damage.h"
 #include "container/handlers.h"
 #include "container/read_ranges.h"
+#include "decode/text.h"
 #include "output/output_budget.h"
 #include "output/output_files.h"
 #include "run/driver.h"

@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "decode/text.h"
 #include "output/platform.h"
-#include "run/driver.h"
 
 namespace morvane {
 

@@ -13,6 +13,7 @@
 #include "container/run_context.h"
 #include "container/section_table.h"
 #include "container/write_filter.h"
+#include "decode/text.h"
 #include "output/output_budget.h"
 #include "output/output_files.h"
 #include "output/platform.h"
@@ -30,65 +31,7 @@ size_t ExtensionDot(std::string_view name, PathStyle style) {
   return dot;
 }
 
-// Length of the UTF-8 sequence at `at`, or 0 when the bytes there are not
-// one.
-size_t Utf8Length(std::string_view s, size_t at) {
-  unsigned char c = static_cast<unsigned char>(s[at]);
-  size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
-  if (n == 0 || at + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(s[at + k]) & 0xC0) != 0x80) return 0;
-  }
-  // No overlong forms, surrogates, code points above U+10FFFF, nor the
-  // non-characters U+FFFE and U+FFFF.
-  unsigned char c1 = n > 1 ? static_cast<unsigned char>(s[at + 1]) : 0;
-  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
-      (c == 0xF4 && c1 >= 0x90)) {
-    return 0;
-  }
-  if (c == 0xEF && c1 == 0xBF && static_cast<unsigned char>(s[at + 2]) >= 0xBE) return 0;
-  return n;
-}
-
-enum class TextPlace { kComment, kAttribute };
-
-// A name typed on the command line as document text. Bytes that are not
-// UTF-8 characters, and control bytes, become '?'. In a comment, which may
-// not hold "--", a blank goes between two dashes; in an attribute value the
-// markup characters become entities. Any other name is kept as typed.
-std::string CommandLineText(std::string_view name, TextPlace place) {
-  std::string text;
-  for (size_t i = 0; i < name.size();) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    size_t n = Utf8Length(name, i);
-    if (c < 0x20 || n == 0) {
-      text += '?';
-      ++i;
-      continue;
-    }
-    std::string_view piece = name.substr(i, n);
-    if (place == TextPlace::kComment) {
-      if (c == '-' && !text.empty() && text.back() == '-') text += ' ';
-    } else if (c == '&') {
-      piece = "&amp;";
-    } else if (c == '<') {
-      piece = "&lt;";
-    } else if (c == '>') {
-      piece = "&gt;";
-    } else if (c == '"') {
-      piece = "&quot;";
-    }
-    text.append(piece);
-    i += n;
-  }
-  return text;
-}
-
 }  // namespace
-
-std::string FileNameAttribute(std::string_view name) {
-  return CommandLineText(name, TextPlace::kAttribute);
-}
 
 std::string DeriveOutputName(std::string_view inputName, PathStyle style) {
   return OutputStem(inputName, style) + ".xml";

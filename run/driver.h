@@ -43,11 +43,6 @@ inline constexpr std::string_view kNotThisKindLine =
 // three required values.
 std::string_view HeaderProblem(ByteView file);
 
-// A file name typed on the command line (or made from one) as the value of
-// an attribute: markup characters become entities, and bytes that are not
-// UTF-8 characters become '?'. Names are kept as typed otherwise.
-std::string FileNameAttribute(std::string_view name);
-
 // A time in the form of ctime, without the trailing newline:
 // "Wed Jun 30 21:49:08 1993", the day of the month padded with a blank.
 std::string CtimeText(const std::tm& time);
