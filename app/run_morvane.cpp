@@ -9,6 +9,7 @@
 #include "app/windows_arguments.h"
 #include "library/job_pool.h"
 #include "library/scenery_files.h"
+#include "library/svg_pictures.h"
 #include "output/platform.h"
 #include "run/driver.h"
 
@@ -31,7 +32,7 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   options.inputName = line.names[0];
   options.force = line.force;
   options.quiet = line.quiet;
-  options.svg = line.svg;
+  if (line.svg) options.pictures = SvgPictures();
   options.onlyKinds = line.onlyKinds;
   options.airports = line.airports;
   // One file gains little from more than four threads: the rest of the

@@ -7,7 +7,6 @@
 #include <ctime>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "container/bgl_section.h"
 #include "container/run_context.h"
@@ -17,7 +16,6 @@
 #include "output/output_budget.h"
 #include "output/output_files.h"
 #include "output/platform.h"
-#include "pictures/picture_thread.h"
 
 namespace morvane {
 
@@ -83,15 +81,15 @@ void WriteEpilogue(CXmlOutput& out) { out.Write("\r\n</FSData>\r\n"); }
 
 namespace {
 
-// Adds an airport's picture to the run's outputs and writes it. False when
+// Adds a picture to the run's outputs and writes it. False when
 // it cannot be made or written: the message is printed, and the run will
 // leave no file in place. False too, without a message, when the picture
 // would pass the run's output budget.
-bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& console,
-                  COutputBudget& budget) {
-  if (!budget.Charge(picture.svg.size())) return false;
+bool WritePicture(COutputFiles& files, const std::string& fileName, std::string_view text,
+                  CConsole& console, COutputBudget& budget) {
+  if (!budget.Charge(text.size())) return false;
   std::string error;
-  if (files.WriteCompanion(picture.fileName, picture.svg, error)) return true;
+  if (files.WriteCompanion(fileName, text, error)) return true;
   console.Err(error);
   return false;
 }
@@ -142,15 +140,18 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     }
   } guard{out};
   out.SetBudget(&budget);
-  // With --svg each airport's picture is drawn from the document as it is
-  // written, on threads of their own, and joins the run's outputs beside
-  // it when it comes back to this thread.
+  // With --svg the pictures are drawn from the document as it is written,
+  // and each joins the run's outputs beside it when it comes back to this
+  // thread.
   bool picturesFailed = false;
-  std::optional<CPictureThread> pictures;
-  if (options.svg && !options.noFiles) {
-    pictures.emplace(OutputStem(modelsAfter), [&](const AirportPicture& picture) {
-      if (!picturesFailed) picturesFailed = !WritePicture(files, picture, console, budget);
-    });
+  std::unique_ptr<CDocumentPictures> pictures;
+  if (options.pictures && !options.noFiles) {
+    pictures = options.pictures(
+        OutputStem(modelsAfter), [&](const std::string& fileName, std::string_view text) {
+          if (!picturesFailed) {
+            picturesFailed = !WritePicture(files, fileName, text, console, budget);
+          }
+        });
   }
   if (options.documentTap || pictures) {
     out.SetTap([&](std::string_view piece) {

@@ -13,6 +13,7 @@
 #include "output/console.h"
 #include "output/platform.h"
 #include "output/xml_output.h"
+#include "run/document_pictures.h"
 
 namespace morvane {
 
@@ -60,7 +61,6 @@ struct DecompileOptions {
   bool force = false;      // -f: replace existing files that this program did not write
   bool quiet = false;      // -q: no progress lines
   bool toStdout = false;   // the document on standard output; model files named after the input
-  bool svg = false;        // pictures beside the document
   bool noFiles = false;    // decompile in memory and write no file at all
   unsigned threads = 1;    // threads that format the document at once
   size_t pieceBytes = 0;   // input bytes of a piece formatted apart; 0: the usual size
@@ -76,6 +76,8 @@ struct DecompileOptions {
   bool warnMissingAirports = true;
   // Sees every piece of the document as it is written.
   std::function<void(std::string_view)> documentTap;
+  // --svg: makes the pictures written beside the document; empty: none.
+  MakePicturesFn pictures;
 };
 
 // Checks the header, opens the document, writes the frame and every section,

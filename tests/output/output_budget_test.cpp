@@ -11,6 +11,7 @@
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
+#include "library/svg_pictures.h"
 #include "output/console.h"
 #include "output/output_budget.h"
 #include "run/driver.h"
@@ -98,7 +99,7 @@ TEST(OutputBudget, AFileThatRepeatsItsDataStopsTheRunAndLeavesNoFile) {
     options.outputName = dir + "/in.xml";
     options.threads = threads;
     options.quiet = true;
-    options.svg = true;
+    options.pictures = SvgPictures();
 
     COutputBudget::SetLimitForTests(8, 0);
     CConsole stopped = CConsole::InMemory();
