@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bytes/damage.h"
-#include "driver/bgl_section.h"
+#include "container/bgl_section.h"
 
 namespace morvane {
 

@@ -10,12 +10,12 @@
 #include "airport/airport_records.h"
 #include "airport/airport_section.h"
 #include "bytes/damage.h"
+#include "container/list_takes.h"
 #include "decode/coords.h"
 #include "decode/fixed.h"
 #include "decode/ident.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/list_takes.h"
 #include "navaids/vor_section.h"
 
 namespace morvane {

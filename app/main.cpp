@@ -1,7 +1,7 @@
 #include "app/run_morvane.h"
 #include "app/windows_arguments.h"
-#include "driver/console.h"
-#include "driver/platform.h"
+#include "output/console.h"
+#include "output/platform.h"
 
 #ifdef _WIN32
 #include <string>

@@ -4,13 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "app/command_line.h"
+#include "app/library_command.h"
 #include "app/windows_arguments.h"
-#include "driver/command_line.h"
-#include "driver/driver.h"
-#include "driver/platform.h"
 #include "library/job_pool.h"
-#include "library/library_command.h"
 #include "library/scenery_files.h"
+#include "library/svg_pictures.h"
+#include "output/platform.h"
+#include "run/driver.h"
 
 namespace morvane {
 
@@ -31,7 +32,7 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   options.inputName = line.names[0];
   options.force = line.force;
   options.quiet = line.quiet;
-  options.svg = line.svg;
+  if (line.svg) options.pictures = SvgPictures();
   options.onlyKinds = line.onlyKinds;
   options.airports = line.airports;
   // One file gains little from more than four threads: the rest of the

@@ -1,9 +1,9 @@
 // The whole program: a library run when the command line asks for one,
-// otherwise a run over one file. It stands above library/ and driver/, the
+// otherwise a run over one file. It stands above library/ and run/, the
 // two it chooses between.
 #pragma once
 
-#include "driver/console.h"
+#include "output/console.h"
 
 namespace morvane {
 

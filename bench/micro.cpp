@@ -4,10 +4,10 @@
 
 #include "decode/coords.h"
 #include "decode/fixed.h"
-#include "driver/xml_output.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
+#include "output/xml_output.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "bytes/damage.h"
+#include "container/handlers.h"
 #include "decode/coords.h"
-#include "driver/handlers.h"
 
 namespace morvane {
 

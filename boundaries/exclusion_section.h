@@ -1,7 +1,7 @@
 // Exclusion rectangles (section type 46).
 #pragma once
 
-#include "driver/bgl_section.h"
+#include "container/bgl_section.h"
 
 namespace morvane {
 

@@ -3,8 +3,8 @@
 #include <fmt/compile.h>
 
 #include "bytes/damage.h"
+#include "container/handlers.h"
 #include "decode/coords.h"
-#include "driver/handlers.h"
 
 namespace morvane {
 

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "driver/bgl_section.h"
+#include "container/bgl_section.h"
 
 namespace morvane {
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -35,6 +37,26 @@ constexpr std::array<uint8_t, 256> kDocumentTextWidths = [] {
   }
   return widths;
 }();
+
+// Length of the UTF-8 sequence at `at`, or 0 when the bytes there are not
+// one.
+size_t Utf8Length(std::string_view s, size_t at) {
+  unsigned char c = static_cast<unsigned char>(s[at]);
+  size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+  if (n == 0 || at + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(s[at + k]) & 0xC0) != 0x80) return 0;
+  }
+  // No overlong forms, surrogates, code points above U+10FFFF, nor the
+  // non-characters U+FFFE and U+FFFF.
+  unsigned char c1 = n > 1 ? static_cast<unsigned char>(s[at + 1]) : 0;
+  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
+      (c == 0xF4 && c1 >= 0x90)) {
+    return 0;
+  }
+  if (c == 0xEF && c1 == 0xBF && static_cast<unsigned char>(s[at + 2]) >= 0xBE) return 0;
+  return n;
+}
 
 }  // namespace
 
@@ -86,6 +108,38 @@ void AppendDocumentText(std::string& out, std::string_view text) {
   out.resize(used + Text{text}.MostBytes());
   char* end = DocumentTextInto(out.data() + used, text);
   out.resize(static_cast<size_t>(end - out.data()));
+}
+
+std::string CommandLineText(std::string_view name, TextPlace place) {
+  std::string text;
+  for (size_t i = 0; i < name.size();) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    size_t n = Utf8Length(name, i);
+    if (c < 0x20 || n == 0) {
+      text += '?';
+      ++i;
+      continue;
+    }
+    std::string_view piece = name.substr(i, n);
+    if (place == TextPlace::kComment) {
+      if (c == '-' && !text.empty() && text.back() == '-') text += ' ';
+    } else if (c == '&') {
+      piece = "&amp;";
+    } else if (c == '<') {
+      piece = "&lt;";
+    } else if (c == '>') {
+      piece = "&gt;";
+    } else if (c == '"') {
+      piece = "&quot;";
+    }
+    text.append(piece);
+    i += n;
+  }
+  return text;
+}
+
+std::string FileNameAttribute(std::string_view name) {
+  return CommandLineText(name, TextPlace::kAttribute);
 }
 
 }  // namespace morvane

@@ -1,4 +1,5 @@
-// Texts taken from the input file, as document text.
+// Texts taken from the input file, and names typed on the command line, as
+// document text.
 //
 // Stored texts are single-byte Windows-1252. In the document `&`, `<`, `>`
 // and `"` become entities, the control bytes 0x01 to 0x1F (which XML 1.0
@@ -40,6 +41,19 @@ inline char* Text::Into(char* out) const { return DocumentTextInto(out, s); }
 
 // Appends `text` as document text.
 void AppendDocumentText(std::string& out, std::string_view text);
+
+enum class TextPlace { kComment, kAttribute };
+
+// A name typed on the command line as document text. Bytes that are not
+// UTF-8 characters, and control bytes, become '?'. In a comment, which may
+// not hold "--", a blank goes between two dashes; in an attribute value the
+// markup characters become entities. Any other name is kept as typed.
+std::string CommandLineText(std::string_view name, TextPlace place);
+
+// A file name typed on the command line (or made from one) as the value of
+// an attribute: markup characters become entities, and bytes that are not
+// UTF-8 characters become '?'. Names are kept as typed otherwise.
+std::string FileNameAttribute(std::string_view name);
 
 }  // namespace morvane
 

@@ -35,10 +35,10 @@
 #include <vector>
 
 #include "bytes/byte_view.h"
-#include "driver/console.h"
-#include "driver/driver.h"
-#include "driver/xml_output.h"
+#include "output/console.h"
+#include "output/xml_output.h"
 #include "pictures/airport_pictures.h"
+#include "run/driver.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "driver/platform.h"
 #include "library/scenery_files.h"
 #include "library/table_file.h"
+#include "output/platform.h"
 #include "pictures/library_page.h"
 
 namespace morvane {

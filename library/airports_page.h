@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/output_budget.h"
-#include "driver/output_files.h"
 #include "library/library_index.h"
 #include "library/row_spool.h"
+#include "output/output_budget.h"
+#include "output/output_files.h"
 
 namespace morvane {
 

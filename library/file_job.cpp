@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/driver.h"
 #include "library/document_census.h"
 #include "library/row_spool.h"
+#include "library/svg_pictures.h"
+#include "output/console.h"
+#include "run/driver.h"
 
 namespace morvane {
 
@@ -28,7 +29,7 @@ int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> t
   options.inputName = job.inputName;
   options.outputName = job.outputName;
   options.force = job.force;
-  options.svg = job.svg;
+  if (job.svg) options.pictures = SvgPictures();
   options.noFiles = job.noFiles;
   options.onlyKinds = job.onlyKinds;
   options.airports = job.airports;

@@ -12,10 +12,6 @@
 #include <new>
 #include <set>
 
-#include "driver/driver.h"
-#include "driver/output_budget.h"
-#include "driver/output_files.h"
-#include "driver/platform.h"
 #include "library/airport_conflicts.h"
 #include "library/airports_page.h"
 #include "library/csv.h"
@@ -26,7 +22,11 @@
 #include "library/scenery_files.h"
 #include "library/stop_signals.h"
 #include "library/table_file.h"
+#include "output/output_budget.h"
+#include "output/output_files.h"
+#include "output/platform.h"
 #include "pictures/library_page.h"
+#include "run/driver.h"
 
 namespace morvane {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
 #include "library/library_index.h"
+#include "output/console.h"
 
 namespace morvane {
 

@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "bytes/byte_view.h"
-#include "driver/output_files.h"
-#include "driver/platform.h"
 #include "library/scenery_files.h"
+#include "output/output_files.h"
+#include "output/platform.h"
 
 #ifdef _WIN32
 #include <io.h>

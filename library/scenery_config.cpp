@@ -10,9 +10,9 @@
 #include <map>
 #include <system_error>
 
-#include "driver/platform.h"
 #include "library/csv.h"
 #include "library/scenery_files.h"
+#include "output/platform.h"
 
 namespace morvane {
 

@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "driver/command_line.h"
-#include "driver/platform.h"
+#include "output/platform.h"
 
 namespace morvane {
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "driver/output_files.h"
+#include "output/output_files.h"
 
 namespace morvane {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/output_budget.h"
-#include "driver/output_files.h"
+#include "output/output_budget.h"
+#include "output/output_files.h"
 
 namespace morvane {
 

@@ -8,11 +8,12 @@
 #include <utility>
 
 #include "bytes/damage.h"
-#include "driver/driver.h"
-#include "driver/handlers.h"
-#include "driver/output_budget.h"
-#include "driver/output_files.h"
-#include "driver/read_ranges.h"
+#include "container/handlers.h"
+#include "container/read_ranges.h"
+#include "decode/text.h"
+#include "output/output_budget.h"
+#include "output/output_files.h"
+#include "run/driver.h"
 
 namespace morvane {
 

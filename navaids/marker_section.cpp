@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "bytes/damage.h"
+#include "container/handlers.h"
 #include "decode/coords.h"
 #include "decode/fixed.h"
 #include "decode/ident.h"
 #include "decode/units.h"
-#include "driver/handlers.h"
 
 namespace morvane {
 

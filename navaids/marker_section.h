@@ -1,7 +1,7 @@
 // Marker beacons (section type 24).
 #pragma once
 
-#include "driver/bgl_section.h"
+#include "container/bgl_section.h"
 
 namespace morvane {
 

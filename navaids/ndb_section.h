@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/bgl_section.h"
+#include "container/bgl_section.h"
 
 namespace morvane {
 

@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "bytes/damage.h"
+#include "container/handlers.h"
 #include "decode/coords.h"
 #include "decode/fixed.h"
 #include "decode/ident.h"
 #include "decode/text.h"
 #include "decode/units.h"
 #include "decode/value_names.h"
-#include "driver/handlers.h"
 
 namespace morvane {
 

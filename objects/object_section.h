@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/bgl_section.h"
+#include "container/bgl_section.h"
 
 namespace morvane {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "bytes/byte_view.h"
-#include "driver/console.h"
-#include "driver/xml_output.h"
+#include "output/console.h"
+#include "output/xml_output.h"
 
 namespace morvane {
 

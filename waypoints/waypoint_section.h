@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/bgl_section.h"
+#include "container/bgl_section.h"
 
 namespace morvane {
 

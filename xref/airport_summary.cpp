@@ -1,8 +1,8 @@
 #include "xref/airport_summary.h"
 
 #include "bytes/damage.h"
+#include "container/handlers.h"
 #include "decode/ident.h"
-#include "driver/handlers.h"
 
 namespace morvane {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bytes/damage.h"
+#include "container/handlers.h"
 #include "decode/ident.h"
-#include "driver/handlers.h"
 
 namespace morvane {
 

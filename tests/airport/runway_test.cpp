@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "airport/airport_section.h"
-#include "driver/console.h"
-#include "driver/run_context.h"
-#include "driver/xml_output.h"
+#include "container/run_context.h"
 #include "kit/airport_kit.h"
 #include "kit/run_kit.h"
 #include "kit/runway_kit.h"
 #include "navaids/vor_section.h"
+#include "output/console.h"
+#include "output/xml_output.h"
 
 namespace morvane {
 namespace {

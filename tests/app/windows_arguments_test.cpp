@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "driver/platform.h"
+#include "app/command_line.h"
 #include "kit/navaid_records.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
+#include "output/platform.h"
 
 namespace morvane {
 namespace {

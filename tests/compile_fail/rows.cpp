@@ -6,7 +6,7 @@
 
 #include "decode/fixed.h"
 #include "decode/text.h"
-#include "driver/xml_output.h"
+#include "output/xml_output.h"
 
 namespace morvane {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/run_context.h"
-#include "driver/xml_output.h"
+#include "container/run_context.h"
 #include "kit/bgl_builder.h"
+#include "output/console.h"
+#include "output/xml_output.h"
 
 namespace morvane::kit {
 

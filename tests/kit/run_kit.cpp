@@ -17,11 +17,11 @@
 #include <libxml/parser.h>
 #endif
 
-#include "driver/console.h"
-#include "driver/driver.h"
-#include "driver/platform.h"
-#include "driver/xml_output.h"
 #include "kit/xml_check.h"
+#include "output/console.h"
+#include "output/platform.h"
+#include "output/xml_output.h"
+#include "run/driver.h"
 
 #ifndef MORVANE_EXE
 #define MORVANE_EXE "Morvane"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "driver/platform.h"
 #include "kit/run_kit.h"
+#include "output/platform.h"
 
 namespace morvane::kit {
 

@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "driver/platform.h"
+#include "app/command_line.h"
 #include "kit/run_kit.h"
 #include "kit/sample.h"
 #include "library/csv.h"
@@ -23,6 +22,7 @@
 #include "library/scenery_files.h"
 #include "library/table_file.h"
 #include "markup/document_reader.h"
+#include "output/platform.h"
 
 namespace morvane {
 namespace {

@@ -25,9 +25,6 @@
 #include <vector>
 
 #include "app/run_morvane.h"
-#include "driver/console.h"
-#include "driver/output_budget.h"
-#include "driver/platform.h"
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"
@@ -35,6 +32,9 @@
 #include "kit/runway_kit.h"
 #include "kit/sample.h"
 #include "kit/tree_kit.h"
+#include "output/console.h"
+#include "output/output_budget.h"
+#include "output/platform.h"
 
 namespace morvane {
 namespace {

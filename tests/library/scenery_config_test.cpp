@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/platform.h"
 #include "kit/run_kit.h"
+#include "output/platform.h"
 
 namespace morvane {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform.h"
 #include "kit/installation_kit.h"
 #include "kit/run_kit.h"
 #include "kit/tree_kit.h"
+#include "output/platform.h"
 
 namespace morvane {
 namespace {

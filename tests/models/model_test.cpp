@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/output_files.h"
 #include "kit/bgl_builder.h"
 #include "kit/run_kit.h"
+#include "output/output_files.h"
 
 namespace morvane {
 namespace {

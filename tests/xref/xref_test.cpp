@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/bgl_section.h"
+#include "container/bgl_section.h"
 #include "kit/airport_kit.h"
 #include "xref/airport_summary.h"
 #include "xref/name_list.h"

@@ -1,0 +1,129 @@
+// The container layer: the file header, the section table, the subsection
+// tables, and the base class of the section handlers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "bytes/byte_view.h"
+#include "container/run_context.h"
+
+namespace morvane {
+
+// The first 56 bytes of the file.
+struct BglHeader {
+  static constexpr size_t kMagic1 = 0;         // u16, 0x0201
+  static constexpr size_t kMagic2 = 2;         // u16, 0x1992
+  static constexpr size_t kHeaderSize = 4;     // u32, 0x38
+  static constexpr size_t kSectionCount = 20;  // u32
+  static constexpr size_t kLength = 56;
+};
+
+// One entry of the section table, which follows the header.
+struct SectionEntry {
+  static constexpr size_t kType = 0;               // u32
+  static constexpr size_t kSubsectionCount = 8;    // u32
+  static constexpr size_t kSubsectionOffset = 12;  // u32, file offset of the subsection table
+  static constexpr size_t kSectionSize = 16;       // u32
+  static constexpr size_t kLength = 20;
+
+  uint32_t type = 0;
+  uint32_t subsectionCount = 0;
+  uint32_t subsectionOffset = 0;
+  uint32_t sectionSize = 0;
+};
+
+// The subsection table of every section type but 32 and 35.
+struct SubsectionEntry {
+  static constexpr size_t kId = 0;      // u32
+  static constexpr size_t kCount = 4;   // u32, records in the subsection
+  static constexpr size_t kOffset = 8;  // u32, file offset of the data
+  static constexpr size_t kSize = 12;   // u32, bytes of data
+  static constexpr size_t kLength = 16;
+};
+
+// Types 32 and 35: groups of blocks; the block table follows the groups.
+struct SubsectionGroupEntry {
+  static constexpr size_t kBlockCount = 4;  // u32
+  static constexpr size_t kFirstBlock = 8;  // u32, index into the block table
+  static constexpr size_t kLength = 16;
+};
+struct SubsectionBlockEntry {
+  static constexpr size_t kOffset = 0;  // u32
+  static constexpr size_t kSize = 4;    // u32
+  static constexpr size_t kLength = 8;
+};
+
+class CBglSection {
+ public:
+  CBglSection(CRunContext& run, const SectionEntry& entry);
+  virtual ~CBglSection();
+
+  // Walks the subsection table and hands each subsection (or block) to
+  // ProcessSubsection. Tables and data that lie outside the file are
+  // reported and passed over.
+  void ProcessSection();
+
+  // One subsection or block: its id and record count from the table (0 for
+  // blocks) and its data, a view of `size` bytes at its file offset.
+  virtual void ProcessSubsection(uint32_t id, uint32_t count, ByteView data);
+
+  // For a section whose subsections hold records back to back, each
+  // written apart from the others: `data` cut at the ends of its records
+  // into parts of at least `partBytes` (the last one holds whatever follows
+  // the last cut, damage included), so that a large subsection is written
+  // in pieces too; empty when it is not cut. The parts processed one after
+  // another write what the whole subsection writes, as long as the walk of
+  // each goes through to its end (PartWentThrough); once it does not, the
+  // parts after it are passed over.
+  virtual std::vector<ByteView> CutAtRecords(ByteView data, size_t partBytes) const;
+  // After ProcessSubsection: false when the walk of its records ended
+  // before the end of the data.
+  virtual bool PartWentThrough() const { return true; }
+
+  // The constructor of this section's handlers, set by the section table:
+  // a handler of the same section for another run context writes a piece
+  // of its output pass on another thread, or runs its index pass beside
+  // another section.
+  using NewHandler = std::unique_ptr<CBglSection> (*)(CRunContext& run, const SectionEntry& entry);
+  NewHandler m_create = nullptr;
+  std::unique_ptr<CBglSection> NewLike(CRunContext& run) const { return m_create(run, m_entry); }
+  // True for a section whose subsections can be written apart from one
+  // another (no state passes from one to the next): its output pass is
+  // written in pieces when the run has threads.
+  bool m_inPieces = false;
+  // True for a section whose writers take from the run's lists: written in
+  // pieces, it plans its takes first (container/list_takes.h).
+  bool m_takesFromLists = false;
+
+  bool m_bIndexPass = false;
+  uint32_t m_nSubsectionOffset;
+  uint32_t m_nSubsectionCount;
+  uint32_t m_nSectionSize;
+  uint32_t m_nType;
+
+ private:
+  using SubsectionFn = std::function<void(uint32_t id, uint32_t count, ByteView data)>;
+  // Walks the subsection table (or the groups and blocks), reporting to
+  // `lines`, and calls `fn` for each subsection or block to be processed.
+  void WalkSubsections(CConsole& lines, const SubsectionFn& fn);
+  // The output pass in pieces written on the run's threads.
+  void ProcessInPieces();
+
+  SectionEntry m_entry;
+
+ protected:
+  CRunContext& m_run;
+  ByteView m_pFile;
+  CXmlOutput& xmlOut;
+  CConsole& console;
+};
+
+// For tests: called on the thread of each piece formatted ahead, with the
+// bytes it may hold, before it starts; returning false makes the piece fail
+// as if memory ran out. Set it while no run is going on; an empty function
+// removes it.
+void SetPieceMemoryHook(std::function<bool(size_t share)> hook);
+
+}  // namespace morvane

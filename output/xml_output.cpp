@@ -1,0 +1,278 @@
+#include "output/xml_output.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "output/platform.h"
+
+namespace morvane {
+
+// Writes the blocks to the file in order, on a thread of its own. The
+// formatting thread hands a block over and goes on with another one; up to
+// `blocks` blocks are in use, so that the formatting waits only when all
+// the others wait to be written, and the writing only when the formatting
+// is behind.
+class CXmlOutput::CBlockWriter {
+ public:
+  // The thread lives from the first full block to Close, so that the
+  // files are renamed into place with no writer left; a signal it takes
+  // runs the same cleanup as on any other thread.
+  CBlockWriter(COutputFile& file, size_t blockSize, size_t blocks)
+      : file_(file), blockSize_(blockSize), blocks_(blocks), thread_([this] { Run(); }) {}
+  ~CBlockWriter() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return queue_.empty() && !writing_; });
+      stop_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+  CBlockWriter(const CBlockWriter&) = delete;
+  CBlockWriter& operator=(const CBlockWriter&) = delete;
+
+  // Hands over `block`, whose first `size` bytes are formatted, and
+  // returns the block to format into next.
+  std::unique_ptr<char[]> Submit(std::unique_ptr<char[]> block, size_t size) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.emplace_back(std::move(block), size);
+    ready_.notify_one();
+    if (free_.empty() && made_ < blocks_) {
+      ++made_;
+      lock.unlock();
+      return std::unique_ptr<char[]>(new char[blockSize_]);
+    }
+    done_.wait(lock, [this] { return !free_.empty(); });
+    std::unique_ptr<char[]> next = std::move(free_.back());
+    free_.pop_back();
+    return next;
+  }
+  // Waits until every block handed over is written; false when any write
+  // failed.
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    return !failed_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return !queue_.empty() || stop_; });
+      if (queue_.empty()) return;
+      auto [block, size] = std::move(queue_.front());
+      queue_.pop_front();
+      writing_ = true;
+      bool skip = failed_;
+      lock.unlock();
+      bool ok = skip || file_.Write(block.get(), size);
+      lock.lock();
+      writing_ = false;
+      if (!ok) failed_ = true;
+      free_.push_back(std::move(block));
+      done_.notify_one();
+    }
+  }
+
+  COutputFile& file_;
+  const size_t blockSize_;
+  const size_t blocks_;
+  size_t made_ = 1;  // the block the formatting thread began with
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable done_;
+  std::deque<std::pair<std::unique_ptr<char[]>, size_t>> queue_;
+  std::vector<std::unique_ptr<char[]>> free_;
+  bool writing_ = false;
+  bool stop_ = false;
+  bool failed_ = false;
+  std::thread thread_;
+};
+
+CXmlOutput::CXmlOutput() = default;
+
+CXmlOutput::~CXmlOutput() {
+  if (open_) Close();
+}
+
+void CXmlOutput::StopWriter() {
+  if (!writer_) return;
+  if (!writer_->Wait()) failed_ = true;
+  writer_.reset();
+}
+
+void CXmlOutput::Open(COutputFile& file) {
+  if (open_) Close();
+  // The document goes out in whole blocks.
+  file_ = &file;
+  open_ = true;
+  accepting_ = true;
+  charged_ = 0;
+  inMemory_ = false;
+  failed_ = false;
+  outgrown_ = false;
+  handedOn_ = false;
+  limit_ = 0;
+  document_.clear();
+  UseBlock(kFileBlockSize);
+}
+
+void CXmlOutput::OpenDiscarding() {
+  if (open_) Close();
+  file_ = nullptr;
+  open_ = true;
+  accepting_ = true;
+  charged_ = 0;
+  inMemory_ = false;
+  failed_ = false;
+  outgrown_ = false;
+  handedOn_ = false;
+  limit_ = 0;
+  document_.clear();
+  UseBlock(kFileBlockSize);
+}
+
+void CXmlOutput::OpenInMemory(std::string reuse, size_t limit) {
+  if (open_) Close();
+  open_ = true;
+  accepting_ = true;
+  charged_ = 0;
+  inMemory_ = true;
+  failed_ = false;
+  outgrown_ = false;
+  limit_ = limit;
+  document_ = std::move(reuse);
+  document_.clear();
+  UseBlock(kMemoryBlockSize);
+}
+
+// The block is not cleared: only what is formatted into it is read.
+void CXmlOutput::UseBlock(size_t size) {
+  if (blockSize_ != size) {
+    block_.reset(new char[size]);
+    blockSize_ = size;
+  }
+  pos_ = block_.get();
+  end_ = pos_ + size;
+}
+
+bool CXmlOutput::MakeRoom() {
+  Flush();
+  return true;
+}
+
+void CXmlOutput::WriteLong(std::string_view text) {
+  while (!text.empty()) {
+    if (pos_ == end_) {
+      Flush();
+      if (!accepting_ || !open_) return;
+    }
+    size_t n = std::min(text.size(), static_cast<size_t>(end_ - pos_));
+    std::memcpy(pos_, text.data(), n);
+    pos_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+const std::string& CXmlOutput::Document() const {
+  if (open_ && inMemory_) {
+    document_.append(block_.get(), pos_);
+    pos_ = block_.get();
+  }
+  return document_;
+}
+
+std::string CXmlOutput::TakeDocument() {
+  Close();
+  return std::move(document_);
+}
+
+void CXmlOutput::Flush(bool closing) {
+  char* start = block_.get();
+  size_t size = static_cast<size_t>(pos_ - start);
+  pos_ = start;
+  if (size == 0) return;
+  if (budget_) {
+    if (!accepting_ || !budget_->Charge(size)) {
+      // The run stops: what is formatted from now on is dropped.
+      accepting_ = false;
+      failed_ = true;
+      return;
+    }
+    charged_ += size;
+  }
+  if (inMemory_) {
+    const size_t needed = document_.size() + size;
+    if (limit_ != 0) {
+      if (needed > limit_) {
+        // Outgrown: nothing more is taken, nor formatted. The string
+        // keeps its memory for the next document it is given to.
+        outgrown_ = true;
+        open_ = false;
+        accepting_ = false;
+        document_.clear();
+        return;
+      }
+      // The string grows as it would, but never past the limit.
+      if (needed > document_.capacity()) {
+        document_.reserve(std::min(limit_, std::max(needed, 2 * document_.capacity())));
+      }
+    }
+    document_.append(start, size);
+    return;
+  }
+  handedOn_ = true;
+  if (tap_) tap_(std::string_view(start, size));
+  if (failed_ || !file_) return;
+  // The first full block starts the writer: a document of one block is
+  // written at Close, without a thread, and so is every block when the
+  // system gives no thread.
+  if (!writer_ && !closing && !noWriterThread_) {
+    try {
+      writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks);
+    } catch (const std::system_error&) {
+      noWriterThread_ = true;
+    }
+  }
+  if (!writer_) {
+    if (!file_->Write(start, size)) failed_ = true;
+    return;
+  }
+  block_ = writer_->Submit(std::move(block_), size);
+  pos_ = block_.get();
+  end_ = pos_ + kFileBlockSize;
+}
+
+bool CXmlOutput::Close() {
+  if (!open_) return !failed_;
+  Flush(true);
+  open_ = false;
+  accepting_ = false;
+  pos_ = end_ = nullptr;
+  if (inMemory_) {
+    if (tap_ && !outgrown_) tap_(document_);
+    return true;
+  }
+  StopWriter();
+  if (file_ && !file_->Close()) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}
+
+void CXmlOutput::Abandon() {
+  if (!open_ || inMemory_) return;
+  StopWriter();
+  open_ = false;
+  accepting_ = false;
+  failed_ = true;
+  pos_ = end_ = nullptr;
+  file_ = nullptr;
+}
+
+}  // namespace morvane
