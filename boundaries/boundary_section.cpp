@@ -34,57 +34,57 @@ constexpr std::string_view AltitudeTypeNames[] = {"UNKNOWN", "MEAN_SEA_LEVEL", "
                                                   "UNLIMITED"};
 
 // What a row of a point's output is filled with.
-enum class Field { kNone, kIndex, kLat, kLon, kRadius, kMinType, kMinimum, kMaxType, kMaximum };
+enum class Filling { kNone, kIndex, kLat, kLon, kRadius, kMinType, kMinimum, kMaxType, kMaximum };
 
 // A row is the literal `before`, the field's text, and the literal `after`
 // (rows with no field are `before` alone).
 struct Row {
-  Field field;
+  Filling field;
   Literal before;
   Literal after = "";
 };
 
 constexpr Row kStartRows[] = {
-    {Field::kNone, "  <Start\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"\r\n"},
-    {Field::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
-    {Field::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
-    {Field::kMaxType, "    maximumAltitudeType=\"", "\"\r\n"},
-    {Field::kMaximum, "    altitudeMaximum=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Start\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"\r\n"},
+    {Filling::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
+    {Filling::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
+    {Filling::kMaxType, "    maximumAltitudeType=\"", "\"\r\n"},
+    {Filling::kMaximum, "    altitudeMaximum=\"", "\"/>\r\n"},
 };
 constexpr Row kLineRows[] = {
-    {Field::kNone, "  <Line\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Line\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kOriginRows[] = {
-    {Field::kNone, "  <Origin\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Origin\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kClockwiseArcRows[] = {
-    {Field::kNone, "  <Arc\r\n    type=\"CLOCKWISE\"\r\n"},
-    {Field::kIndex, "    index=\"", "\"\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Arc\r\n    type=\"CLOCKWISE\"\r\n"},
+    {Filling::kIndex, "    index=\"", "\"\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kCounterClockwiseArcRows[] = {
-    {Field::kNone, "  <Arc\r\n    type=\"COUNTER_CLOCKWISE\"\r\n"},
-    {Field::kIndex, "    index=\"", "\"\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Arc\r\n    type=\"COUNTER_CLOCKWISE\"\r\n"},
+    {Filling::kIndex, "    index=\"", "\"\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"/>\r\n"},
 };
 // A circle's upper-limit rows are indented by three blanks and by two tabs,
 // unlike a start point's; the layout is kept byte for byte.
 constexpr Row kCircleRows[] = {
-    {Field::kNone, "  <Circle\r\n"},
-    {Field::kIndex, "    index=\"", "\"\r\n"},
-    {Field::kRadius, "    radius=\"", "\"\r\n"},
-    {Field::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
-    {Field::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
-    {Field::kMaxType, "   maximumAltitudeType=\"", "\"\r\n"},
-    {Field::kMaximum, "\t\taltitudeMaximum=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Circle\r\n"},
+    {Filling::kIndex, "    index=\"", "\"\r\n"},
+    {Filling::kRadius, "    radius=\"", "\"\r\n"},
+    {Filling::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
+    {Filling::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
+    {Filling::kMaxType, "   maximumAltitudeType=\"", "\"\r\n"},
+    {Filling::kMaximum, "\t\taltitudeMaximum=\"", "\"/>\r\n"},
 };
 
 // The rows of point types 1 to 6; other types write nothing.
@@ -141,32 +141,32 @@ void CBoundarySection::WriteBoundary(ByteView record) {
     for (const Row& row : kPointRows[type - 1]) {
       xmlOut.Write(row.before);
       switch (row.field) {
-        case Field::kNone:
+        case Filling::kNone:
           break;
-        case Field::kIndex:
+        case Filling::kIndex:
           xmlOut.Row(FMT_COMPILE("{}"), arcIndex);
           numbered = true;
           break;
-        case Field::kLat:
+        case Filling::kLat:
           xmlOut.Row(FMT_COMPILE("{}"), LatAt(point.U32(BoundaryPoint::kLat)));
           break;
-        case Field::kLon:
+        case Filling::kLon:
           xmlOut.Row(FMT_COMPILE("{}"), LonAt(point.U32(BoundaryPoint::kLon)));
           break;
-        case Field::kRadius:
+        case Filling::kRadius:
           xmlOut.Row(FMT_COMPILE("{}"), Fixed<1>(point.F32(BoundaryPoint::kRadius)));
           break;
-        case Field::kMinType:
+        case Filling::kMinType:
           xmlOut.Row(FMT_COMPILE("{}"), NameOr(AltitudeTypeNames, altitudeTypes & 0x0F));
           break;
-        case Field::kMinimum:
+        case Filling::kMinimum:
           xmlOut.Row(FMT_COMPILE("{}"),
                      Fixed<2>(record.U32(BoundaryRecord::kMinimum) * kMetresPerMillimetre));
           break;
-        case Field::kMaxType:
+        case Filling::kMaxType:
           xmlOut.Row(FMT_COMPILE("{}"), NameOr(AltitudeTypeNames, altitudeTypes >> 4));
           break;
-        case Field::kMaximum:
+        case Filling::kMaximum:
           xmlOut.Row(FMT_COMPILE("{}"),
                      Fixed<2>(record.U32(BoundaryRecord::kMaximum) * kMetresPerMillimetre));
           break;

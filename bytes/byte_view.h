@@ -14,6 +14,9 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+
+#include "bytes/field.h"
 
 namespace morvane {
 
@@ -61,6 +64,29 @@ class ByteView {
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
+  }
+
+  // A field of a record that begins at `record` in this view, read as the
+  // number of its type; 0 (remembered at the field's first byte) when it
+  // does not lie inside the view.
+  template <class T>
+  T Get(Field<T> field, size_t record = 0) const {
+    const size_t at = record + field.offset;
+    if constexpr (std::is_same_v<T, uint8_t>) {
+      return U8(at);
+    } else if constexpr (std::is_same_v<T, uint16_t>) {
+      return U16(at);
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+      return U32(at);
+    } else if constexpr (std::is_same_v<T, int8_t>) {
+      return I8(at);
+    } else if constexpr (std::is_same_v<T, int16_t>) {
+      return I16(at);
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+      return I32(at);
+    } else {
+      return F32(at);
+    }
   }
 
   // The sub-view of `n` bytes at `at`; nullopt when it does not fit.
