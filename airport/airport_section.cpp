@@ -111,7 +111,7 @@ std::vector<ByteView> CAirportSection::CutAtRecords(ByteView data, size_t partBy
   size_t start = 0;
   size_t pos = 0;
   while (pos < data.size() && data.Has(pos, RecordHeader::kIdAndSize)) {
-    if (data.U16(pos + RecordHeader::kId) != AirportRecord::kId) break;
+    if (data.Get(RecordHeader::kId, pos) != AirportRecord::kId) break;
     const uint32_t size = RecordHeader::Size(data, pos);
     if (size < AirportRecord::kLength || size < RecordHeader::kLength || size > data.size() - pos) {
       break;

@@ -90,7 +90,7 @@ void CAirportSection::WriteApron(ByteView sub) {
   // The Aprons element stays open for the apron of an outline that follows.
   size_t next = sub.FileOffset() - m_airportBody.FileOffset() + sub.size();
   bool outlineFollows = m_airportBody.Has(next, RecordHeader::kLength) &&
-                        m_airportBody.U16(next + RecordHeader::kId) == ApronOutlineRecord::kId;
+                        m_airportBody.Get(RecordHeader::kId, next) == ApronOutlineRecord::kId;
   if (!outlineFollows) {
     xmlOut.Write("  </Aprons>\r\n\r\n");
     m_bApronsClosed = true;

@@ -129,7 +129,7 @@ constexpr Literal kRunwaySubrecordOpenLines[] = {
 
 // The opening line of a sub-record whose id has a row in kRunwaySubrecords.
 Literal OpenLine(ByteView sub) {
-  return kRunwaySubrecordOpenLines[sub.U16(RecordHeader::kId) - kFirstRunwaySubrecordId];
+  return kRunwaySubrecordOpenLines[sub.Get(RecordHeader::kId) - kFirstRunwaySubrecordId];
 }
 
 void WriteRunwayPad(CXmlOutput& xmlOut, ByteView sub) {

@@ -11,8 +11,8 @@
 namespace morvane {
 
 struct ObjectRecordHeader {
-  static constexpr size_t kKind = 0;              // u16
-  static constexpr size_t kSize = 2;              // u16, the whole record
+  static constexpr Field<uint16_t> kKind{0};
+  static constexpr Field<uint16_t> kSize{2};      // the whole record
   static constexpr size_t kLon = 4;               // u32, raw
   static constexpr size_t kLat = 8;               // u32, raw
   static constexpr size_t kAltitude = 12;         // u32, millimetres, unsigned
@@ -25,9 +25,9 @@ struct ObjectRecordHeader {
 
   // For the record walk: the kind stands where other records hold their
   // id, and the u16 size follows it.
-  static constexpr size_t kId = kKind;
+  static constexpr Field<uint16_t> kId = kKind;
   static constexpr size_t kIdAndSize = 4;
-  static uint32_t Size(ByteView container, size_t at) { return container.U16(at + kSize); }
+  static uint32_t Size(ByteView container, size_t at) { return container.Get(kSize, at); }
 };
 
 // Kind 1. The fields of each building kind follow from kFields; their

@@ -307,7 +307,7 @@ class DamageTable {
     for (const Area& a : layout_.areas) {
       bool wide = kRecordHeaderSections.count(a.type) != 0;
       if (!wide && a.type != kObjectSection) continue;
-      size_t sizeField = wide ? RecordHeader::kSize : kObjectSizeField;
+      size_t sizeField = wide ? RecordHeader::kSize.offset : kObjectSizeField;
       std::vector<uint32_t> records = RecordsOf(a, sizeField, wide);
       if (records.empty()) continue;
       // An object record may be followed by an attached object of another
@@ -328,12 +328,12 @@ class DamageTable {
       for (const SubrecordStart& sub : kFirstSubrecord) {
         if (sub.type != a.type) continue;
         for (uint32_t r : records) {
-          uint32_t size = file.U32(r + RecordHeader::kSize);
+          uint32_t size = file.Get(RecordHeader::kSize, r);
           std::optional<ByteView> record = file.Sub(r, size);
           if (!record || size < sub.offset + RecordHeader::kLength || !sub.walked(*record))
             continue;
           BadSize("first sub-record", a.type, r + static_cast<uint32_t>(sub.offset),
-                  RecordHeader::kSize, true);
+                  RecordHeader::kSize.offset, true);
           break;
         }
       }
@@ -361,7 +361,7 @@ class DamageTable {
         Damage& d = Add(fmt::format(FMT_COMPILE("record at 0x{:x} of section {} with id 0x{:x}"),
                                     a.offset, a.type, n.id),
                         ElementsOf(a.type));
-        Put16(d.bytes, a.offset + RecordHeader::kId, n.id);
+        Put16(d.bytes, a.offset + RecordHeader::kId.offset, n.id);
         d.line = n.line;
       }
     }
