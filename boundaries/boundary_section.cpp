@@ -114,8 +114,8 @@ void CBoundarySection::WriteBoundary(ByteView record) {
                 if (id == BoundaryRecord::kNameId) {
                   name = NameFromRecord(sub);
                 } else if (id == BoundaryRecord::kPointsId) {
-                  size_t n = sub.U16(BoundaryPointsRecord::kCount);
-                  points = sub.Sub(BoundaryPointsRecord::kPoints, n * BoundaryPoint::kSize);
+                  size_t n = sub.Get(BoundaryPointsRecord::kCount);
+                  points = sub.Sub(BoundaryPointsRecord::kPoints, n * BoundaryPoint::kLength);
                   if (!points) {
                     ReportCutShort(console, "boundary point list", sub.FileOffset(), "sub-record");
                   }
@@ -125,17 +125,17 @@ void CBoundarySection::WriteBoundary(ByteView record) {
                 return true;
               });
 
-  const uint8_t altitudeTypes = record.U8(BoundaryRecord::kAltitudeTypes);
+  const uint8_t altitudeTypes = record.Get(BoundaryRecord::kAltitudeTypes);
   xmlOut.Write("<Boundary\r\n");
   xmlOut.Row(FMT_COMPILE("  type=\"{}\"\r\n"),
-             NameOr(BoundaryTypeNames, record.U8(BoundaryRecord::kType)));
+             NameOr(BoundaryTypeNames, record.Get(BoundaryRecord::kType)));
   xmlOut.Row(FMT_COMPILE("  name=\"{}\">\r\n"), Text{name});
 
   int arcIndex = 0;
-  const size_t count = points ? points->size() / BoundaryPoint::kSize : 0;
+  const size_t count = points ? points->size() / BoundaryPoint::kLength : 0;
   for (size_t i = 0; i < count; ++i) {
-    ByteView point = *points->Sub(i * BoundaryPoint::kSize, BoundaryPoint::kSize);
-    uint16_t type = point.U16(BoundaryPoint::kType);
+    ByteView point = *points->Sub(i * BoundaryPoint::kLength, BoundaryPoint::kLength);
+    uint16_t type = point.Get(BoundaryPoint::kType);
     if (type < 1 || type > std::size(kPointRows)) continue;
     bool numbered = false;
     for (const Row& row : kPointRows[type - 1]) {
@@ -148,27 +148,27 @@ void CBoundarySection::WriteBoundary(ByteView record) {
           numbered = true;
           break;
         case Filling::kLat:
-          xmlOut.Row(FMT_COMPILE("{}"), LatAt(point.U32(BoundaryPoint::kLat)));
+          xmlOut.Row(FMT_COMPILE("{}"), LatAt(point.Get(BoundaryPoint::kLat)));
           break;
         case Filling::kLon:
-          xmlOut.Row(FMT_COMPILE("{}"), LonAt(point.U32(BoundaryPoint::kLon)));
+          xmlOut.Row(FMT_COMPILE("{}"), LonAt(point.Get(BoundaryPoint::kLon)));
           break;
         case Filling::kRadius:
-          xmlOut.Row(FMT_COMPILE("{}"), Fixed<1>(point.F32(BoundaryPoint::kRadius)));
+          xmlOut.Row(FMT_COMPILE("{}"), Fixed<1>(point.Get(BoundaryPoint::kRadius)));
           break;
         case Filling::kMinType:
           xmlOut.Row(FMT_COMPILE("{}"), NameOr(AltitudeTypeNames, altitudeTypes & 0x0F));
           break;
         case Filling::kMinimum:
           xmlOut.Row(FMT_COMPILE("{}"),
-                     Fixed<2>(record.U32(BoundaryRecord::kMinimum) * kMetresPerMillimetre));
+                     Fixed<2>(record.Get(BoundaryRecord::kMinimum) * kMetresPerMillimetre));
           break;
         case Filling::kMaxType:
           xmlOut.Row(FMT_COMPILE("{}"), NameOr(AltitudeTypeNames, altitudeTypes >> 4));
           break;
         case Filling::kMaximum:
           xmlOut.Row(FMT_COMPILE("{}"),
-                     Fixed<2>(record.U32(BoundaryRecord::kMaximum) * kMetresPerMillimetre));
+                     Fixed<2>(record.Get(BoundaryRecord::kMaximum) * kMetresPerMillimetre));
           break;
       }
       xmlOut.Write(row.after);
