@@ -98,6 +98,7 @@ struct AttachedObjectRecord : Layout<32> {
   static constexpr Field<uint8_t> kBeacon{28};
   static constexpr size_t kName = kLength;  // text to the end of the record
   static constexpr size_t kHead = 8;
+  static_assert(kLengthAfterHead.End() == kHead);
 };
 inline constexpr uint16_t kAttachedObjectId = 0x1000;
 inline constexpr uint16_t kAttachedBeaconType = 8;

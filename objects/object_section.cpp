@@ -274,11 +274,11 @@ void CObjectSection::WriteVertices(ByteView vertices, uint32_t count) {
 std::optional<size_t> CObjectSection::WriteAttachedObject(ByteView rest) {
   using A = AttachedObjectRecord;
   // The length field ends the head.
-  size_t size = rest.Get(A::kLengthAfterHead) + A::kHead;
-  if (rest.Missed()) {
+  if (!rest.Has(0, A::kHead)) {
     ReportCutShort(console, "attached object", rest.FileOffset(), "subsection");
     return std::nullopt;
   }
+  size_t size = rest.Get(A::kLengthAfterHead) + A::kHead;
   std::optional<ByteView> record = rest.Sub(0, size);
   if (!record) {
     ReportCutShort(console, "attached object", rest.FileOffset(), "subsection");
