@@ -17,7 +17,8 @@
 
 namespace morvane {
 
-// The header of most records: u16 id, u32 size counting the whole record.
+// The header of most records: an id, and a size that counts the whole
+// record.
 struct RecordHeader : Layout<6> {
   static constexpr Field<uint16_t> kId{0};
   static constexpr Field<uint32_t> kSize{2};  // the whole record with its sub-records
