@@ -26,7 +26,7 @@ struct ObjectRecordHeader : Layout<28> {
   // For the record walk: the kind stands where other records hold their
   // id, and its size follows it.
   static constexpr Field<uint16_t> kId = kKind;
-  static constexpr size_t kIdAndSize = 4;
+  static constexpr size_t kIdAndSize = kSize.End();
   static uint32_t Size(ByteView container, size_t at) { return container.Get(kSize, at); }
 };
 
@@ -91,14 +91,13 @@ struct TriggerVertex : Layout<8> {
 struct AttachedObjectRecord : Layout<32> {
   static constexpr Field<uint16_t> kId{0};               // kAttachedObjectId
   static constexpr Field<uint16_t> kType{4};             // 8 expected
-  static constexpr Field<uint16_t> kLengthAfterHead{6};  // bytes behind the first kHead
+  static constexpr Field<uint16_t> kLengthAfterHead{6};  // bytes behind the head
   static constexpr Field<uint16_t> kPitch{10};           // 360/65536 degree
   static constexpr Field<uint16_t> kBank{12};
   static constexpr Field<uint16_t> kHeading{14};
   static constexpr Field<uint8_t> kBeacon{28};
-  static constexpr size_t kName = kLength;  // text to the end of the record
-  static constexpr size_t kHead = 8;
-  static_assert(kLengthAfterHead.End() == kHead);
+  static constexpr size_t kName = kLength;                 // text to the end of the record
+  static constexpr size_t kHead = kLengthAfterHead.End();  // ends with its length field
 };
 inline constexpr uint16_t kAttachedObjectId = 0x1000;
 inline constexpr uint16_t kAttachedBeaconType = 8;
