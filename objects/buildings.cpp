@@ -27,20 +27,23 @@ constexpr uint32_t kRoofed = kRidge | kPeaked | kSlant;
 constexpr uint32_t kGabled = kRidge | kSlant;
 constexpr uint32_t kEveryKind = ~0u;
 
-// The field of a row that has none.
-constexpr Field<uint16_t> kNoField{SIZE_MAX};
+// The offset of a row that has no field.
+constexpr size_t kNoField = SIZE_MAX;
 
 // One line of the element: a literal (`before`, with no field), or an
-// attribute whose value is the field of the kind data at its offset,
-// written in decimal between `before` and `after`. A row is written for the
+// attribute whose value is the field at `offset` of the kind data, written
+// in decimal between `before` and `after`. A row is written for the
 // building kinds in `kinds`.
 struct BuildingRow {
+  constexpr BuildingRow(Literal before, size_t offset, Literal after, uint32_t kinds = kEveryKind)
+      : before(before), field{offset}, after(after), kinds(kinds) {}
+
   Literal before;
   Field<uint16_t> field;
   Literal after;
-  uint32_t kinds = kEveryKind;
+  uint32_t kinds;
 
-  bool HasField() const { return field.offset != kNoField.offset; }
+  bool HasField() const { return field.offset != kNoField; }
 };
 
 // The four rectangular buildings share one list; their roofs pick rows.
