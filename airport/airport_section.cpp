@@ -27,17 +27,16 @@ namespace morvane {
 namespace {
 
 // The header of an airport record (id 0x03); its sub-records follow it.
-struct AirportRecord {
+struct AirportRecord : Layout<52> {
   static constexpr uint16_t kId = 0x03;
-  static constexpr size_t kLon = 12;            // u32 raw
-  static constexpr size_t kLat = 16;            // u32 raw
-  static constexpr size_t kAltitude = 20;       // i32 millimetres
-  static constexpr size_t kTowerLon = 24;       // u32 raw
-  static constexpr size_t kTowerLat = 28;       // u32 raw; kNoTower when there is none
-  static constexpr size_t kTowerAltitude = 32;  // i32 millimetres
-  static constexpr size_t kMagvar = 36;         // float degrees
-  static constexpr size_t kIdent = 40;          // u32 identifier field
-  static constexpr size_t kLength = 52;
+  static constexpr Field<uint32_t> kLon{12};           // raw
+  static constexpr Field<uint32_t> kLat{16};           // raw
+  static constexpr Field<int32_t> kAltitude{20};       // millimetres
+  static constexpr Field<uint32_t> kTowerLon{24};      // raw
+  static constexpr Field<uint32_t> kTowerLat{28};      // raw; kNoTower when there is none
+  static constexpr Field<int32_t> kTowerAltitude{32};  // millimetres
+  static constexpr Field<float> kMagvar{36};           // degrees
+  static constexpr Field<uint32_t> kIdent{40};         // identifier field
 
   static constexpr uint32_t kNoTower = 0x10000000;  // the raw value of latitude 0
 };
@@ -112,7 +111,7 @@ std::vector<ByteView> CAirportSection::CutAtRecords(ByteView data, size_t partBy
   size_t start = 0;
   size_t pos = 0;
   while (pos < data.size() && data.Has(pos, RecordHeader::kIdAndSize)) {
-    if (data.U16(pos + RecordHeader::kId) != AirportRecord::kId) break;
+    if (data.Get(RecordHeader::kId, pos) != AirportRecord::kId) break;
     const uint32_t size = RecordHeader::Size(data, pos);
     if (size < AirportRecord::kLength || size < RecordHeader::kLength || size > data.size() - pos) {
       break;
@@ -129,7 +128,7 @@ std::vector<ByteView> CAirportSection::CutAtRecords(ByteView data, size_t partBy
 }
 
 bool CAirportSection::WriteAirport(ByteView record) {
-  m_strAirportIdent = IdentToString(record.U32(AirportRecord::kIdent));
+  m_strAirportIdent = IdentToString(record.Get(AirportRecord::kIdent));
   // An airport that the run does not write is walked all the same, its
   // rows and lines dropped, so that it takes from the lists what it takes
   // in a full run and leaves the others what it leaves them there.
@@ -151,19 +150,19 @@ bool CAirportSection::WriteAirport(ByteView record) {
   xmlOut.Row(FMT_COMPILE("  state=\"{}\"\r\n  city=\"{}\"\r\n"), Text{names.m_pszState},
              Text{names.m_pszCity});
   xmlOut.Row(FMT_COMPILE("  name=\"{}\"\r\n"), Text{names.m_pszName});
-  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kLat)));
-  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.Get(AirportRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.Get(AirportRecord::kLon)));
   xmlOut.Row(
       FMT_COMPILE("  alt=\"{}M\"\r\n"),
-      Fixed<2>(static_cast<double>(record.I32(AirportRecord::kAltitude)) * kMetresPerMillimetre));
-  xmlOut.Row(FMT_COMPILE("  magvar=\"{}\">\r\n\r\n"), Fixed<2>(record.F32(AirportRecord::kMagvar)));
+      Fixed<2>(static_cast<double>(record.Get(AirportRecord::kAltitude)) * kMetresPerMillimetre));
+  xmlOut.Row(FMT_COMPILE("  magvar=\"{}\">\r\n\r\n"), Fixed<2>(record.Get(AirportRecord::kMagvar)));
 
-  if (record.U32(AirportRecord::kTowerLat) != AirportRecord::kNoTower) {
+  if (record.Get(AirportRecord::kTowerLat) != AirportRecord::kNoTower) {
     xmlOut.Write("  <Tower\r\n");
-    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(record.U32(AirportRecord::kTowerLat)));
-    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(record.U32(AirportRecord::kTowerLon)));
+    xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(record.Get(AirportRecord::kTowerLat)));
+    xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(record.Get(AirportRecord::kTowerLon)));
     xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"/>\r\n\r\n"),
-               Fixed<2>(static_cast<double>(record.I32(AirportRecord::kTowerAltitude)) *
+               Fixed<2>(static_cast<double>(record.Get(AirportRecord::kTowerAltitude)) *
                         kMetresPerMillimetre));
   }
 

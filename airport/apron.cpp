@@ -19,16 +19,14 @@ namespace morvane {
 
 namespace {
 
-struct ApronVertex {
-  static constexpr size_t kLon = 0;  // u32, raw
-  static constexpr size_t kLat = 4;  // u32, raw
-  static constexpr size_t kLength = 8;
+struct ApronVertex : Layout<8> {
+  static constexpr Field<uint32_t> kLon{0};  // raw
+  static constexpr Field<uint32_t> kLat{4};  // raw
 };
 
-struct ApronEdge {
-  static constexpr size_t kStart = 4;  // u16, vertex index
-  static constexpr size_t kEnd = 6;    // u16, vertex index
-  static constexpr size_t kLength = 8;
+struct ApronEdge : Layout<8> {
+  static constexpr Field<uint16_t> kStart{4};  // vertex index
+  static constexpr Field<uint16_t> kEnd{6};    // vertex index
 };
 
 constexpr uint8_t kDrawSurface = 0x01;
@@ -36,12 +34,12 @@ constexpr uint8_t kDrawDetail = 0x02;
 
 void WriteVertex(CXmlOutput& xmlOut, ByteView vertex) {
   xmlOut.Row(FMT_COMPILE("      <Vertex lat=\"{}\" lon=\"{}\"/>\r\n"),
-             LatAt(vertex.U32(ApronVertex::kLat)), LonAt(vertex.U32(ApronVertex::kLon)));
+             LatAt(vertex.Get(ApronVertex::kLat)), LonAt(vertex.Get(ApronVertex::kLon)));
 }
 
 // The outline's vertex list; nullopt when it would run past the outline.
 std::optional<ByteView> OutlineVertices(ByteView outline) {
-  uint16_t count = outline.U16(ApronOutlineRecord::kVertexCount);
+  uint16_t count = outline.Get(ApronOutlineRecord::kVertexCount);
   return outline.Sub(ApronOutlineRecord::kVertices, size_t{count} * ApronVertex::kLength);
 }
 
@@ -67,9 +65,9 @@ void CAirportSection::WriteApron(ByteView sub) {
     xmlOut.Write("  <Aprons>\r\n");
     m_bApronsClosed = false;
   }
-  uint8_t flags = sub.U8(ApronRecord::kFlags);
+  uint8_t flags = sub.Get(ApronRecord::kFlags);
   xmlOut.Row(FMT_COMPILE("    <Apron surface=\"{}\"\r\n"),
-             SurfaceName(sub.U8(ApronRecord::kSurface)));
+             SurfaceName(sub.Get(ApronRecord::kSurface)));
   xmlOut.Row(FMT_COMPILE("      drawSurface=\"{}\"\r\n"), TrueFalse(flags & kDrawSurface));
   xmlOut.Row(FMT_COMPILE("      drawDetail=\"{}\">\r\n"), TrueFalse(flags & kDrawDetail));
   // An outline gives its vertices to one apron: an apron record after it
@@ -92,7 +90,7 @@ void CAirportSection::WriteApron(ByteView sub) {
   // The Aprons element stays open for the apron of an outline that follows.
   size_t next = sub.FileOffset() - m_airportBody.FileOffset() + sub.size();
   bool outlineFollows = m_airportBody.Has(next, RecordHeader::kLength) &&
-                        m_airportBody.U16(next + RecordHeader::kId) == ApronOutlineRecord::kId;
+                        m_airportBody.Get(RecordHeader::kId, next) == ApronOutlineRecord::kId;
   if (!outlineFollows) {
     xmlOut.Write("  </Aprons>\r\n\r\n");
     m_bApronsClosed = true;
@@ -100,8 +98,8 @@ void CAirportSection::WriteApron(ByteView sub) {
 }
 
 void CAirportSection::WriteApronEdgeLights(ByteView sub) {
-  uint16_t vertexCount = sub.U16(ApronEdgeLightsRecord::kVertexCount);
-  uint16_t edgeCount = sub.U16(ApronEdgeLightsRecord::kEdgeCount);
+  uint16_t vertexCount = sub.Get(ApronEdgeLightsRecord::kVertexCount);
+  uint16_t edgeCount = sub.Get(ApronEdgeLightsRecord::kEdgeCount);
   std::optional<ByteView> vertices =
       sub.Sub(ApronEdgeLightsRecord::kVertices, size_t{vertexCount} * ApronVertex::kLength);
   if (!vertices) {
@@ -125,8 +123,8 @@ void CAirportSection::WriteApronEdgeLights(ByteView sub) {
   uint16_t previousEnd = 0;
   for (size_t at = 0; at < edges->size(); at += ApronEdge::kLength) {
     ByteView edge = *edges->Sub(at, ApronEdge::kLength);
-    uint16_t start = edge.U16(ApronEdge::kStart);
-    uint16_t end = edge.U16(ApronEdge::kEnd);
+    uint16_t start = edge.Get(ApronEdge::kStart);
+    uint16_t end = edge.Get(ApronEdge::kEnd);
     if (start >= vertexCount || end >= vertexCount) {
       ReportCutShort(console, "vertex index of the apron edge", edge.FileOffset(), "vertex list");
       break;

@@ -14,20 +14,20 @@ namespace morvane {
 
 namespace {
 
-struct RunwayDeletion {
-  static constexpr size_t kSurface = 0;     // u8, SurfaceName
-  static constexpr size_t kNumber = 1;      // u8, written as a plain number
-  static constexpr size_t kDesignator = 3;  // u8, bits 0-3
+struct RunwayDeletion : Layout<DeleteAirportRecord::kEntryLength> {
+  static constexpr Field<uint8_t> kSurface{0};     // SurfaceName
+  static constexpr Field<uint8_t> kNumber{1};      // written as a plain number
+  static constexpr Field<uint8_t> kDesignator{3};  // bits 0-3
 };
 
-struct StartDeletion {
-  static constexpr size_t kNumber = 0;      // u8
-  static constexpr size_t kDesignator = 1;  // u8, all bits
-  static constexpr size_t kType = 2;        // u8, StartTypeName
+struct StartDeletion : Layout<DeleteAirportRecord::kEntryLength> {
+  static constexpr Field<uint8_t> kNumber{0};
+  static constexpr Field<uint8_t> kDesignator{1};  // all bits
+  static constexpr Field<uint8_t> kType{2};        // StartTypeName
 };
 
-struct FrequencyDeletion {
-  static constexpr size_t kValue = 0;  // u32: bits 28-31 type, bits 0-27 hertz
+struct FrequencyDeletion : Layout<DeleteAirportRecord::kEntryLength> {
+  static constexpr Field<uint32_t> kValue{0};  // bits 28-31 type, bits 0-27 hertz
 };
 
 // The delete-all lines, by bit of the flags byte from bit 0.
@@ -40,23 +40,23 @@ constexpr Literal kDeleteAllLines[] = {
 
 void WriteRunwayDeletion(CXmlOutput& xmlOut, ByteView e) {
   xmlOut.Write("    <DeleteRunway\r\n");
-  xmlOut.Row(FMT_COMPILE("      number=\"{}\"\r\n"), e.U8(RunwayDeletion::kNumber));
+  xmlOut.Row(FMT_COMPILE("      number=\"{}\"\r\n"), e.Get(RunwayDeletion::kNumber));
   xmlOut.Row(FMT_COMPILE("      designator=\"{}\"\r\n"),
-             DesignatorName(e.U8(RunwayDeletion::kDesignator) & 0x0F));
+             DesignatorName(e.Get(RunwayDeletion::kDesignator) & 0x0F));
   xmlOut.Row(FMT_COMPILE("      surface=\"{}\"/>\r\n"),
-             SurfaceName(e.U8(RunwayDeletion::kSurface)));
+             SurfaceName(e.Get(RunwayDeletion::kSurface)));
 }
 
 void WriteStartDeletion(CXmlOutput& xmlOut, ByteView e) {
   xmlOut.Write("    <DeleteStart\r\n");
-  xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), StartTypeName(e.U8(StartDeletion::kType)));
-  xmlOut.Row(FMT_COMPILE("      number=\"{}\"\r\n"), e.U8(StartDeletion::kNumber));
+  xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), StartTypeName(e.Get(StartDeletion::kType)));
+  xmlOut.Row(FMT_COMPILE("      number=\"{}\"\r\n"), e.Get(StartDeletion::kNumber));
   xmlOut.Row(FMT_COMPILE("      designator=\"{}\"/>\r\n"),
-             DesignatorName(e.U8(StartDeletion::kDesignator)));
+             DesignatorName(e.Get(StartDeletion::kDesignator)));
 }
 
 void WriteFrequencyDeletion(CXmlOutput& xmlOut, ByteView e) {
-  uint32_t value = e.U32(FrequencyDeletion::kValue);
+  uint32_t value = e.Get(FrequencyDeletion::kValue);
   xmlOut.Write("    <DeleteFrequency\r\n");
   xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), ComTypeName(value >> 28));
   xmlOut.Row(FMT_COMPILE("      frequency=\"{}\"/>\r\n"),
@@ -65,7 +65,7 @@ void WriteFrequencyDeletion(CXmlOutput& xmlOut, ByteView e) {
 
 // The three groups of single deletions, in stored order.
 struct DeletionGroup {
-  size_t countField;
+  Field<uint8_t> countField;
   std::string_view what;
   void (*write)(CXmlOutput& xmlOut, ByteView entry);
 };
@@ -79,7 +79,7 @@ constexpr DeletionGroup kDeletionGroups[] = {
 
 void CAirportSection::WriteDeleteAirport(ByteView sub) {
   xmlOut.Write("  <DeleteAirport\r\n");
-  uint8_t flags = sub.U8(DeleteAirportRecord::kDeleteAllFlags);
+  uint8_t flags = sub.Get(DeleteAirportRecord::kDeleteAllFlags);
   for (size_t bit = 0; bit < std::size(kDeleteAllLines); ++bit) {
     if (flags & (1u << bit)) xmlOut.Write(kDeleteAllLines[bit]);
   }
@@ -90,7 +90,7 @@ void CAirportSection::WriteDeleteAirport(ByteView sub) {
   size_t pos = DeleteAirportRecord::kLength;
   for (const DeletionGroup& group : kDeletionGroups) {
     if (pos >= sub.size()) break;
-    size_t count = sub.U8(group.countField);
+    size_t count = sub.Get(group.countField);
     std::optional<ByteView> entries = sub.Sub(pos, count * DeleteAirportRecord::kEntryLength);
     if (!entries) {
       ReportCutShort(console, group.what, sub.FileOffset(pos), "airport deletion record");

@@ -22,26 +22,23 @@ namespace morvane {
 
 namespace {
 
-struct RunwayPadRecord {
-  static constexpr size_t kSurface = 6;    // u16
-  static constexpr size_t kPadLength = 8;  // float, metres
-  static constexpr size_t kWidth = 12;     // float, metres
-  static constexpr size_t kLength = 16;
+struct RunwayPadRecord : Layout<16> {
+  static constexpr Field<uint16_t> kSurface{6};
+  static constexpr Field<float> kPadLength{8};  // metres
+  static constexpr Field<float> kWidth{12};     // metres
 };
 
-struct VasiRecord {
-  static constexpr size_t kType = 6;      // u16
-  static constexpr size_t kBiasX = 8;     // float, metres
-  static constexpr size_t kBiasZ = 12;    // float, metres
-  static constexpr size_t kSpacing = 16;  // float, metres
-  static constexpr size_t kPitch = 20;    // float, degrees
-  static constexpr size_t kLength = 24;
+struct VasiRecord : Layout<24> {
+  static constexpr Field<uint16_t> kType{6};
+  static constexpr Field<float> kBiasX{8};     // metres
+  static constexpr Field<float> kBiasZ{12};    // metres
+  static constexpr Field<float> kSpacing{16};  // metres
+  static constexpr Field<float> kPitch{20};    // degrees
 };
 
-struct ApproachLightsRecord {
-  static constexpr size_t kFlags = 6;    // u8: bits 0-3 system, 5 end lights, 6 REIL, 7 touchdown
-  static constexpr size_t kStrobes = 7;  // u8
-  static constexpr size_t kLength = 8;
+struct ApproachLightsRecord : Layout<8> {
+  static constexpr Field<uint8_t> kFlags{6};  // bits 0-3 system, 5 end lights, 6 REIL, 7 touchdown
+  static constexpr Field<uint8_t> kStrobes{7};
   static constexpr uint8_t kSystemMask = 0x0F;
   static constexpr uint8_t kEndLights = 0x20;
   static constexpr uint8_t kReil = 0x40;
@@ -50,7 +47,7 @@ struct ApproachLightsRecord {
 
 // A line that depends on one bit of a byte of the runway record.
 struct FlagLine {
-  size_t at;
+  Field<uint8_t> field;
   uint8_t bit;
   Literal set;
   Literal clear;  // empty: nothing is written
@@ -90,7 +87,7 @@ constexpr FlagLine kMarkingLines[] = {
 template <size_t N>
 void WriteFlagLines(CXmlOutput& xmlOut, ByteView r, const FlagLine (&lines)[N]) {
   for (const FlagLine& line : lines) {
-    Literal text = (r.U8(line.at) & line.bit) ? line.set : line.clear;
+    Literal text = (r.Get(line.field) & line.bit) ? line.set : line.clear;
     if (!text.view().empty()) xmlOut.Write(text);
   }
 }
@@ -132,34 +129,34 @@ constexpr Literal kRunwaySubrecordOpenLines[] = {
 
 // The opening line of a sub-record whose id has a row in kRunwaySubrecords.
 Literal OpenLine(ByteView sub) {
-  return kRunwaySubrecordOpenLines[sub.U16(RecordHeader::kId) - kFirstRunwaySubrecordId];
+  return kRunwaySubrecordOpenLines[sub.Get(RecordHeader::kId) - kFirstRunwaySubrecordId];
 }
 
 void WriteRunwayPad(CXmlOutput& xmlOut, ByteView sub) {
   using R = RunwayPadRecord;
   xmlOut.Write(OpenLine(sub));
   xmlOut.Row(FMT_COMPILE("      length=\"{}M\"\r\n      width=\"{}M\"\r\n"),
-             Fixed<2>(sub.F32(R::kPadLength)), Fixed<2>(sub.F32(R::kWidth)));
-  xmlOut.Row(FMT_COMPILE("      surface=\"{}\"/>\r\n"), SurfaceName(sub.U16(R::kSurface)));
+             Fixed<2>(sub.Get(R::kPadLength)), Fixed<2>(sub.Get(R::kWidth)));
+  xmlOut.Row(FMT_COMPILE("      surface=\"{}\"/>\r\n"), SurfaceName(sub.Get(R::kSurface)));
 }
 
 void WriteVasi(CXmlOutput& xmlOut, ByteView sub) {
   using R = VasiRecord;
   xmlOut.Write(OpenLine(sub));
-  xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), NameOr(kVasiTypeNames, sub.U16(R::kType)));
+  xmlOut.Row(FMT_COMPILE("      type=\"{}\"\r\n"), NameOr(kVasiTypeNames, sub.Get(R::kType)));
   xmlOut.Row(FMT_COMPILE("      biasX=\"{}M\"\r\n      biasZ=\"{}M\"\r\n"),
-             Fixed<2>(sub.F32(R::kBiasX)), Fixed<2>(sub.F32(R::kBiasZ)));
+             Fixed<2>(sub.Get(R::kBiasX)), Fixed<2>(sub.Get(R::kBiasZ)));
   xmlOut.Row(FMT_COMPILE("      spacing=\"{}M\"\r\n      pitch=\"{}\"/>\r\n"),
-             Fixed<2>(sub.F32(R::kSpacing)), Fixed<2>(sub.F32(R::kPitch)));
+             Fixed<2>(sub.Get(R::kSpacing)), Fixed<2>(sub.Get(R::kPitch)));
 }
 
 void WriteApproachLights(CXmlOutput& xmlOut, ByteView sub) {
   using R = ApproachLightsRecord;
-  uint8_t flags = sub.U8(R::kFlags);
+  uint8_t flags = sub.Get(R::kFlags);
   xmlOut.Write(OpenLine(sub));
   xmlOut.Row(FMT_COMPILE("      system=\"{}\"\r\n"),
              ApproachLightSystemNames[flags & R::kSystemMask]);
-  xmlOut.Row(FMT_COMPILE("      strobes=\"{}\"\r\n"), static_cast<int>(sub.U8(R::kStrobes)));
+  xmlOut.Row(FMT_COMPILE("      strobes=\"{}\"\r\n"), static_cast<int>(sub.Get(R::kStrobes)));
   xmlOut.Row(FMT_COMPILE("      endLights=\"{}\"\r\n"), TrueFalse(flags & R::kEndLights));
   xmlOut.Row(FMT_COMPILE("      reil=\"{}\"\r\n"), TrueFalse(flags & R::kReil));
   xmlOut.Row(FMT_COMPILE("      touchdown=\"{}\"/>\r\n"), TrueFalse(flags & R::kTouchdown));
@@ -201,26 +198,26 @@ void CAirportSection::WriteRunway(ByteView r) {
   using R = RunwayRecord;
 
   xmlOut.Row(FMT_COMPILE("  <Runway number=\"{}\" designator=\"{}\"\r\n"),
-             RunwayNumberName(r.U8(R::kNumber)), DesignatorName(r.U8(R::kDesignator)));
-  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(r.U32(R::kLat)));
-  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(r.U32(R::kLon)));
+             RunwayNumberName(r.Get(R::kNumber)), DesignatorName(r.Get(R::kDesignator)));
+  xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n"), LatAt(r.Get(R::kLat)));
+  xmlOut.Row(FMT_COMPILE("    lon=\"{}\"\r\n"), LonAt(r.Get(R::kLon)));
   xmlOut.Row(FMT_COMPILE("    alt=\"{}M\"\r\n"),
-             Fixed<2>(static_cast<double>(r.I32(R::kAltitude)) * kMetresPerMillimetre));
+             Fixed<2>(static_cast<double>(r.Get(R::kAltitude)) * kMetresPerMillimetre));
   xmlOut.Row(FMT_COMPILE("    length=\"{}M\"\r\n    width=\"{}M\"\r\n"),
-             Fixed<2>(r.F32(R::kRunwayLength)), Fixed<2>(r.F32(R::kWidth)));
+             Fixed<2>(r.Get(R::kRunwayLength)), Fixed<2>(r.Get(R::kWidth)));
   xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n    surface=\"{}\"\r\n"),
-             Fixed<2>(r.F32(R::kHeading)), SurfaceName(r.U16(R::kSurface)));
+             Fixed<2>(r.Get(R::kHeading)), SurfaceName(r.Get(R::kSurface)));
   WriteFlagLines(xmlOut, r, kTrafficPatternLines);
   xmlOut.Row(FMT_COMPILE("    patternAltitude=\"{}F\">\r\n"),
-             Fixed<1>(static_cast<double>(r.F32(R::kPatternAltitude)) * kFeetPerMetre));
+             Fixed<1>(static_cast<double>(r.Get(R::kPatternAltitude)) * kFeetPerMetre));
 
-  if (r.U8(R::kMarkings) != 0 || r.U8(R::kMoreMarkings) != 0) {
+  if (r.Get(R::kMarkings) != 0 || r.Get(R::kMoreMarkings) != 0) {
     xmlOut.Write("    <Markings\r\n");
     WriteFlagLines(xmlOut, r, kMarkingLines);
     xmlOut.Write("      />\r\n");
   }
 
-  uint8_t lights = r.U8(R::kLights);
+  uint8_t lights = r.Get(R::kLights);
   if (lights != 0) {
     xmlOut.Write("    <Lights\r\n");
     std::string_view edge = kLightIntensityNames[(lights >> kEdgeShift) & kIntensityMask];
@@ -240,9 +237,9 @@ void CAirportSection::WriteRunway(ByteView r) {
                    return false;
                  });
 
-  if (uint32_t ils = r.U32(R::kPrimaryIls); ils != 0)
+  if (uint32_t ils = r.Get(R::kPrimaryIls); ils != 0)
     WriteRunwayIls(m_run, m_strAirportIdent, ils, 1);
-  if (uint32_t ils = r.U32(R::kSecondaryIls); ils != 0)
+  if (uint32_t ils = r.Get(R::kSecondaryIls); ils != 0)
     WriteRunwayIls(m_run, m_strAirportIdent, ils, 0);
   xmlOut.Write("  </Runway>\r\n\r\n");
 }

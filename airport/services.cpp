@@ -22,7 +22,7 @@ constexpr Literal kAvailabilityLines[] = {
 
 void WriteServices(CRunContext& run, const CAirportSummaryEntry& summary) {
   CXmlOutput& xmlOut = run.xmlOut;
-  uint32_t fuel = summary.m_pRecord.U32(AirportSummaryRecord::kFuel);
+  uint32_t fuel = summary.m_pRecord.Get(AirportSummaryRecord::kFuel);
   xmlOut.Write("  <Services>\r\n");
   for (int k = 0; k < kFuelKinds; ++k) {
     uint32_t availability = (fuel >> (2 * k)) & 0x3;

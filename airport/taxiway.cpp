@@ -25,37 +25,35 @@ namespace morvane {
 
 namespace {
 
-struct TaxiwayPointEntry {
-  static constexpr size_t kType = 0;         // u8
-  static constexpr size_t kOrientation = 1;  // u8, 0 forward
-  static constexpr size_t kLon = 4;          // u32, raw
-  static constexpr size_t kLat = 8;          // u32, raw
-  static constexpr size_t kLength = 12;
+struct TaxiwayPointEntry : Layout<12> {
+  static constexpr Field<uint8_t> kType{0};
+  static constexpr Field<uint8_t> kOrientation{1};  // 0 forward
+  static constexpr Field<uint32_t> kLon{4};         // raw
+  static constexpr Field<uint32_t> kLat{8};         // raw
 };
 
-struct TaxiwayPathEntry {
-  static constexpr size_t kStart = 0;         // u16, start point index
-  static constexpr size_t kEnd = 2;           // u16: bits 0-11 end index, 12-15 designator
-  static constexpr size_t kType = 4;          // u8, bits 0-3
-  static constexpr size_t kNumberOrName = 5;  // u8: runway number, or taxiway name index
-  static constexpr size_t kFlags = 6;         // u8, lines and lights
-  static constexpr size_t kSurface = 7;       // u8
-  static constexpr size_t kWidth = 8;         // float32, metres
-  static constexpr size_t kWeightLimit = 12;  // i32
-  static constexpr size_t kLength = 20;
+struct TaxiwayPathEntry : Layout<20> {
+  static constexpr Field<uint16_t> kStart{0};        // start point index
+  static constexpr Field<uint16_t> kEnd{2};          // bits 0-11 end index, 12-15 designator
+  static constexpr Field<uint8_t> kType{4};          // bits 0-3
+  static constexpr Field<uint8_t> kNumberOrName{5};  // runway number, or taxiway name index
+  static constexpr Field<uint8_t> kFlags{6};         // lines and lights
+  static constexpr Field<uint8_t> kSurface{7};
+  static constexpr Field<float> kWidth{8};  // metres
+  static constexpr Field<int32_t> kWeightLimit{12};
 };
 
 struct TaxiNameEntry {
   static constexpr size_t kLength = 8;  // up to 8 characters, zero-filled
 };
 
-struct TaxiwayParkingEntry {
-  static constexpr size_t kBits = 0;     // u32: name, push-back, type, number, code count
-  static constexpr size_t kRadius = 4;   // float32, metres
-  static constexpr size_t kHeading = 8;  // float32, degrees
-  static constexpr size_t kLon = 12;     // u32, raw
-  static constexpr size_t kLat = 16;     // u32, raw
-  static constexpr size_t kLength = 20;  // without the airline codes that follow
+// The airline codes follow the fixed part.
+struct TaxiwayParkingEntry : Layout<20> {
+  static constexpr Field<uint32_t> kBits{0};  // name, push-back, type, number, code count
+  static constexpr Field<float> kRadius{4};   // metres
+  static constexpr Field<float> kHeading{8};  // degrees
+  static constexpr Field<uint32_t> kLon{12};  // raw
+  static constexpr Field<uint32_t> kLat{16};  // raw
   static constexpr size_t kAirlineCodeLength = 4;
 };
 
@@ -93,7 +91,7 @@ constexpr std::string_view kPushBackNames[] = {"NONE", "LEFT", "RIGHT", "BOTH"};
 template <class Fn>
 void WalkTaxiwayList(CConsole& console, ByteView sub, std::string_view listName, size_t entryLength,
                      Fn&& fn) {
-  uint16_t count = sub.U16(TaxiwayListRecord::kCount);
+  uint16_t count = sub.Get(TaxiwayListRecord::kCount);
   std::optional<ByteView> entries =
       sub.Sub(TaxiwayListRecord::kEntries, size_t{count} * entryLength);
   if (!entries) {
@@ -109,12 +107,12 @@ void WalkTaxiwayList(CConsole& console, ByteView sub, std::string_view listName,
 // its airline codes; nullopt when a spot or its codes would run past the
 // sub-record.
 std::optional<std::vector<ByteView>> ParkingSpots(ByteView sub) {
-  uint16_t count = sub.U16(TaxiwayListRecord::kCount);
+  uint16_t count = sub.Get(TaxiwayListRecord::kCount);
   std::vector<ByteView> spots;
   size_t pos = TaxiwayListRecord::kEntries;
   for (size_t index = 0; index < count; ++index) {
     if (!sub.Has(pos, TaxiwayParkingEntry::kLength)) return std::nullopt;
-    size_t codes = sub.U32(pos + TaxiwayParkingEntry::kBits) >> 24;
+    size_t codes = sub.Get(TaxiwayParkingEntry::kBits, pos) >> 24;
     std::optional<ByteView> spot = sub.Sub(
         pos, TaxiwayParkingEntry::kLength + codes * TaxiwayParkingEntry::kAirlineCodeLength);
     if (!spot) return std::nullopt;
@@ -133,18 +131,18 @@ void CAirportSection::WriteTaxiwayPoints(ByteView sub) {
   m_nMinLon = kNoLon;
   WalkTaxiwayList(console, sub, "taxiway point list", TaxiwayPointEntry::kLength,
                   [&](int index, ByteView point) {
-                    uint32_t lat = point.U32(TaxiwayPointEntry::kLat);
-                    uint32_t lon = point.U32(TaxiwayPointEntry::kLon);
+                    uint32_t lat = point.Get(TaxiwayPointEntry::kLat);
+                    uint32_t lon = point.Get(TaxiwayPointEntry::kLon);
                     if (lat > m_nMaxLat) m_nMaxLat = lat;
                     if (lat < m_nMinLat) m_nMinLat = lat;
                     if (lon > m_nMaxLon) m_nMaxLon = lon;
                     if (lon < m_nMinLon) m_nMinLon = lon;
 
-                    uint8_t type = point.U8(TaxiwayPointEntry::kType);
+                    uint8_t type = point.Get(TaxiwayPointEntry::kType);
                     if (type >= std::size(kTaxiwayPointTypeNames)) type = 0;
                     xmlOut.Row(FMT_COMPILE("  <TaxiwayPoint index=\"{}\"\r\n"), index);
                     xmlOut.Row(FMT_COMPILE("    type=\"{}\"\r\n"), kTaxiwayPointTypeNames[type]);
-                    if (point.U8(TaxiwayPointEntry::kOrientation) == 0) {
+                    if (point.Get(TaxiwayPointEntry::kOrientation) == 0) {
                       xmlOut.Write("    orientation=\"FORWARD\"\r\n");
                     } else {
                       xmlOut.Write("    orientation=\"REVERSE\"\r\n");
@@ -164,7 +162,7 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
   }
   for (size_t index = 0; index < spots->size(); ++index) {
     ByteView spot = (*spots)[index];
-    uint32_t bits = spot.U32(TaxiwayParkingEntry::kBits);
+    uint32_t bits = spot.Get(TaxiwayParkingEntry::kBits);
     size_t codes = bits >> 24;
 
     xmlOut.Row(FMT_COMPILE("  <TaxiwayParking index=\"{}\"\r\n"), static_cast<int>(index));
@@ -172,11 +170,11 @@ void CAirportSection::WriteTaxiwayParkings(ByteView sub) {
     xmlOut.Row(FMT_COMPILE("    name=\"{}\"\r\n"), NameOr(kParkingNameNames, bits & 0x3F));
     xmlOut.Row(FMT_COMPILE("    number=\"{}\"\r\n"), static_cast<int>((bits >> 12) & 0xFFF));
     xmlOut.Row(FMT_COMPILE("    lat=\"{}\"\r\n    lon=\"{}\"\r\n"),
-               LatAt(spot.U32(TaxiwayParkingEntry::kLat)),
-               LonAt(spot.U32(TaxiwayParkingEntry::kLon)));
+               LatAt(spot.Get(TaxiwayParkingEntry::kLat)),
+               LonAt(spot.Get(TaxiwayParkingEntry::kLon)));
     xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n    radius=\"{}M\"\r\n"),
-               Fixed<2>(spot.F32(TaxiwayParkingEntry::kHeading)),
-               Fixed<1>(spot.F32(TaxiwayParkingEntry::kRadius)));
+               Fixed<2>(spot.Get(TaxiwayParkingEntry::kHeading)),
+               Fixed<1>(spot.Get(TaxiwayParkingEntry::kRadius)));
     if (codes != 0) {
       xmlOut.Write("    airlineCodes=\"");
       for (size_t i = 0; i < codes; ++i) {
@@ -203,13 +201,13 @@ void CAirportSection::OnTaxiwayPaths(ByteView sub) { m_pPendingPaths.push_back(s
 void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
   WalkTaxiwayList(
       console, sub, "taxiway path list", TaxiwayPathEntry::kLength, [&](int, ByteView path) {
-        uint16_t end = path.U16(TaxiwayPathEntry::kEnd);
-        uint8_t type = path.U8(TaxiwayPathEntry::kType) & 0xF;
-        uint8_t numberOrName = path.U8(TaxiwayPathEntry::kNumberOrName);
-        uint8_t flags = path.U8(TaxiwayPathEntry::kFlags);
+        uint16_t end = path.Get(TaxiwayPathEntry::kEnd);
+        uint8_t type = path.Get(TaxiwayPathEntry::kType) & 0xF;
+        uint8_t numberOrName = path.Get(TaxiwayPathEntry::kNumberOrName);
+        uint8_t flags = path.Get(TaxiwayPathEntry::kFlags);
 
         xmlOut.Row(FMT_COMPILE("  <TaxiwayPath start=\"{}\" end=\"{}\"\r\n"),
-                   static_cast<int>(path.U16(TaxiwayPathEntry::kStart)),
+                   static_cast<int>(path.Get(TaxiwayPathEntry::kStart)),
                    static_cast<int>(end & 0xFFF));
         xmlOut.Row(FMT_COMPILE("    type=\"{}\"\r\n"), NameOr(kTaxiwayPathTypeNames, type));
         if (type == kPathTypeRunway) {
@@ -220,10 +218,10 @@ void CAirportSection::WriteTaxiwayPaths(ByteView sub) {
           xmlOut.Row(FMT_COMPILE("    name=\"{}\"\r\n"), static_cast<int>(numberOrName));
         }
         xmlOut.Row(FMT_COMPILE("    surface=\"{}\"\r\n"),
-                   SurfaceName(path.U8(TaxiwayPathEntry::kSurface)));
+                   SurfaceName(path.Get(TaxiwayPathEntry::kSurface)));
         xmlOut.Row(FMT_COMPILE("    width=\"{}M\"\r\n    weightLimit=\"{}\"\r\n"),
-                   Fixed<2>(path.F32(TaxiwayPathEntry::kWidth)),
-                   path.I32(TaxiwayPathEntry::kWeightLimit));
+                   Fixed<2>(path.Get(TaxiwayPathEntry::kWidth)),
+                   path.Get(TaxiwayPathEntry::kWeightLimit));
         if (flags & 0x01) xmlOut.Write("    centerLine=\"TRUE\"\r\n");
         if (flags & 0x02) xmlOut.Write("    centerLineLighted=\"TRUE\"\r\n");
         xmlOut.Row(FMT_COMPILE("    leftEdge=\"{}\"\r\n"), kEdgeLineNames[(flags >> 2) & 0x3]);

@@ -13,27 +13,27 @@ namespace morvane {
 void WriteTaxiwaySigns(CRunContext& run, const CObjectListEntry& signs) {
   using S = TaxiwaySignRecord;
   CXmlOutput& xmlOut = run.xmlOut;
-  ByteView group = signs.m_pRecord.From(0);  // a view of its own, with no read yet
-  uint32_t count = group.U32(TaxiwaySignGroupRecord::kSignCount);
-  if (group.Missed()) {
+  const ByteView group = signs.m_pRecord;
+  // The count ends the group's fixed part.
+  if (!group.Has(0, TaxiwaySignGroupRecord::kLength)) {
     ReportCutShort(run.console, "taxiway sign count",
-                   group.FileOffset(TaxiwaySignGroupRecord::kSignCount), "record");
+                   group.FileOffset(TaxiwaySignGroupRecord::kSignCount.offset), "record");
     return;
   }
+  uint32_t count = group.Get(TaxiwaySignGroupRecord::kSignCount);
   size_t pos = TaxiwaySignGroupRecord::kSigns;
   for (uint32_t i = 0; i < count; ++i) {
-    // The fixed fields, read in a row; they end where the label begins, so
-    // a sign cut short before its label misses one of them.
+    // The fixed fields end where the label begins.
     ByteView sign = group.From(pos);
-    const float east = sign.F32(S::kEast);
-    const float north = sign.F32(S::kNorth);
-    const uint16_t heading = sign.U16(S::kHeading);
-    const uint8_t size = sign.U8(S::kSize);
-    const uint8_t justification = sign.U8(S::kJustification);
-    if (sign.Missed()) {
+    if (!sign.Has(0, S::kLength)) {
       ReportCutShort(run.console, "taxiway sign", sign.FileOffset(), "record");
       return;
     }
+    const float east = sign.Get(S::kEast);
+    const float north = sign.Get(S::kNorth);
+    const uint16_t heading = sign.Get(S::kHeading);
+    const uint8_t size = sign.Get(S::kSize);
+    const uint8_t justification = sign.Get(S::kJustification);
     if (!sign.HasCString(S::kLabel)) {
       ReportCutShort(run.console, "taxiway sign label", sign.FileOffset(S::kLabel), "record");
       return;

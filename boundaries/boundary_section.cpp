@@ -34,57 +34,57 @@ constexpr std::string_view AltitudeTypeNames[] = {"UNKNOWN", "MEAN_SEA_LEVEL", "
                                                   "UNLIMITED"};
 
 // What a row of a point's output is filled with.
-enum class Field { kNone, kIndex, kLat, kLon, kRadius, kMinType, kMinimum, kMaxType, kMaximum };
+enum class Filling { kNone, kIndex, kLat, kLon, kRadius, kMinType, kMinimum, kMaxType, kMaximum };
 
 // A row is the literal `before`, the field's text, and the literal `after`
 // (rows with no field are `before` alone).
 struct Row {
-  Field field;
+  Filling field;
   Literal before;
   Literal after = "";
 };
 
 constexpr Row kStartRows[] = {
-    {Field::kNone, "  <Start\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"\r\n"},
-    {Field::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
-    {Field::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
-    {Field::kMaxType, "    maximumAltitudeType=\"", "\"\r\n"},
-    {Field::kMaximum, "    altitudeMaximum=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Start\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"\r\n"},
+    {Filling::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
+    {Filling::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
+    {Filling::kMaxType, "    maximumAltitudeType=\"", "\"\r\n"},
+    {Filling::kMaximum, "    altitudeMaximum=\"", "\"/>\r\n"},
 };
 constexpr Row kLineRows[] = {
-    {Field::kNone, "  <Line\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Line\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kOriginRows[] = {
-    {Field::kNone, "  <Origin\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Origin\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kClockwiseArcRows[] = {
-    {Field::kNone, "  <Arc\r\n    type=\"CLOCKWISE\"\r\n"},
-    {Field::kIndex, "    index=\"", "\"\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Arc\r\n    type=\"CLOCKWISE\"\r\n"},
+    {Filling::kIndex, "    index=\"", "\"\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"/>\r\n"},
 };
 constexpr Row kCounterClockwiseArcRows[] = {
-    {Field::kNone, "  <Arc\r\n    type=\"COUNTER_CLOCKWISE\"\r\n"},
-    {Field::kIndex, "    index=\"", "\"\r\n"},
-    {Field::kLat, "    lat=\"", "\"\r\n"},
-    {Field::kLon, "    lon=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Arc\r\n    type=\"COUNTER_CLOCKWISE\"\r\n"},
+    {Filling::kIndex, "    index=\"", "\"\r\n"},
+    {Filling::kLat, "    lat=\"", "\"\r\n"},
+    {Filling::kLon, "    lon=\"", "\"/>\r\n"},
 };
 // A circle's upper-limit rows are indented by three blanks and by two tabs,
 // unlike a start point's; the layout is kept byte for byte.
 constexpr Row kCircleRows[] = {
-    {Field::kNone, "  <Circle\r\n"},
-    {Field::kIndex, "    index=\"", "\"\r\n"},
-    {Field::kRadius, "    radius=\"", "\"\r\n"},
-    {Field::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
-    {Field::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
-    {Field::kMaxType, "   maximumAltitudeType=\"", "\"\r\n"},
-    {Field::kMaximum, "\t\taltitudeMaximum=\"", "\"/>\r\n"},
+    {Filling::kNone, "  <Circle\r\n"},
+    {Filling::kIndex, "    index=\"", "\"\r\n"},
+    {Filling::kRadius, "    radius=\"", "\"\r\n"},
+    {Filling::kMinType, "    minimumAltitudeType=\"", "\"\r\n"},
+    {Filling::kMinimum, "    altitudeMinimum=\"", "\"\r\n"},
+    {Filling::kMaxType, "   maximumAltitudeType=\"", "\"\r\n"},
+    {Filling::kMaximum, "\t\taltitudeMaximum=\"", "\"/>\r\n"},
 };
 
 // The rows of point types 1 to 6; other types write nothing.
@@ -114,8 +114,8 @@ void CBoundarySection::WriteBoundary(ByteView record) {
                 if (id == BoundaryRecord::kNameId) {
                   name = NameFromRecord(sub);
                 } else if (id == BoundaryRecord::kPointsId) {
-                  size_t n = sub.U16(BoundaryPointsRecord::kCount);
-                  points = sub.Sub(BoundaryPointsRecord::kPoints, n * BoundaryPoint::kSize);
+                  size_t n = sub.Get(BoundaryPointsRecord::kCount);
+                  points = sub.Sub(BoundaryPointsRecord::kPoints, n * BoundaryPoint::kLength);
                   if (!points) {
                     ReportCutShort(console, "boundary point list", sub.FileOffset(), "sub-record");
                   }
@@ -125,50 +125,50 @@ void CBoundarySection::WriteBoundary(ByteView record) {
                 return true;
               });
 
-  const uint8_t altitudeTypes = record.U8(BoundaryRecord::kAltitudeTypes);
+  const uint8_t altitudeTypes = record.Get(BoundaryRecord::kAltitudeTypes);
   xmlOut.Write("<Boundary\r\n");
   xmlOut.Row(FMT_COMPILE("  type=\"{}\"\r\n"),
-             NameOr(BoundaryTypeNames, record.U8(BoundaryRecord::kType)));
+             NameOr(BoundaryTypeNames, record.Get(BoundaryRecord::kType)));
   xmlOut.Row(FMT_COMPILE("  name=\"{}\">\r\n"), Text{name});
 
   int arcIndex = 0;
-  const size_t count = points ? points->size() / BoundaryPoint::kSize : 0;
+  const size_t count = points ? points->size() / BoundaryPoint::kLength : 0;
   for (size_t i = 0; i < count; ++i) {
-    ByteView point = *points->Sub(i * BoundaryPoint::kSize, BoundaryPoint::kSize);
-    uint16_t type = point.U16(BoundaryPoint::kType);
+    ByteView point = *points->Sub(i * BoundaryPoint::kLength, BoundaryPoint::kLength);
+    uint16_t type = point.Get(BoundaryPoint::kType);
     if (type < 1 || type > std::size(kPointRows)) continue;
     bool numbered = false;
     for (const Row& row : kPointRows[type - 1]) {
       xmlOut.Write(row.before);
       switch (row.field) {
-        case Field::kNone:
+        case Filling::kNone:
           break;
-        case Field::kIndex:
+        case Filling::kIndex:
           xmlOut.Row(FMT_COMPILE("{}"), arcIndex);
           numbered = true;
           break;
-        case Field::kLat:
-          xmlOut.Row(FMT_COMPILE("{}"), LatAt(point.U32(BoundaryPoint::kLat)));
+        case Filling::kLat:
+          xmlOut.Row(FMT_COMPILE("{}"), LatAt(point.Get(BoundaryPoint::kLat)));
           break;
-        case Field::kLon:
-          xmlOut.Row(FMT_COMPILE("{}"), LonAt(point.U32(BoundaryPoint::kLon)));
+        case Filling::kLon:
+          xmlOut.Row(FMT_COMPILE("{}"), LonAt(point.Get(BoundaryPoint::kLon)));
           break;
-        case Field::kRadius:
-          xmlOut.Row(FMT_COMPILE("{}"), Fixed<1>(point.F32(BoundaryPoint::kRadius)));
+        case Filling::kRadius:
+          xmlOut.Row(FMT_COMPILE("{}"), Fixed<1>(point.Get(BoundaryPoint::kRadius)));
           break;
-        case Field::kMinType:
+        case Filling::kMinType:
           xmlOut.Row(FMT_COMPILE("{}"), NameOr(AltitudeTypeNames, altitudeTypes & 0x0F));
           break;
-        case Field::kMinimum:
+        case Filling::kMinimum:
           xmlOut.Row(FMT_COMPILE("{}"),
-                     Fixed<2>(record.U32(BoundaryRecord::kMinimum) * kMetresPerMillimetre));
+                     Fixed<2>(record.Get(BoundaryRecord::kMinimum) * kMetresPerMillimetre));
           break;
-        case Field::kMaxType:
+        case Filling::kMaxType:
           xmlOut.Row(FMT_COMPILE("{}"), NameOr(AltitudeTypeNames, altitudeTypes >> 4));
           break;
-        case Field::kMaximum:
+        case Filling::kMaximum:
           xmlOut.Row(FMT_COMPILE("{}"),
-                     Fixed<2>(record.U32(BoundaryRecord::kMaximum) * kMetresPerMillimetre));
+                     Fixed<2>(record.Get(BoundaryRecord::kMaximum) * kMetresPerMillimetre));
           break;
       }
       xmlOut.Write(row.after);

@@ -35,22 +35,22 @@ constexpr ExclusionFlag kExclusionFlags[] = {
 
 // A short record at the end of the subsection is reported and not written.
 void CExclusionSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
-  for (size_t pos = 0; pos < data.size(); pos += ExclusionRecord::kSize) {
-    std::optional<ByteView> record = data.Sub(pos, ExclusionRecord::kSize);
+  for (size_t pos = 0; pos < data.size(); pos += ExclusionRecord::kLength) {
+    std::optional<ByteView> record = data.Sub(pos, ExclusionRecord::kLength);
     if (!record) {
       ReportCutShort(console, "exclusion rectangle", data.FileOffset(pos), "subsection");
       return;
     }
     xmlOut.Write("<ExclusionRectangle\r\n");
     xmlOut.Row(FMT_COMPILE("  latitudeMinimum=\"{}\"\r\n"),
-               LatAt(record->U32(ExclusionRecord::kLatMin)));
+               LatAt(record->Get(ExclusionRecord::kLatMin)));
     xmlOut.Row(FMT_COMPILE("  latitudeMaximum=\"{}\"\r\n"),
-               LatAt(record->U32(ExclusionRecord::kLatMax)));
+               LatAt(record->Get(ExclusionRecord::kLatMax)));
     xmlOut.Row(FMT_COMPILE("  longitudeMinimum=\"{}\"\r\n"),
-               LonAt(record->U32(ExclusionRecord::kLonMin)));
+               LonAt(record->Get(ExclusionRecord::kLonMin)));
     xmlOut.Row(FMT_COMPILE("  longitudeMaximum=\"{}\"\r\n"),
-               LonAt(record->U32(ExclusionRecord::kLonMax)));
-    const uint16_t flags = record->U16(ExclusionRecord::kFlags);
+               LonAt(record->Get(ExclusionRecord::kLonMax)));
+    const uint16_t flags = record->Get(ExclusionRecord::kFlags);
     if (flags == ExclusionRecord::kExcludeAll) {
       xmlOut.Write("  excludeAllObjects=\"TRUE\"/>\r\n\r\n");
       continue;

@@ -20,10 +20,10 @@ void CGeopolSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
 
   size_t pos = 0;
   while (pos < data.size()) {
-    const uint16_t field = data.U16(pos + GeopolRecord::kLineAndCount);
+    const uint16_t field = data.Get(GeopolRecord::kLineAndCount, pos);
     const size_t vertices = field & GeopolRecord::kCountMask;
     std::optional<ByteView> record =
-        data.Sub(pos, GeopolRecord::kVertices + vertices * GeopolRecord::kVertexSize);
+        data.Sub(pos, GeopolRecord::kVertices + vertices * GeopolVertex::kLength);
     if (!record) {
       ReportCutShort(console, "geopol record", data.FileOffset(pos), "block");
       return;
@@ -35,10 +35,10 @@ void CGeopolSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
       xmlOut.Write("type=\"COASTLINE\">\r\n");
     }
     for (size_t i = 0; i < vertices; ++i) {
-      const size_t at = GeopolRecord::kVertices + i * GeopolRecord::kVertexSize;
+      const size_t at = GeopolRecord::kVertices + i * GeopolVertex::kLength;
       xmlOut.Row(FMT_COMPILE("  <Vertex lat=\"{}\" lon=\"{}\"/>\r\n"),
-                 LatAt(record->U32(at + GeopolRecord::kVertexLat)),
-                 LonAt(record->U32(at + GeopolRecord::kVertexLon)));
+                 LatAt(record->Get(GeopolVertex::kLat, at)),
+                 LonAt(record->Get(GeopolVertex::kLon, at)));
     }
     xmlOut.Write("</Geopol>\r\n\r\n");
     pos += record->size();

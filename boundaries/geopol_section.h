@@ -3,20 +3,23 @@
 
 #include <set>
 
+#include "bytes/field.h"
 #include "container/bgl_section.h"
 
 namespace morvane {
 
-struct GeopolRecord {
-  static constexpr size_t kLineAndCount = 6;  // u16: bits 14-15 line type, bits 0-13 vertices
-  static constexpr size_t kVertices = 24;     // n x (u32 raw lon, u32 raw lat)
-  static constexpr size_t kVertexSize = 8;
-  static constexpr size_t kVertexLon = 0;
-  static constexpr size_t kVertexLat = 4;
+struct GeopolRecord : Layout<24> {
+  static constexpr Field<uint16_t> kLineAndCount{6};  // bits 14-15 line type, bits 0-13 vertices
+  static constexpr size_t kVertices = kLength;        // GeopolVertex items, back to back
   static constexpr uint8_t kIdByte = 0x23;  // low byte of the id of a block's first record
   static constexpr uint16_t kLineTypeMask = 0xC000;
   static constexpr uint16_t kBoundaryLine = 0x4000;
   static constexpr uint16_t kCountMask = 0x3FFF;
+};
+
+struct GeopolVertex : Layout<8> {
+  static constexpr Field<uint32_t> kLon{0};  // raw
+  static constexpr Field<uint32_t> kLat{4};  // raw
 };
 
 class CGeopolSection : public CBglSection {

@@ -2,11 +2,9 @@
 //
 // Every read of the input goes through a ByteView. A view knows where it
 // starts in the file, so that a damaged record can be reported by its file
-// offset. Reads never leave the view: a field that does not fit reads as 0,
-// and the view remembers the first such read, so that a writer can read the
-// fields of a record in a row and ask once, with `Missed`, whether any of
-// them was cut short. A copy takes over what its original remembered; a
-// sub-view starts afresh.
+// offset. Reads never leave the view: a field that does not fit reads as 0.
+// A writer checks a record's length against its layout (Has) before it
+// reads the fields it needs.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +12,9 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+
+#include "bytes/field.h"
 
 namespace morvane {
 
@@ -32,23 +33,17 @@ class ByteView {
   // True when `n` bytes starting at `at` lie inside the view.
   bool Has(size_t at, size_t n) const { return at <= size_ && n <= size_ - at; }
 
-  // True when a read of a number went outside the view; FirstMiss() is
-  // where the first of them began.
-  bool Missed() const { return firstMiss_ != kNoMiss; }
-  size_t FirstMiss() const { return firstMiss_; }
-
-  // Little-endian reads; 0 (remembered) when the field does not lie inside
-  // the view.
+  // Little-endian reads; 0 when the field does not lie inside the view.
   uint8_t U8(size_t at) const {
-    if (!Has(at, 1)) return Miss(at);
+    if (!Has(at, 1)) return 0;
     return data_[at];
   }
   uint16_t U16(size_t at) const {
-    if (!Has(at, 2)) return Miss(at);
+    if (!Has(at, 2)) return 0;
     return static_cast<uint16_t>(data_[at] | (data_[at + 1] << 8));
   }
   uint32_t U32(size_t at) const {
-    if (!Has(at, 4)) return Miss(at);
+    if (!Has(at, 4)) return 0;
     return static_cast<uint32_t>(data_[at]) | (static_cast<uint32_t>(data_[at + 1]) << 8) |
            (static_cast<uint32_t>(data_[at + 2]) << 16) |
            (static_cast<uint32_t>(data_[at + 3]) << 24);
@@ -61,6 +56,28 @@ class ByteView {
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
+  }
+
+  // A field of a record that begins at `record` in this view, read as the
+  // number of its type; 0 when it does not lie inside the view.
+  template <class T>
+  T Get(Field<T> field, size_t record = 0) const {
+    const size_t at = record + field.offset;
+    if constexpr (std::is_same_v<T, uint8_t>) {
+      return U8(at);
+    } else if constexpr (std::is_same_v<T, uint16_t>) {
+      return U16(at);
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+      return U32(at);
+    } else if constexpr (std::is_same_v<T, int8_t>) {
+      return I8(at);
+    } else if constexpr (std::is_same_v<T, int16_t>) {
+      return I16(at);
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+      return I32(at);
+    } else {
+      return F32(at);
+    }
   }
 
   // The sub-view of `n` bytes at `at`; nullopt when it does not fit.
@@ -92,18 +109,9 @@ class ByteView {
   const uint8_t* data() const { return data_; }
 
  private:
-  static constexpr size_t kNoMiss = SIZE_MAX;
-
-  // Remembers a read at `at` that did not fit, if it is the first; 0.
-  uint8_t Miss(size_t at) const {
-    if (firstMiss_ == kNoMiss) firstMiss_ = at;
-    return 0;
-  }
-
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   uint32_t fileOffset_ = 0;
-  mutable size_t firstMiss_ = kNoMiss;
 };
 
 }  // namespace morvane

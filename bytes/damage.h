@@ -17,14 +17,14 @@
 
 namespace morvane {
 
-// The header of most records: u16 id, u32 size counting the whole record.
-struct RecordHeader {
-  static constexpr size_t kId = 0;    // u16
-  static constexpr size_t kSize = 2;  // u32, the whole record with its sub-records
-  static constexpr size_t kLength = 6;
+// The header of most records: an id, and a size that counts the whole
+// record.
+struct RecordHeader : Layout<6> {
+  static constexpr Field<uint16_t> kId{0};
+  static constexpr Field<uint32_t> kSize{2};  // the whole record with its sub-records
   // The bytes that must be there before the id and the size can be read.
-  static constexpr size_t kIdAndSize = 6;
-  static uint32_t Size(ByteView container, size_t at) { return container.U32(at + kSize); }
+  static constexpr size_t kIdAndSize = kLength;
+  static uint32_t Size(ByteView container, size_t at) { return container.Get(kSize, at); }
 };
 
 // "Error: <what> at 0x<offset> runs past the end of its <container>"
@@ -67,7 +67,7 @@ WalkEnd WalkCheckedRecords(CLineSink& console, ByteView container, std::string_v
       ReportCutShort(console, what, container.FileOffset(pos), containerName);
       return WalkEnd::kDamaged;
     }
-    const uint16_t id = container.U16(pos + Header::kId);
+    const uint16_t id = container.Get(Header::kId, pos);
     const HeaderCheck header = check(id, container.From(pos));
     if (!header.accept) return WalkEnd::kStopped;
     const std::string_view name = header.what.empty() ? what : header.what;

@@ -91,14 +91,14 @@ void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) 
       ByteView entry =
           *table->Sub(static_cast<size_t>(i) * SubsectionEntry::kLength, SubsectionEntry::kLength);
       std::optional<ByteView> data =
-          DataOf(lines, m_pFile, entry, entry.U32(SubsectionEntry::kOffset),
-                 entry.U32(SubsectionEntry::kSize), "subsection entry");
+          DataOf(lines, m_pFile, entry, entry.Get(SubsectionEntry::kOffset),
+                 entry.Get(SubsectionEntry::kSize), "subsection entry");
       if (!data) continue;
       if (!read.AddIfNew(data->FileOffset(), data->FileOffset() + uint64_t{data->size()})) {
         ReportOverlap(lines, "subsection", data->FileOffset());
         continue;
       }
-      process(entry.U32(SubsectionEntry::kId), entry.U32(SubsectionEntry::kCount), *data);
+      process(entry.Get(SubsectionEntry::kId), entry.Get(SubsectionEntry::kCount), *data);
     }
     return;
   }
@@ -118,8 +118,8 @@ void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) 
     if (m_run.OutputSpent()) return;
     ByteView entry = *blocks.Sub(b * SubsectionBlockEntry::kLength, SubsectionBlockEntry::kLength);
     std::optional<ByteView> data =
-        DataOf(lines, m_pFile, entry, entry.U32(SubsectionBlockEntry::kOffset),
-               entry.U32(SubsectionBlockEntry::kSize), "block entry");
+        DataOf(lines, m_pFile, entry, entry.Get(SubsectionBlockEntry::kOffset),
+               entry.Get(SubsectionBlockEntry::kSize), "block entry");
     if (!data) return;
     if (!data->empty() && !blockStarts.insert(data->FileOffset()).second) return;
     if (!read.AddIfNew(data->FileOffset(), data->FileOffset() + uint64_t{data->size()})) {
@@ -131,8 +131,8 @@ void CBglSection::WalkSubsections(CConsole& lines, const SubsectionFn& process) 
   for (uint32_t g = 0; g < m_nSubsectionCount; ++g) {
     ByteView group = *groups->Sub(static_cast<size_t>(g) * SubsectionGroupEntry::kLength,
                                   SubsectionGroupEntry::kLength);
-    const uint64_t first = group.U32(SubsectionGroupEntry::kFirstBlock);
-    const uint64_t end = first + group.U32(SubsectionGroupEntry::kBlockCount);
+    const uint64_t first = group.Get(SubsectionGroupEntry::kFirstBlock);
+    const uint64_t end = first + group.Get(SubsectionGroupEntry::kBlockCount);
     listed.ForEachNew(first, std::min(end, blockEntries), [&](uint64_t from, uint64_t to) {
       for (uint64_t b = from; b < to; ++b) processBlock(b);
     });

@@ -12,21 +12,19 @@
 namespace morvane {
 
 // The first 56 bytes of the file.
-struct BglHeader {
-  static constexpr size_t kMagic1 = 0;         // u16, 0x0201
-  static constexpr size_t kMagic2 = 2;         // u16, 0x1992
-  static constexpr size_t kHeaderSize = 4;     // u32, 0x38
-  static constexpr size_t kSectionCount = 20;  // u32
-  static constexpr size_t kLength = 56;
+struct BglHeader : Layout<56> {
+  static constexpr Field<uint16_t> kMagic1{0};      // 0x0201
+  static constexpr Field<uint16_t> kMagic2{2};      // 0x1992
+  static constexpr Field<uint32_t> kHeaderSize{4};  // 0x38
+  static constexpr Field<uint32_t> kSectionCount{20};
 };
 
 // One entry of the section table, which follows the header.
-struct SectionEntry {
-  static constexpr size_t kType = 0;               // u32
-  static constexpr size_t kSubsectionCount = 8;    // u32
-  static constexpr size_t kSubsectionOffset = 12;  // u32, file offset of the subsection table
-  static constexpr size_t kSectionSize = 16;       // u32
-  static constexpr size_t kLength = 20;
+struct SectionEntry : Layout<20> {
+  static constexpr Field<uint32_t> kType{0};
+  static constexpr Field<uint32_t> kSubsectionCount{8};
+  static constexpr Field<uint32_t> kSubsectionOffset{12};  // file offset of the subsection table
+  static constexpr Field<uint32_t> kSectionSize{16};
 
   uint32_t type = 0;
   uint32_t subsectionCount = 0;
@@ -35,24 +33,21 @@ struct SectionEntry {
 };
 
 // The subsection table of every section type but 32 and 35.
-struct SubsectionEntry {
-  static constexpr size_t kId = 0;      // u32
-  static constexpr size_t kCount = 4;   // u32, records in the subsection
-  static constexpr size_t kOffset = 8;  // u32, file offset of the data
-  static constexpr size_t kSize = 12;   // u32, bytes of data
-  static constexpr size_t kLength = 16;
+struct SubsectionEntry : Layout<16> {
+  static constexpr Field<uint32_t> kId{0};
+  static constexpr Field<uint32_t> kCount{4};   // records in the subsection
+  static constexpr Field<uint32_t> kOffset{8};  // file offset of the data
+  static constexpr Field<uint32_t> kSize{12};   // bytes of data
 };
 
 // Types 32 and 35: groups of blocks; the block table follows the groups.
-struct SubsectionGroupEntry {
-  static constexpr size_t kBlockCount = 4;  // u32
-  static constexpr size_t kFirstBlock = 8;  // u32, index into the block table
-  static constexpr size_t kLength = 16;
+struct SubsectionGroupEntry : Layout<16> {
+  static constexpr Field<uint32_t> kBlockCount{4};
+  static constexpr Field<uint32_t> kFirstBlock{8};  // index into the block table
 };
-struct SubsectionBlockEntry {
-  static constexpr size_t kOffset = 0;  // u32
-  static constexpr size_t kSize = 4;    // u32
-  static constexpr size_t kLength = 8;
+struct SubsectionBlockEntry : Layout<8> {
+  static constexpr Field<uint32_t> kOffset{0};
+  static constexpr Field<uint32_t> kSize{4};
 };
 
 class CBglSection {

@@ -78,16 +78,16 @@ CSectionHandlers CreateSectionHandlers(CRunContext& run) {
   CSectionHandlers handlers;
   bool known = false;
   ByteView file = run.fileData;
-  uint32_t count = file.U32(BglHeader::kSectionCount);
+  uint32_t count = file.Get(BglHeader::kSectionCount);
   for (uint32_t i = 0; i < count; ++i) {
     std::optional<ByteView> e = file.Sub(
         BglHeader::kLength + static_cast<size_t>(i) * SectionEntry::kLength, SectionEntry::kLength);
     if (!e) break;  // the driver has checked the table; this is only a guard
     SectionEntry entry;
-    entry.type = e->U32(SectionEntry::kType);
-    entry.subsectionCount = e->U32(SectionEntry::kSubsectionCount);
-    entry.subsectionOffset = e->U32(SectionEntry::kSubsectionOffset);
-    entry.sectionSize = e->U32(SectionEntry::kSectionSize);
+    entry.type = e->Get(SectionEntry::kType);
+    entry.subsectionCount = e->Get(SectionEntry::kSubsectionCount);
+    entry.subsectionOffset = e->Get(SectionEntry::kSubsectionOffset);
+    entry.sectionSize = e->Get(SectionEntry::kSectionSize);
     for (const SectionType& t : kSectionTypeTable) {
       if (t.type != entry.type) continue;
       HandlerPtr& handler = handlers.*t.slot;

@@ -1,5 +1,7 @@
 #include "decode/ident.h"
 
+#include "bytes/damage.h"
+
 namespace morvane {
 
 namespace {
@@ -39,11 +41,11 @@ std::string RegionToString(uint32_t value) {
 }
 
 std::string_view NameFromRecord(ByteView sub) {
-  uint32_t size = sub.U32(2);
-  if (size <= 6) return {};
+  uint32_t size = sub.Get(RecordHeader::kSize);
+  if (size <= RecordHeader::kLength) return {};
   size_t end = size < sub.size() ? size : sub.size();
-  if (end <= 6) return {};
-  return sub.Sub(0, end)->CString(6);
+  if (end <= RecordHeader::kLength) return {};
+  return sub.Sub(0, end)->CString(RecordHeader::kLength);
 }
 
 }  // namespace morvane

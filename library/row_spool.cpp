@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -62,23 +61,30 @@ void AppendRow(std::string& to, const AirportRow& row) {
   }
 }
 
+// Reads the number at `at`, moving `at` past it; false when the bytes end
+// inside it.
+bool ReadU64(const ByteView& bytes, size_t& at, uint64_t& value) {
+  if (!bytes.Has(at, 8)) return false;
+  value = U64(bytes, at);
+  at += 8;
+  return true;
+}
+
 // Reads the row at `at`, moving `at` past it; false when the bytes end
 // inside it.
 bool ReadRow(const ByteView& bytes, size_t& at, AirportRow& row) {
   for (uint64_t* count : Counts(row)) {
-    *count = U64(bytes, at);
-    at += 8;
+    if (!ReadU64(bytes, at, *count)) return false;
   }
   for (std::string* text : Texts(row)) {
-    const uint64_t size = U64(bytes, at);
-    at += 8;
-    if (bytes.Missed() || size > bytes.size() - std::min(at, bytes.size())) return false;
+    uint64_t size = 0;
+    if (!ReadU64(bytes, at, size) || size > bytes.size() - at) return false;
     std::optional<ByteView> part = bytes.Sub(at, static_cast<size_t>(size));
     if (!part) return false;
     text->assign(reinterpret_cast<const char*>(part->data()), part->size());
     at += static_cast<size_t>(size);
   }
-  return !bytes.Missed();
+  return true;
 }
 
 bool Seek(std::FILE* file, uint64_t offset) {

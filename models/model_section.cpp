@@ -65,7 +65,7 @@ void CModelSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
       return;
     }
     std::optional<ByteView> model =
-        data.Sub(entry->U32(ModelEntry::kStart), entry->U32(ModelEntry::kLength));
+        data.Sub(entry->Get(ModelEntry::kStart), entry->Get(ModelEntry::kLength));
     if (!model) {
       ReportCutShort(console, "model of the entry", entry->FileOffset(), "subsection");
       return;

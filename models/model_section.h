@@ -3,17 +3,19 @@
 
 #include <string>
 
+#include "bytes/field.h"
 #include "container/bgl_section.h"
 
 namespace morvane {
 
 // One entry of a model subsection's table; the table opens the subsection.
 struct ModelEntry {
-  static constexpr size_t kName = 0;     // 4 x u32, written in this order
-  static constexpr size_t kStart = 16;   // u32, from the start of the subsection
-  static constexpr size_t kLength = 20;  // u32, bytes of the model
+  static constexpr size_t kName = 0;             // 4 x u32, written in this order
+  static constexpr Field<uint32_t> kStart{16};   // from the start of the subsection
+  static constexpr Field<uint32_t> kLength{20};  // bytes of the model
   static constexpr size_t kSize = 24;
 };
+static_assert(ModelEntry::kLength.End() <= ModelEntry::kSize);
 
 class CModelSection : public CBglSection {
  public:

@@ -22,16 +22,15 @@ HandlerPtr NewMarkerSection(CRunContext& run, const SectionEntry& entry) {
 
 namespace {
 
-struct MarkerRecord {
+struct MarkerRecord : Layout<26> {
   static constexpr uint16_t kRecordId = 0x18;
-  static constexpr size_t kHeading = 6;    // u8, 1/256 of a full circle
-  static constexpr size_t kType = 7;       // u8
-  static constexpr size_t kLon = 8;        // u32, raw
-  static constexpr size_t kLat = 12;       // u32, raw
-  static constexpr size_t kAltitude = 16;  // i32, millimetres
-  static constexpr size_t kIdent = 20;     // u32, identifier field
-  static constexpr size_t kRegion = 24;    // u16, region in bits 0-10
-  static constexpr size_t kLength = 26;
+  static constexpr Field<uint8_t> kHeading{6};  // 1/256 of a full circle
+  static constexpr Field<uint8_t> kType{7};
+  static constexpr Field<uint32_t> kLon{8};       // raw
+  static constexpr Field<uint32_t> kLat{12};      // raw
+  static constexpr Field<int32_t> kAltitude{16};  // millimetres
+  static constexpr Field<uint32_t> kIdent{20};    // identifier field
+  static constexpr Field<uint16_t> kRegion{24};   // region in bits 0-10
 };
 
 constexpr double kDegreesPerHeadingStep = 1.40625;
@@ -45,19 +44,19 @@ constexpr Literal kMarkerTypeLines[] = {
 constexpr Literal kUnknownMarkerTypeLine = "  type=\"\"\r\n";
 
 void WriteMarker(CXmlOutput& xmlOut, ByteView record) {
-  uint8_t type = record.U8(MarkerRecord::kType);
-  std::string ident = IdentToString(record.U32(MarkerRecord::kIdent));
-  std::string region = RegionToString(record.U16(MarkerRecord::kRegion) & kRegionMask);
+  uint8_t type = record.Get(MarkerRecord::kType);
+  std::string ident = IdentToString(record.Get(MarkerRecord::kIdent));
+  std::string region = RegionToString(record.Get(MarkerRecord::kRegion) & kRegionMask);
 
   xmlOut.Write("<Marker\r\n");
-  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(MarkerRecord::kLat)));
-  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(MarkerRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.Get(MarkerRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.Get(MarkerRecord::kLon)));
   xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"),
-             Fixed<4>(record.I32(MarkerRecord::kAltitude) * kMetresPerMillimetre));
+             Fixed<4>(record.Get(MarkerRecord::kAltitude) * kMetresPerMillimetre));
   xmlOut.Write(type < std::size(kMarkerTypeLines) ? kMarkerTypeLines[type]
                                                   : kUnknownMarkerTypeLine);
   xmlOut.Row(FMT_COMPILE("  heading=\"{}\"\r\n"),
-             Fixed<1>(record.U8(MarkerRecord::kHeading) * kDegreesPerHeadingStep));
+             Fixed<1>(record.Get(MarkerRecord::kHeading) * kDegreesPerHeadingStep));
   if (!ident.empty()) xmlOut.Row(FMT_COMPILE("  ident=\"{}\"\r\n"), ident);
   if (!region.empty()) {
     xmlOut.Row(FMT_COMPILE("  region=\"{}\"\r\n/>\r\n\r\n"), region);

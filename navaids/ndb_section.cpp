@@ -22,24 +22,23 @@ HandlerPtr NewNdbSection(CRunContext& run, const SectionEntry& entry) {
 
 namespace {
 
-struct NdbRecord {
+struct NdbRecord : Layout<40> {
   static constexpr uint16_t kRecordId = 0x17;
-  static constexpr size_t kType = 6;         // u16
-  static constexpr size_t kFrequency = 8;    // u32, hertz
-  static constexpr size_t kLon = 12;         // u32, raw
-  static constexpr size_t kLat = 16;         // u32, raw
-  static constexpr size_t kAltitude = 20;    // i32, millimetres
-  static constexpr size_t kRange = 24;       // f32, metres
-  static constexpr size_t kMagvar = 28;      // f32, degrees
-  static constexpr size_t kIdent = 32;       // u32, identifier field
-  static constexpr size_t kRegion = 36;      // u32: region in bits 0-10, airport in 11-31
-  static constexpr size_t kSubrecords = 40;  // first sub-record
-  static constexpr size_t kLength = 40;
+  static constexpr Field<uint16_t> kType{6};
+  static constexpr Field<uint32_t> kFrequency{8};  // hertz
+  static constexpr Field<uint32_t> kLon{12};       // raw
+  static constexpr Field<uint32_t> kLat{16};       // raw
+  static constexpr Field<int32_t> kAltitude{20};   // millimetres
+  static constexpr Field<float> kRange{24};        // metres
+  static constexpr Field<float> kMagvar{28};       // degrees
+  static constexpr Field<uint32_t> kIdent{32};     // identifier field
+  static constexpr Field<uint32_t> kRegion{36};    // region in bits 0-10, airport in 11-31
+  static constexpr size_t kSubrecords = kLength;   // first sub-record
   static constexpr uint16_t kNameId = 0x19;
 };
 
 // The identifier of the airport that owns the NDB; 0 for a stand-alone one.
-uint32_t OwningAirport(ByteView record) { return record.U32(NdbRecord::kRegion) >> 11; }
+uint32_t OwningAirport(ByteView record) { return record.Get(NdbRecord::kRegion) >> 11; }
 
 // Where an Ndb element stands: at top level, or inside its airport, one
 // level deeper and with two decimals of the altitude instead of four.
@@ -66,15 +65,15 @@ std::string_view NdbName(CConsole& console, ByteView record) {
 // The element's attributes are indented by `in`; an unknown type writes the
 // same two-space line in both places.
 void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, NdbPlace place) {
-  uint16_t type = record.U16(NdbRecord::kType);
-  uint32_t region = record.U32(NdbRecord::kRegion);
-  double altitude = record.I32(NdbRecord::kAltitude) * kMetresPerMillimetre;
+  uint16_t type = record.Get(NdbRecord::kType);
+  uint32_t region = record.Get(NdbRecord::kRegion);
+  double altitude = record.Get(NdbRecord::kAltitude) * kMetresPerMillimetre;
   const bool atAirport = place == NdbPlace::kAirport;
   const std::string_view in = atAirport ? "    " : "  ";
 
   xmlOut.Write(atAirport ? Literal("  <Ndb\r\n") : Literal("<Ndb\r\n"));
-  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatAt(record.U32(NdbRecord::kLat)));
-  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonAt(record.U32(NdbRecord::kLon)));
+  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatAt(record.Get(NdbRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonAt(record.Get(NdbRecord::kLon)));
   if (atAirport) {
     xmlOut.Row(FMT_COMPILE("{}alt=\"{}M\"\r\n"), in, Fixed<2>(altitude));
   } else {
@@ -86,12 +85,12 @@ void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, NdbPla
     xmlOut.Write("  type=\"\"\r\n");
   }
   xmlOut.Row(FMT_COMPILE("{}frequency=\"{}\"\r\n"), in,
-             Fixed<3>(record.U32(NdbRecord::kFrequency) * kKilohertzPerHertz));
+             Fixed<3>(record.Get(NdbRecord::kFrequency) * kKilohertzPerHertz));
   xmlOut.Row(FMT_COMPILE("{}range=\"{}N\"\r\n"), in,
-             Fixed<1>(static_cast<double>(record.F32(NdbRecord::kRange)) * kNauticalMilesPerMetre));
-  xmlOut.Row(FMT_COMPILE("{}magvar=\"{}\"\r\n"), in, Fixed<2>(record.F32(NdbRecord::kMagvar)));
+             Fixed<1>(static_cast<double>(record.Get(NdbRecord::kRange)) * kNauticalMilesPerMetre));
+  xmlOut.Row(FMT_COMPILE("{}magvar=\"{}\"\r\n"), in, Fixed<2>(record.Get(NdbRecord::kMagvar)));
   xmlOut.Row(FMT_COMPILE("{}region=\"{}\"\r\n"), in, RegionAt(region & kRegionMask));
-  xmlOut.Row(FMT_COMPILE("{}ident=\"{}\"\r\n"), in, IdentAt(record.U32(NdbRecord::kIdent)));
+  xmlOut.Row(FMT_COMPILE("{}ident=\"{}\"\r\n"), in, IdentAt(record.Get(NdbRecord::kIdent)));
   xmlOut.Row(FMT_COMPILE("{}name=\"{}\"/>\r\n\r\n"), in, Text{name});
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/compile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -26,17 +27,23 @@ constexpr uint32_t kRoofed = kRidge | kPeaked | kSlant;
 constexpr uint32_t kGabled = kRidge | kSlant;
 constexpr uint32_t kEveryKind = ~0u;
 
-constexpr int kNoField = -1;
+// The offset of a row that has no field.
+constexpr size_t kNoField = SIZE_MAX;
 
 // One line of the element: a literal (`before`, with no field), or an
-// attribute whose value is the u16 at `offset` of the kind data, written in
-// decimal between `before` and `after`. A row is written for the building
-// kinds in `kinds`.
+// attribute whose value is the field at `offset` of the kind data, written
+// in decimal between `before` and `after`. A row is written for the
+// building kinds in `kinds`.
 struct BuildingRow {
+  constexpr BuildingRow(Literal before, size_t offset, Literal after, uint32_t kinds = kEveryKind)
+      : before(before), field{offset}, after(after), kinds(kinds) {}
+
   Literal before;
-  int offset;
+  Field<uint16_t> field;
   Literal after;
-  uint32_t kinds = kEveryKind;
+  uint32_t kinds;
+
+  bool HasField() const { return field.offset != kNoField; }
 };
 
 // The four rectangular buildings share one list; their roofs pick rows.
@@ -148,12 +155,12 @@ bool RowOf(const BuildingRow& row, uint16_t kind) { return (row.kinds & Kind(kin
 }  // namespace
 
 size_t CObjectSection::GenericBuildingLength(ByteView data) {
-  uint16_t kind = data.U16(GenericBuildingRecord::kBuildingKind);
+  uint16_t kind = data.Get(GenericBuildingRecord::kBuildingKind);
   size_t length = GenericBuildingRecord::kFields;
   if (const BuildingLayout* layout = FindLayout(kind)) {
     for (const BuildingRow& row : layout->rows) {
-      if (row.offset != kNoField && RowOf(row, kind)) {
-        length = std::max(length, static_cast<size_t>(row.offset) + 2);
+      if (row.HasField() && RowOf(row, kind)) {
+        length = std::max(length, row.field.End());
       }
     }
   }
@@ -167,8 +174,8 @@ bool CObjectSection::WriteGenericBuilding(ByteView record) {
     return false;
   }
   ByteView data = BeginObject(record);
-  uint16_t kind = data.U16(GenericBuildingRecord::kBuildingKind);
-  double scale = data.F32(GenericBuildingRecord::kScale);
+  uint16_t kind = data.Get(GenericBuildingRecord::kBuildingKind);
+  double scale = data.Get(GenericBuildingRecord::kScale);
   const BuildingLayout* layout = FindLayout(kind);
 
   xmlOut.Write("  <GenericBuilding\r\n");
@@ -182,11 +189,10 @@ bool CObjectSection::WriteGenericBuilding(ByteView record) {
   xmlOut.Row(FMT_COMPILE("    scale=\"{}\"\r\n"), Fixed<2>(scale));
   for (const BuildingRow& row : layout->rows) {
     if (!RowOf(row, kind)) continue;
-    if (row.offset == kNoField) {
+    if (!row.HasField()) {
       xmlOut.Write(row.before);
     } else {
-      xmlOut.Row(FMT_COMPILE("{}{}{}"), row.before.view(),
-                 data.U16(static_cast<size_t>(row.offset)), row.after.view());
+      xmlOut.Row(FMT_COMPILE("{}{}{}"), row.before.view(), data.Get(row.field), row.after.view());
     }
   }
   xmlOut.Write("  </GenericBuilding>\r\n\r\n");

@@ -104,8 +104,8 @@ void CObjectSection::ProcessSubsection(uint32_t, uint32_t, ByteView block) {
       console, block, "scenery object", "subsection", check,
       [&](uint16_t kind, ByteView record) -> std::optional<size_t> {
         if (kind == kTaxiwaySignGroupKind) {
-          m_run.objectList.Add(CObjectListEntry{record.U32(ObjectRecordHeader::kLat),
-                                                record.U32(ObjectRecordHeader::kLon), record});
+          m_run.objectList.Add(CObjectListEntry{record.Get(ObjectRecordHeader::kLat),
+                                                record.Get(ObjectRecordHeader::kLon), record});
           return record.size();
         }
         // A record too short for its kind is reported before any of its
@@ -125,7 +125,7 @@ void CObjectSection::ProcessSubsection(uint32_t, uint32_t, ByteView block) {
         bool intact = true;
         ByteView rest = block.From(record.FileOffset() - block.FileOffset() + used);
         if (kind == kLibraryObjectKind && !rest.empty() &&
-            rest.U16(AttachedObjectRecord::kId) == kAttachedObjectId) {
+            rest.Get(AttachedObjectRecord::kId) == kAttachedObjectId) {
           std::optional<size_t> attached = WriteAttachedObject(rest);
           if (attached) {
             used += *attached;
@@ -152,20 +152,20 @@ ByteView CObjectSection::BeginObject(ByteView record) {
 void CObjectSection::WriteObjectHeader(ByteView record) {
   using H = ObjectRecordHeader;
   xmlOut.Write("<SceneryObject\r\n");
-  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.U32(H::kLat)));
-  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.U32(H::kLon)));
+  xmlOut.Row(FMT_COMPILE("  lat=\"{}\"\r\n"), LatAt(record.Get(H::kLat)));
+  xmlOut.Row(FMT_COMPILE("  lon=\"{}\"\r\n"), LonAt(record.Get(H::kLon)));
   xmlOut.Row(FMT_COMPILE("  alt=\"{}M\"\r\n"),
-             Fixed<4>(record.U32(H::kAltitude) * kMetresPerMillimetre));
-  if (record.U16(H::kAltitudeIsAgl) == 1) {
+             Fixed<4>(record.Get(H::kAltitude) * kMetresPerMillimetre));
+  if (record.Get(H::kAltitudeIsAgl) == 1) {
     xmlOut.Write("  altitudeIsAgl=\"TRUE\"\r\n");
   } else {
     xmlOut.Write("  altitudeIsAgl=\"FALSE\"\r\n");
   }
-  xmlOut.Row(FMT_COMPILE("  pitch=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kPitch))));
-  xmlOut.Row(FMT_COMPILE("  bank=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kBank))));
-  xmlOut.Row(FMT_COMPILE("  heading=\"{}\"\r\n"), Fixed<2>(Degrees(record.U16(H::kHeading))));
+  xmlOut.Row(FMT_COMPILE("  pitch=\"{}\"\r\n"), Fixed<2>(Degrees(record.Get(H::kPitch))));
+  xmlOut.Row(FMT_COMPILE("  bank=\"{}\"\r\n"), Fixed<2>(Degrees(record.Get(H::kBank))));
+  xmlOut.Row(FMT_COMPILE("  heading=\"{}\"\r\n"), Fixed<2>(Degrees(record.Get(H::kHeading))));
   xmlOut.Row(FMT_COMPILE("  imageComplexity=\"{}\">\r\n"),
-             NameOr(kImageComplexityNames, record.U16(H::kImageComplexity)));
+             NameOr(kImageComplexityNames, record.Get(H::kImageComplexity)));
 }
 
 bool CObjectSection::WriteLibraryObject(ByteView record) {
@@ -174,7 +174,7 @@ bool CObjectSection::WriteLibraryObject(ByteView record) {
   xmlOut.Write("  <LibraryObject\r\n");
   xmlOut.Row(FMT_COMPILE("    name=\"{:08x}{:08x}{:08x}{:08x}\"\r\n"), data.U32(L::kName),
              data.U32(L::kName + 4), data.U32(L::kName + 8), data.U32(L::kName + 12));
-  xmlOut.Row(FMT_COMPILE("    scale=\"{}\"/>\r\n"), Fixed<2>(data.F32(L::kScale)));
+  xmlOut.Row(FMT_COMPILE("    scale=\"{}\"/>\r\n"), Fixed<2>(data.Get(L::kScale)));
   return true;
 }
 
@@ -182,17 +182,17 @@ bool CObjectSection::WriteWindsock(ByteView record) {
   using W = WindsockRecord;
   ByteView data = BeginObject(record);
   xmlOut.Write("  <Windsock\r\n");
-  xmlOut.Row(FMT_COMPILE("    poleHeight=\"{}\"\r\n"), Fixed<2>(data.F32(W::kPoleHeight)));
-  xmlOut.Row(FMT_COMPILE("    sockLength=\"{}\"\r\n"), Fixed<2>(data.F32(W::kSockLength)));
-  if (data.U16(W::kLighted) == 1) {
+  xmlOut.Row(FMT_COMPILE("    poleHeight=\"{}\"\r\n"), Fixed<2>(data.Get(W::kPoleHeight)));
+  xmlOut.Row(FMT_COMPILE("    sockLength=\"{}\"\r\n"), Fixed<2>(data.Get(W::kSockLength)));
+  if (data.Get(W::kLighted) == 1) {
     xmlOut.Write("    lighted=\"TRUE\">\r\n");
   } else {
     xmlOut.Write("    lighted=\"FALSE\">\r\n");
   }
   xmlOut.Row(FMT_COMPILE("    <PoleColor  red=\"{}\" blue=\"{}\" green=\"{}\"/>\r\n"),
-             data.U8(W::kPoleRed), data.U8(W::kPoleBlue), data.U8(W::kPoleGreen));
+             data.Get(W::kPoleRed), data.Get(W::kPoleBlue), data.Get(W::kPoleGreen));
   xmlOut.Row(FMT_COMPILE("    <SockColor  red=\"{}\" blue=\"{}\" green=\"{}\"/>\r\n"),
-             data.U8(W::kSockRed), data.U8(W::kSockBlue), data.U8(W::kSockGreen));
+             data.Get(W::kSockRed), data.Get(W::kSockBlue), data.Get(W::kSockGreen));
   xmlOut.Write("  </Windsock>\r\n\r\n");
   return true;
 }
@@ -220,16 +220,17 @@ bool CObjectSection::WriteEffect(ByteView record) {
 
 bool CObjectSection::WriteTrigger(ByteView record) {
   ByteView checked = record.From(ObjectRecordHeader::kLength);
-  bool refuel = checked.U16(TriggerRecord::kType) == 0;
-  size_t countAt = refuel ? RefuelTriggerRecord::kVertexCount : WeatherTriggerRecord::kVertexCount;
+  bool refuel = checked.Get(TriggerRecord::kType) == 0;
   size_t verticesAt = refuel ? RefuelTriggerRecord::kVertices : WeatherTriggerRecord::kVertices;
-  if (!KindDataHas(checked, checked.Has(0, verticesAt), "trigger data", 0) ||
-      !KindDataHas(checked, VerticesFit(checked, verticesAt, checked.U32(countAt)),
-                   "trigger vertex list", verticesAt)) {
+  if (!KindDataHas(checked, checked.Has(0, verticesAt), "trigger data", 0)) return false;
+  uint32_t vertexCount = refuel ? checked.Get(RefuelTriggerRecord::kVertexCount)
+                                : checked.Get(WeatherTriggerRecord::kVertexCount);
+  if (!KindDataHas(checked, VerticesFit(checked, verticesAt, vertexCount), "trigger vertex list",
+                   verticesAt)) {
     return false;
   }
   ByteView data = BeginObject(record);
-  uint16_t type = data.U16(TriggerRecord::kType);
+  uint16_t type = data.Get(TriggerRecord::kType);
   xmlOut.Write("  <Trigger\r\n");
   if (type == 0) {
     xmlOut.Write("    type=\"REFUEL_REPAIR\"\r\n");
@@ -237,25 +238,25 @@ bool CObjectSection::WriteTrigger(ByteView record) {
     xmlOut.Write("    type=\"WEATHER\"\r\n");
   }
   xmlOut.Row(FMT_COMPILE("    triggerHeight=\"{}\">\r\n"),
-             Fixed<2>(data.F32(TriggerRecord::kHeight)));
+             Fixed<2>(data.Get(TriggerRecord::kHeight)));
   if (type == 0) {
     using R = RefuelTriggerRecord;
-    uint32_t fuel = data.U32(R::kFuel);
+    uint32_t fuel = data.Get(R::kFuel);
     for (int i = 0; i < kFuelKinds; ++i) {
       uint32_t availability = (fuel >> (2 * i)) & 3;
       if (availability == 0) continue;
       xmlOut.Row(FMT_COMPILE("    <Fuel type=\"{}\"\r\n"), FuelTypeNames[i]);
       xmlOut.Write(kFuelAvailabilityLines[availability]);
     }
-    WriteVertices(data.From(R::kVertices), data.U32(R::kVertexCount));
+    WriteVertices(data.From(R::kVertices), data.Get(R::kVertexCount));
   } else {
     using W = WeatherTriggerRecord;
-    WriteVertices(data.From(W::kVertices), data.U32(W::kVertexCount));
+    WriteVertices(data.From(W::kVertices), data.Get(W::kVertexCount));
     xmlOut.Write("    <TriggerWeatherData\r\n");
-    uint16_t weather = data.U16(W::kWeatherType);
+    uint16_t weather = data.Get(W::kWeatherType);
     if (weather < std::size(kWeatherTypeLines)) xmlOut.Write(kWeatherTypeLines[weather]);
-    xmlOut.Row(FMT_COMPILE("      heading=\"{}\"\r\n"), Fixed<2>(data.F32(W::kHeading)));
-    xmlOut.Row(FMT_COMPILE("      scalar=\"{}\"/>\r\n"), Fixed<2>(data.F32(W::kScalar)));
+    xmlOut.Row(FMT_COMPILE("      heading=\"{}\"\r\n"), Fixed<2>(data.Get(W::kHeading)));
+    xmlOut.Row(FMT_COMPILE("      scalar=\"{}\"/>\r\n"), Fixed<2>(data.Get(W::kScalar)));
   }
   xmlOut.Write("  </Trigger>\r\n");
   return true;
@@ -265,19 +266,19 @@ void CObjectSection::WriteVertices(ByteView vertices, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     size_t at = static_cast<size_t>(i) * TriggerVertex::kLength;
     xmlOut.Row(FMT_COMPILE("    <Vertex biasX=\"{}\" biasZ=\"{}\"/>\r\n"),
-               Fixed<3>(vertices.F32(at + TriggerVertex::kBiasX)),
-               Fixed<3>(vertices.F32(at + TriggerVertex::kBiasZ)));
+               Fixed<3>(vertices.Get(TriggerVertex::kBiasX, at)),
+               Fixed<3>(vertices.Get(TriggerVertex::kBiasZ, at)));
   }
 }
 
 std::optional<size_t> CObjectSection::WriteAttachedObject(ByteView rest) {
   using A = AttachedObjectRecord;
   // The length field ends the head.
-  size_t size = rest.U16(A::kLength) + A::kHead;
-  if (rest.Missed()) {
+  if (!rest.Has(0, A::kHead)) {
     ReportCutShort(console, "attached object", rest.FileOffset(), "subsection");
     return std::nullopt;
   }
+  size_t size = rest.Get(A::kLengthAfterHead) + A::kHead;
   std::optional<ByteView> record = rest.Sub(0, size);
   if (!record) {
     ReportCutShort(console, "attached object", rest.FileOffset(), "subsection");
@@ -292,15 +293,15 @@ std::optional<size_t> CObjectSection::WriteAttachedObject(ByteView rest) {
     return std::nullopt;
   }
 
-  if (record->U16(A::kType) != kAttachedBeaconType) {
+  if (record->Get(A::kType) != kAttachedBeaconType) {
     console.Out("Error: attachement not of expected type");
   }
   xmlOut.Write("  <AttachedObject\r\n");
   xmlOut.Row(FMT_COMPILE("    attachpointName=\"{}\"\r\n"), Text{record->CString(A::kName)});
-  xmlOut.Row(FMT_COMPILE("    pitch=\"{}\"\r\n"), Fixed<2>(Degrees(record->U16(A::kPitch))));
-  xmlOut.Row(FMT_COMPILE("    bank=\"{}\"\r\n"), Fixed<2>(Degrees(record->U16(A::kBank))));
-  xmlOut.Row(FMT_COMPILE("    heading=\"{}\">\r\n"), Fixed<2>(Degrees(record->U16(A::kHeading))));
-  uint8_t beacon = record->U8(A::kBeacon);
+  xmlOut.Row(FMT_COMPILE("    pitch=\"{}\"\r\n"), Fixed<2>(Degrees(record->Get(A::kPitch))));
+  xmlOut.Row(FMT_COMPILE("    bank=\"{}\"\r\n"), Fixed<2>(Degrees(record->Get(A::kBank))));
+  xmlOut.Row(FMT_COMPILE("    heading=\"{}\">\r\n"), Fixed<2>(Degrees(record->Get(A::kHeading))));
+  uint8_t beacon = record->Get(A::kBeacon);
   if (beacon >= kFirstBeaconCode && beacon - kFirstBeaconCode < std::ssize(kBeaconLines)) {
     xmlOut.Write(kBeaconLines[beacon - kFirstBeaconCode]);
   }

@@ -38,9 +38,9 @@ bool WriteFramedLegList(CXmlOutput& xmlOut, CConsole& console, ByteView list, Li
 }  // namespace
 
 void WriteApproach(CXmlOutput& xmlOut, CConsole& console, ByteView sub) {
-  uint8_t typeFlags = sub.U8(ApproachRecord::kTypeFlags);
-  uint32_t fix = sub.U32(ApproachRecord::kFix);
-  const char suffix = static_cast<char>(sub.U8(ApproachRecord::kSuffix));
+  uint8_t typeFlags = sub.Get(ApproachRecord::kTypeFlags);
+  uint32_t fix = sub.Get(ApproachRecord::kFix);
+  const char suffix = static_cast<char>(sub.Get(ApproachRecord::kSuffix));
 
   xmlOut.Row(FMT_COMPILE("  <Approach\ttype=\"{}\"\r\n"),
              NameOr(ApproachTypeNames, typeFlags & 0x0F));
@@ -50,7 +50,7 @@ void WriteApproach(CXmlOutput& xmlOut, CConsole& console, ByteView sub) {
     xmlOut.Write("    gpsOverlay=\"FALSE\"\r\n");
   }
   xmlOut.Row(FMT_COMPILE("    runway=\"{}\"\r\n    designator=\"{}\"\r\n"),
-             RunwayNumberName(sub.U8(ApproachRecord::kRunwayNumber)),
+             RunwayNumberName(sub.Get(ApproachRecord::kRunwayNumber)),
              DesignatorName((typeFlags >> 4) & 0x07));
   if (suffix != ApproachRecord::kNoSuffix) {
     xmlOut.Row(FMT_COMPILE("    suffix=\"{}\"\r\n"), Text{std::string_view(&suffix, 1)});
@@ -58,13 +58,13 @@ void WriteApproach(CXmlOutput& xmlOut, CConsole& console, ByteView sub) {
   xmlOut.Row(FMT_COMPILE("    fixType=\"{}\"\r\n    fixIdent=\"{}\"\r\n"),
              ApproachFixTypeName(fix & kFixTypeMask), IdentAt(fix));
   xmlOut.Row(FMT_COMPILE("    fixRegion=\"{}\"\r\n"),
-             RegionAt(sub.U32(ApproachRecord::kFixRegion) & kRegionMask));
-  xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n"), Fixed<2>(sub.F32(ApproachRecord::kHeading)));
+             RegionAt(sub.Get(ApproachRecord::kFixRegion) & kRegionMask));
+  xmlOut.Row(FMT_COMPILE("    heading=\"{}\"\r\n"), Fixed<2>(sub.Get(ApproachRecord::kHeading)));
   xmlOut.Row(FMT_COMPILE("    altitude=\"{}F\"\r\n"),
-             Fixed<2>(static_cast<double>(sub.F32(ApproachRecord::kAltitude)) * kFeetPerMetre));
+             Fixed<2>(static_cast<double>(sub.Get(ApproachRecord::kAltitude)) * kFeetPerMetre));
   xmlOut.Row(
       FMT_COMPILE("    missedAltitude=\"{}F\">\r\n"),
-      Fixed<2>(static_cast<double>(sub.F32(ApproachRecord::kMissedAltitude)) * kFeetPerMetre));
+      Fixed<2>(static_cast<double>(sub.Get(ApproachRecord::kMissedAltitude)) * kFeetPerMetre));
 
   // The transitions and leg lists in stored order. A damaged one ends the
   // walk; the Approach element is closed all the same.

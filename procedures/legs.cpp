@@ -51,22 +51,22 @@ enum class LegGroup : uint8_t {
 bool IsSet(float v) { return v < 0.0f || v > 0.0f; }
 
 void WriteLegFix(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  uint32_t fix = leg.U32(LegRecord::kFix);
+  uint32_t fix = leg.Get(LegRecord::kFix);
   uint32_t code = fix & kFixTypeMask;
   xmlOut.Row(FMT_COMPILE("        fixType=\"{}\"\r\n"), code < 10 ? LegFixTypeNames[code] : "");
   xmlOut.Row(FMT_COMPILE("        fixRegion=\"{}\"\r\n"),
-             RegionAt(leg.U32(LegRecord::kFixRegion) & kRegionMask));
+             RegionAt(leg.Get(LegRecord::kFixRegion) & kRegionMask));
   xmlOut.Row(FMT_COMPILE("        fixIdent=\"{}\"\r\n"), IdentText{fix >> 5});
 }
 
 void WriteFlyOverIfSet(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  if (leg.U8(LegRecord::kFlags) & LegRecord::kFlyOverFlag) {
+  if (leg.Get(LegRecord::kFlags) & LegRecord::kFlyOverFlag) {
     xmlOut.Write("        flyOver=\"TRUE\"\r\n");
   }
 }
 
 void WriteFlyOver(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  if (leg.U8(LegRecord::kFlags) & LegRecord::kFlyOverFlag) {
+  if (leg.Get(LegRecord::kFlags) & LegRecord::kFlyOverFlag) {
     xmlOut.Write("        flyOver=\"TRUE\"\r\n");
   } else {
     xmlOut.Write("        flyOver=\"FALSE\"\r\n");
@@ -74,7 +74,7 @@ void WriteFlyOver(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
 }
 
 void WriteTurnDirection(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  switch (leg.U8(LegRecord::kTurnDirection)) {
+  switch (leg.Get(LegRecord::kTurnDirection)) {
     case 1:
       xmlOut.Write("        turnDirection=\"L\"\r\n");
       break;
@@ -90,60 +90,60 @@ void WriteTurnDirection(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
 }
 
 void WriteRecommended(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  uint32_t navaid = leg.U32(LegRecord::kRecommended);
+  uint32_t navaid = leg.Get(LegRecord::kRecommended);
   uint32_t code = navaid & kFixTypeMask;
   if (code < 1 || code > 6) return;
   xmlOut.Row(FMT_COMPILE("        recommendedType=\"{}\"\r\n"), RecommendedTypeNames[code]);
-  std::string region = RegionToString(leg.U32(LegRecord::kRecommendedRegion) & kRegionMask);
+  std::string region = RegionToString(leg.Get(LegRecord::kRecommendedRegion) & kRegionMask);
   if (!region.empty()) xmlOut.Row(FMT_COMPILE("        recommendedRegion=\"{}\"\r\n"), region);
   xmlOut.Row(FMT_COMPILE("        recommendedIdent=\"{}\"\r\n"), IdentAt(navaid));
 }
 
 void WriteTheta(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  xmlOut.Row(FMT_COMPILE("        theta=\"{}\"\r\n"), Fixed<1>(leg.F32(LegRecord::kTheta)));
+  xmlOut.Row(FMT_COMPILE("        theta=\"{}\"\r\n"), Fixed<1>(leg.Get(LegRecord::kTheta)));
 }
 
 void WriteThetaIfSet(CXmlOutput& xmlOut, CConsole& console, ByteView leg) {
-  if (IsSet(leg.F32(LegRecord::kTheta))) WriteTheta(xmlOut, console, leg);
+  if (IsSet(leg.Get(LegRecord::kTheta))) WriteTheta(xmlOut, console, leg);
 }
 
 void WriteRho(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  xmlOut.Row(FMT_COMPILE("        rho=\"{}\"\r\n"), Fixed<2>(leg.F32(LegRecord::kRho)));
+  xmlOut.Row(FMT_COMPILE("        rho=\"{}\"\r\n"), Fixed<2>(leg.Get(LegRecord::kRho)));
 }
 
 void WriteCourse(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  if (leg.U8(LegRecord::kFlags) & LegRecord::kTrueCourseFlag) {
-    xmlOut.Row(FMT_COMPILE("        trueCourse=\"{}\"\r\n"), Fixed<1>(leg.F32(LegRecord::kCourse)));
+  if (leg.Get(LegRecord::kFlags) & LegRecord::kTrueCourseFlag) {
+    xmlOut.Row(FMT_COMPILE("        trueCourse=\"{}\"\r\n"), Fixed<1>(leg.Get(LegRecord::kCourse)));
   } else {
     xmlOut.Row(FMT_COMPILE("        magneticCourse=\"{}\"\r\n"),
-               Fixed<1>(leg.F32(LegRecord::kCourse)));
+               Fixed<1>(leg.Get(LegRecord::kCourse)));
   }
 }
 
 void WriteTimeDistance(CXmlOutput& xmlOut, CConsole&, ByteView leg) {
-  if (leg.U8(LegRecord::kFlags) & LegRecord::kTimeFlag) {
+  if (leg.Get(LegRecord::kFlags) & LegRecord::kTimeFlag) {
     xmlOut.Row(FMT_COMPILE("        time=\"{}\"\r\n"),
-               Fixed<2>(leg.F32(LegRecord::kTimeOrDistance)));
+               Fixed<2>(leg.Get(LegRecord::kTimeOrDistance)));
   } else {
     xmlOut.Row(FMT_COMPILE("        distance=\"{}\"\r\n"),
-               Fixed<2>(leg.F32(LegRecord::kTimeOrDistance)));
+               Fixed<2>(leg.Get(LegRecord::kTimeOrDistance)));
   }
 }
 
 void WriteLegAltitudes(CXmlOutput& xmlOut, CConsole& console, ByteView leg) {
-  uint8_t descriptor = leg.U8(LegRecord::kAltitudeDescriptor);
+  uint8_t descriptor = leg.Get(LegRecord::kAltitudeDescriptor);
   if (descriptor > 4) {
     console.Out("Warning: altitude descriptor > 4");
   } else if (descriptor != 0) {
     xmlOut.Row(FMT_COMPILE("        altitudeDescriptor=\"{}\"\r\n"),
                kAltitudeDescriptors[descriptor]);
   }
-  float altitude1 = leg.F32(LegRecord::kAltitude1);
+  float altitude1 = leg.Get(LegRecord::kAltitude1);
   if (IsSet(altitude1)) {
     xmlOut.Row(FMT_COMPILE("        altitude1=\"{}F\"\r\n"),
                Fixed<2>(static_cast<double>(altitude1) * kFeetPerMetre));
   }
-  float altitude2 = leg.F32(LegRecord::kAltitude2);
+  float altitude2 = leg.Get(LegRecord::kAltitude2);
   if (IsSet(altitude2)) {
     xmlOut.Row(FMT_COMPILE("        altitude2=\"{}F\"\r\n"),
                Fixed<2>(static_cast<double>(altitude2) * kFeetPerMetre));
@@ -225,7 +225,7 @@ const GroupList* GroupsOf(uint8_t type) {
 }
 
 void WriteLeg(CXmlOutput& xmlOut, CConsole& console, ByteView leg) {
-  uint8_t type = leg.U8(LegRecord::kType);
+  uint8_t type = leg.Get(LegRecord::kType);
   if (type < std::size(LegTypeNames)) {
     xmlOut.Row(FMT_COMPILE("      <Leg type=\"{}\"\r\n"), LegTypeNames[type]);
   } else {
@@ -257,7 +257,7 @@ bool WriteLegList(CXmlOutput& xmlOut, CConsole& console, ByteView container, siz
     ReportCutShort(console, what, container.FileOffset(at), containerName);
     return false;
   }
-  uint16_t count = container.U16(at + LegListRecord::kCount);
+  uint16_t count = container.Get(LegListRecord::kCount, at);
   std::optional<ByteView> legs =
       container.Sub(at + LegListRecord::kLength, size_t{count} * LegRecord::kLength);
   if (!legs) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bytes/field.h"
 #include "decode/units.h"
 
 namespace morvane {
@@ -13,18 +14,17 @@ namespace morvane {
 // Procedure altitudes are stored in metres and written in feet.
 
 // An approach (airport sub-record 0x24); its sub-records follow the header.
-struct ApproachRecord {
-  static constexpr size_t kId = 0;               // u16, 0x24
-  static constexpr size_t kSize = 2;             // u32, header and all sub-records
-  static constexpr size_t kSuffix = 6;           // u8, a character; '0' for none
-  static constexpr size_t kRunwayNumber = 7;     // u8
-  static constexpr size_t kTypeFlags = 8;        // u8: type 0-3, designator 4-6, GPS overlay 7
-  static constexpr size_t kFix = 12;             // u32: fix type 0-4, identifier 5-31
-  static constexpr size_t kFixRegion = 16;       // u32: region 0-10
-  static constexpr size_t kAltitude = 20;        // float, metres
-  static constexpr size_t kHeading = 24;         // float, degrees
-  static constexpr size_t kMissedAltitude = 28;  // float, metres
-  static constexpr size_t kLength = 32;
+struct ApproachRecord : Layout<32> {
+  static constexpr Field<uint16_t> kId{0};     // 0x24
+  static constexpr Field<uint32_t> kSize{2};   // header and all sub-records
+  static constexpr Field<uint8_t> kSuffix{6};  // a character; '0' for none
+  static constexpr Field<uint8_t> kRunwayNumber{7};
+  static constexpr Field<uint8_t> kTypeFlags{8};      // type 0-3, designator 4-6, GPS overlay 7
+  static constexpr Field<uint32_t> kFix{12};          // fix type 0-4, identifier 5-31
+  static constexpr Field<uint32_t> kFixRegion{16};    // region 0-10
+  static constexpr Field<float> kAltitude{20};        // metres
+  static constexpr Field<float> kHeading{24};         // degrees
+  static constexpr Field<float> kMissedAltitude{28};  // metres
 
   static constexpr uint16_t kTransitionId = 0x2C;
   static constexpr uint16_t kApproachLegsId = 0x2D;
@@ -34,52 +34,50 @@ struct ApproachRecord {
 
 // A transition (approach sub-record 0x2C). A DME transition carries a DME
 // arc block after the fixed part; the leg list follows either.
-struct TransitionRecord {
-  static constexpr size_t kId = 0;          // u16, 0x2C
-  static constexpr size_t kSize = 2;        // u32, with the arc block and the leg list
-  static constexpr size_t kType = 6;        // u8
-  static constexpr size_t kFix = 8;         // u32: fix type 0-4, identifier 5-31
-  static constexpr size_t kFixRegion = 12;  // u32: region 0-10
-  static constexpr size_t kAltitude = 16;   // float, metres
-  static constexpr size_t kLength = 20;
+struct TransitionRecord : Layout<20> {
+  static constexpr Field<uint16_t> kId{0};    // 0x2C
+  static constexpr Field<uint32_t> kSize{2};  // with the arc block and the leg list
+  static constexpr Field<uint8_t> kType{6};
+  static constexpr Field<uint32_t> kFix{8};         // fix type 0-4, identifier 5-31
+  static constexpr Field<uint32_t> kFixRegion{12};  // region 0-10
+  static constexpr Field<float> kAltitude{16};      // metres
 
   static constexpr uint8_t kDmeType = 2;
 };
 
 // The arc of a DME transition; offsets from the transition's first byte.
-struct DmeArcBlock {
-  static constexpr size_t kIdent = 20;     // u32, identifier in bits 5-31
-  static constexpr size_t kRegion = 24;    // u32: region 0-10
-  static constexpr size_t kRadial = 28;    // i32, whole degrees
-  static constexpr size_t kDistance = 32;  // float
-  static constexpr size_t kEnd = 36;
+struct DmeArcBlock : Layout<36> {
+  static constexpr Field<uint32_t> kIdent{20};   // identifier in bits 5-31
+  static constexpr Field<uint32_t> kRegion{24};  // region 0-10
+  static constexpr Field<int32_t> kRadial{28};   // whole degrees
+  static constexpr Field<float> kDistance{32};
+  static constexpr size_t kEnd = kLength;
 };
 
 // A counted run of legs: an approach sub-record (0x2D, 0x2E) or the tail of
 // a transition.
-struct LegListRecord {
-  static constexpr size_t kId = 0;      // u16
-  static constexpr size_t kSize = 2;    // u32, header included
-  static constexpr size_t kCount = 6;   // u16, number of legs
-  static constexpr size_t kLength = 8;  // the legs follow
+// The legs follow the fixed part.
+struct LegListRecord : Layout<8> {
+  static constexpr Field<uint16_t> kId{0};
+  static constexpr Field<uint32_t> kSize{2};   // header included
+  static constexpr Field<uint16_t> kCount{6};  // number of legs
 };
 
-struct LegRecord {
-  static constexpr size_t kType = 0;                // u8
-  static constexpr size_t kAltitudeDescriptor = 1;  // u8, 0 none, 1-4 " A+-B"
-  static constexpr size_t kTurnDirection = 2;       // u8, 1 L, 2 R, 3 E
-  static constexpr size_t kFlags = 3;               // u8, see the flag bits
-  static constexpr size_t kFix = 4;                 // u32: fix type 0-4, identifier 5-31
-  static constexpr size_t kFixRegion = 8;           // u32: region 0-10
-  static constexpr size_t kRecommended = 12;        // u32: navaid type 0-4, identifier 5-31
-  static constexpr size_t kRecommendedRegion = 16;  // u32: region 0-10
-  static constexpr size_t kTheta = 20;              // float, degrees
-  static constexpr size_t kRho = 24;                // float
-  static constexpr size_t kCourse = 28;             // float, degrees
-  static constexpr size_t kTimeOrDistance = 32;     // float
-  static constexpr size_t kAltitude1 = 36;          // float, metres
-  static constexpr size_t kAltitude2 = 40;          // float, metres
-  static constexpr size_t kLength = 44;
+struct LegRecord : Layout<44> {
+  static constexpr Field<uint8_t> kType{0};
+  static constexpr Field<uint8_t> kAltitudeDescriptor{1};   // 0 none, 1-4 " A+-B"
+  static constexpr Field<uint8_t> kTurnDirection{2};        // 1 L, 2 R, 3 E
+  static constexpr Field<uint8_t> kFlags{3};                // see the flag bits
+  static constexpr Field<uint32_t> kFix{4};                 // fix type 0-4, identifier 5-31
+  static constexpr Field<uint32_t> kFixRegion{8};           // region 0-10
+  static constexpr Field<uint32_t> kRecommended{12};        // navaid type 0-4, identifier 5-31
+  static constexpr Field<uint32_t> kRecommendedRegion{16};  // region 0-10
+  static constexpr Field<float> kTheta{20};                 // degrees
+  static constexpr Field<float> kRho{24};
+  static constexpr Field<float> kCourse{28};  // degrees
+  static constexpr Field<float> kTimeOrDistance{32};
+  static constexpr Field<float> kAltitude1{36};  // metres
+  static constexpr Field<float> kAltitude2{40};  // metres
 
   static constexpr uint8_t kTrueCourseFlag = 0x01;
   static constexpr uint8_t kTimeFlag = 0x02;

@@ -43,15 +43,16 @@ std::string OutputStem(std::string_view name, PathStyle style) {
 std::string_view HeaderProblem(ByteView file) {
   if (file.empty()) return "empty file";
   if (!file.Has(0, 4)) return "too short for a header";
-  if (file.U16(BglHeader::kMagic1) != 0x0201 || file.U16(BglHeader::kMagic2) != 0x1992) {
+  if (file.Get(BglHeader::kMagic1) != 0x0201 || file.Get(BglHeader::kMagic2) != 0x1992) {
     // The header of the earlier generation begins with its world set
     // number, 1.
-    return file.U16(0) == 0x0001 ? "an older generation of the format" : "not a BGL file";
+    return file.Get(BglHeader::kMagic1) == 0x0001 ? "an older generation of the format"
+                                                  : "not a BGL file";
   }
   if (!file.Has(0, BglHeader::kLength)) return "too short for a header";
-  if (file.U32(BglHeader::kHeaderSize) != 0x38) return "a damaged header";
+  if (file.Get(BglHeader::kHeaderSize) != 0x38) return "a damaged header";
   uint64_t tableBytes =
-      static_cast<uint64_t>(file.U32(BglHeader::kSectionCount)) * SectionEntry::kLength;
+      static_cast<uint64_t>(file.Get(BglHeader::kSectionCount)) * SectionEntry::kLength;
   if (!file.Has(BglHeader::kLength, tableBytes)) return "a damaged header";
   return {};
 }

@@ -22,37 +22,35 @@ HandlerPtr NewWaypointSection(CRunContext& run, const SectionEntry& entry) {
 
 namespace {
 
-struct WaypointRecord {
-  static constexpr size_t kType = 6;        // u8
-  static constexpr size_t kRouteCount = 7;  // u8
-  static constexpr size_t kLon = 8;         // u32, raw
-  static constexpr size_t kLat = 12;        // u32, raw
-  static constexpr size_t kMagvar = 16;     // f32, degrees
-  static constexpr size_t kIdent = 20;      // u32, identifier field
-  static constexpr size_t kRegion = 24;     // u32: region in bits 0-10, airport in 11-31
-  static constexpr size_t kRoutes = 28;     // RouteEntry items, back to back
-  static constexpr size_t kLength = 28;
+struct WaypointRecord : Layout<28> {
+  static constexpr Field<uint8_t> kType{6};
+  static constexpr Field<uint8_t> kRouteCount{7};
+  static constexpr Field<uint32_t> kLon{8};      // raw
+  static constexpr Field<uint32_t> kLat{12};     // raw
+  static constexpr Field<float> kMagvar{16};     // degrees
+  static constexpr Field<uint32_t> kIdent{20};   // identifier field
+  static constexpr Field<uint32_t> kRegion{24};  // region in bits 0-10, airport in 11-31
+  static constexpr size_t kRoutes = kLength;     // RouteEntry items, back to back
 };
 
-struct RouteEntry {
-  static constexpr size_t kType = 0;  // u8
+struct RouteEntry : Layout<33> {
+  static constexpr Field<uint8_t> kType{0};
   static constexpr size_t kName = 1;  // 8 characters, zero-ended when shorter
   static constexpr size_t kNameLength = 8;
-  static constexpr size_t kNext = 9;               // u32: type in bits 0-3, identifier field
-  static constexpr size_t kNextRegion = 13;        // u32, region in bits 0-10
-  static constexpr size_t kNextAltitude = 17;      // f32, metres
-  static constexpr size_t kPrevious = 21;          // as kNext
-  static constexpr size_t kPreviousRegion = 25;    // as kNextRegion
-  static constexpr size_t kPreviousAltitude = 29;  // as kNextAltitude
-  static constexpr size_t kLength = 33;
+  static constexpr Field<uint32_t> kNext{9};             // type in bits 0-3, identifier field
+  static constexpr Field<uint32_t> kNextRegion{13};      // region in bits 0-10
+  static constexpr Field<float> kNextAltitude{17};       // metres
+  static constexpr Field<uint32_t> kPrevious{21};        // as kNext
+  static constexpr Field<uint32_t> kPreviousRegion{25};  // as kNextRegion
+  static constexpr Field<float> kPreviousAltitude{29};   // as kNextAltitude
 };
 
 // The two ends of a route entry, in the order they are written.
 struct RouteEnd {
   std::string_view tag;
-  size_t ref;
-  size_t region;
-  size_t altitude;
+  Field<uint32_t> ref;
+  Field<uint32_t> region;
+  Field<float> altitude;
 };
 constexpr RouteEnd kRouteEnds[] = {
     {"Previous", RouteEntry::kPrevious, RouteEntry::kPreviousRegion, RouteEntry::kPreviousAltitude},
@@ -75,13 +73,13 @@ constexpr std::string_view kWaypointTypeNames[] = {"",    "NAMED",     "UNNAMED"
 // Indexed by the route type code; codes above 3 count as 0.
 constexpr std::string_view kRouteTypeNames[] = {"", "VICTOR", "JET", "BOTH"};
 
-uint32_t OwningAirport(ByteView record) { return record.U32(WaypointRecord::kRegion) >> 11; }
+uint32_t OwningAirport(ByteView record) { return record.Get(WaypointRecord::kRegion) >> 11; }
 
 // A top-level waypoint writes the minimum altitudes of its routes in feet,
 // one inside an airport in metres. The closing row of a route keeps an
 // indentation of two in both places.
 void WriteRoute(CXmlOutput& xmlOut, ByteView route, WaypointPlace place) {
-  uint8_t type = route.U8(RouteEntry::kType);
+  uint8_t type = route.Get(RouteEntry::kType);
   std::string_view name =
       route.Sub(RouteEntry::kName, RouteEntry::kNameLength).value_or(ByteView()).CString(0);
   const bool atAirport = place == WaypointPlace::kAirport;
@@ -90,18 +88,18 @@ void WriteRoute(CXmlOutput& xmlOut, ByteView route, WaypointPlace place) {
   xmlOut.Row(FMT_COMPILE("{}routeType=\"{}\">\r\n"), Indent(place, 2),
              kRouteTypeNames[type < std::size(kRouteTypeNames) ? type : 0]);
   for (const RouteEnd& end : kRouteEnds) {
-    uint32_t ref = route.U32(end.ref);
+    uint32_t ref = route.Get(end.ref);
     if (ref == 0) continue;
     uint32_t endType = ref & 0xF;
     std::string_view endTypeName = endType < std::size(kRouteEndTypeNames) && endType != 0
                                        ? kRouteEndTypeNames[endType]
                                        : (atAirport ? "" : "*");
     std::string_view in = Indent(place, 3);
-    double altitude = route.F32(end.altitude);
+    double altitude = route.Get(end.altitude);
     xmlOut.Row(FMT_COMPILE("{}<{}\r\n"), Indent(place, 2), end.tag);
     xmlOut.Row(FMT_COMPILE("{}waypointType=\"{}\"\r\n"), in, endTypeName);
     xmlOut.Row(FMT_COMPILE("{}waypointRegion=\"{}\"\r\n"), in,
-               RegionAt(route.U16(end.region) & kRegionMask));
+               RegionAt(route.Get(end.region) & kRegionMask));
     xmlOut.Row(FMT_COMPILE("{}waypointIdent=\"{}\"\r\n"), in, IdentAt(ref));
     if (atAirport) {
       xmlOut.Row(FMT_COMPILE("{}altitudeMinimum=\"{}M\"/>\r\n"), in, Fixed<2>(altitude));
@@ -118,16 +116,16 @@ void WriteRoute(CXmlOutput& xmlOut, ByteView route, WaypointPlace place) {
 void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record, WaypointPlace place) {
   std::string_view in = Indent(place, 1);
   xmlOut.Row(FMT_COMPILE("{}<Waypoint waypointType=\"{}\"\r\n"), Indent(place, 0),
-             NameOr(kWaypointTypeNames, record.U8(WaypointRecord::kType)));
+             NameOr(kWaypointTypeNames, record.Get(WaypointRecord::kType)));
   xmlOut.Row(FMT_COMPILE("{}waypointRegion=\"{}\"\r\n"), in,
-             RegionAt(record.U16(WaypointRecord::kRegion) & kRegionMask));
+             RegionAt(record.Get(WaypointRecord::kRegion) & kRegionMask));
   xmlOut.Row(FMT_COMPILE("{}waypointIdent=\"{}\"\r\n"), in,
-             IdentAt(record.U32(WaypointRecord::kIdent)));
-  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatAt(record.U32(WaypointRecord::kLat)));
-  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonAt(record.U32(WaypointRecord::kLon)));
+             IdentAt(record.Get(WaypointRecord::kIdent)));
+  xmlOut.Row(FMT_COMPILE("{}lat=\"{}\"\r\n"), in, LatAt(record.Get(WaypointRecord::kLat)));
+  xmlOut.Row(FMT_COMPILE("{}lon=\"{}\"\r\n"), in, LonAt(record.Get(WaypointRecord::kLon)));
   xmlOut.Row(FMT_COMPILE("{}magvar=\"{}\">\r\n"), in,
-             Fixed<2>(record.F32(WaypointRecord::kMagvar)));
-  uint8_t count = record.U8(WaypointRecord::kRouteCount);
+             Fixed<2>(record.Get(WaypointRecord::kMagvar)));
+  uint8_t count = record.Get(WaypointRecord::kRouteCount);
   std::optional<ByteView> routes =
       record.Sub(WaypointRecord::kRoutes, size_t{count} * RouteEntry::kLength);
   if (routes) {

@@ -15,9 +15,9 @@ HandlerPtr NewAirportSummarySection(CRunContext& run, const SectionEntry& entry)
 void CAirportSummarySection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
   WalkRecords(console, data, "airport summary record", "subsection", AirportSummaryRecord::kLength,
               [&](uint16_t, ByteView record) {
-                if (record.U32(AirportSummaryRecord::kFuel) == 0) return true;
+                if (record.Get(AirportSummaryRecord::kFuel) == 0) return true;
                 m_run.airportSummaryList.Add(CAirportSummaryEntry{
-                    IdentToString(record.U32(AirportSummaryRecord::kIdent)), record});
+                    IdentToString(record.Get(AirportSummaryRecord::kIdent)), record});
                 return true;
               });
 }

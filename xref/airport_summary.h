@@ -3,16 +3,16 @@
 
 #include <string>
 
+#include "bytes/field.h"
 #include "container/bgl_section.h"
 
 namespace morvane {
 
 // One record of the airport summary; the records of a subsection follow one
 // another back to back, each opening with a RecordHeader.
-struct AirportSummaryRecord {
-  static constexpr size_t kIdent = 20;  // u32 identifier field
-  static constexpr size_t kFuel = 40;   // u32, two availability bits per fuel kind; 0 = none
-  static constexpr size_t kLength = 44;
+struct AirportSummaryRecord : Layout<44> {
+  static constexpr Field<uint32_t> kIdent{20};  // identifier field
+  static constexpr Field<uint32_t> kFuel{40};   // two availability bits per fuel kind; 0 = none
 };
 
 class CAirportSummarySection : public CBglSection {

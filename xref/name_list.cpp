@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <variant>
 #include <vector>
 
 #include "bytes/damage.h"
@@ -19,33 +20,32 @@ namespace {
 // The five string lists and where an identifier entry names its string.
 struct StringListField {
   std::string_view what;
-  size_t countField;  // in the record
-  size_t listField;   // in the record
-  size_t indexField;  // in the identifier entry
-  bool wideIndex;     // u16 index (else u8)
+  Field<uint16_t> countField;                                // in the record
+  Field<uint32_t> listField;                                 // in the record
+  std::variant<Field<uint8_t>, Field<uint16_t>> indexField;  // in the identifier entry
   unsigned indexShift;
   std::string_view CNameListEntry::*member;
 };
 
 constexpr StringListField kStringLists[] = {
     {"region", NameListRecord::kRegionCount, NameListRecord::kRegionList,
-     NameListIcaoEntry::kRegion, false, 0, &CNameListEntry::m_pszRegion},
+     NameListIcaoEntry::kRegion, 0, &CNameListEntry::m_pszRegion},
     {"country", NameListRecord::kCountryCount, NameListRecord::kCountryList,
-     NameListIcaoEntry::kCountry, false, 0, &CNameListEntry::m_pszCountry},
-    {"state", NameListRecord::kStateCount, NameListRecord::kStateList, NameListIcaoEntry::kState,
-     true, 4, &CNameListEntry::m_pszState},
-    {"city", NameListRecord::kCityCount, NameListRecord::kCityList, NameListIcaoEntry::kCity, true,
-     0, &CNameListEntry::m_pszCity},
-    {"name", NameListRecord::kNameCount, NameListRecord::kNameList, NameListIcaoEntry::kName, true,
-     0, &CNameListEntry::m_pszName},
+     NameListIcaoEntry::kCountry, 0, &CNameListEntry::m_pszCountry},
+    {"state", NameListRecord::kStateCount, NameListRecord::kStateList, NameListIcaoEntry::kState, 4,
+     &CNameListEntry::m_pszState},
+    {"city", NameListRecord::kCityCount, NameListRecord::kCityList, NameListIcaoEntry::kCity, 0,
+     &CNameListEntry::m_pszCity},
+    {"name", NameListRecord::kNameCount, NameListRecord::kNameList, NameListIcaoEntry::kName, 0,
+     &CNameListEntry::m_pszName},
 };
 
 // One string list of a record, checked once against the record.
 class CStringList {
  public:
   CStringList(CConsole& console, ByteView record, const StringListField& field)
-      : console_(console), what_(field.what), count_(record.U16(field.countField)) {
-    uint32_t offset = record.U32(field.listField);
+      : console_(console), what_(field.what), count_(record.Get(field.countField)) {
+    uint32_t offset = record.Get(field.listField);
     std::optional<ByteView> table =
         record.Sub(offset, static_cast<size_t>(count_) * NameListStringTable::kOffsetLength);
     if (!table) {
@@ -136,8 +136,8 @@ void CNameListSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
   lists.reserve(std::size(kStringLists));
   for (const StringListField& field : kStringLists) lists.emplace_back(console, data, field);
 
-  uint32_t count = data.U16(NameListRecord::kIdentCount);
-  uint32_t tableOffset = data.U32(NameListRecord::kIdentTable);
+  uint32_t count = data.Get(NameListRecord::kIdentCount);
+  uint32_t tableOffset = data.Get(NameListRecord::kIdentTable);
   std::optional<ByteView> table =
       data.Sub(tableOffset, static_cast<size_t>(count) * NameListIcaoEntry::kLength);
   if (!table) {
@@ -150,10 +150,11 @@ void CNameListSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
     CNameListEntry names;
     for (size_t l = 0; l < std::size(kStringLists); ++l) {
       const StringListField& field = kStringLists[l];
-      uint32_t index = field.wideIndex ? entry.U16(field.indexField) : entry.U8(field.indexField);
+      uint32_t index = std::visit(
+          [&](auto indexField) -> uint32_t { return entry.Get(indexField); }, field.indexField);
       names.*field.member = lists[l].String(index >> field.indexShift, entry);
     }
-    names.m_strIdent = IdentToString(entry.U32(NameListIcaoEntry::kIdent));
+    names.m_strIdent = IdentToString(entry.Get(NameListIcaoEntry::kIdent));
     m_run.nameList.Add(std::move(names));
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/field.h"
 #include "container/bgl_section.h"
 
 namespace morvane {
@@ -11,20 +12,19 @@ namespace morvane {
 // The record at the start of each name-list subsection: five string lists
 // (region, country, state, city, airport name) and the identifier table
 // that joins them per airport. List offsets are from the record's start.
-struct NameListRecord {
-  static constexpr size_t kRegionCount = 6;  // u16 each, kRegionCount to kNameCount
-  static constexpr size_t kCountryCount = 8;
-  static constexpr size_t kStateCount = 10;
-  static constexpr size_t kCityCount = 12;
-  static constexpr size_t kNameCount = 14;
-  static constexpr size_t kIdentCount = 16;  // u16, entries of the identifier table
-  static constexpr size_t kRegionList = 18;  // u32 each, kRegionList to kNameList
-  static constexpr size_t kCountryList = 22;
-  static constexpr size_t kStateList = 26;
-  static constexpr size_t kCityList = 30;
-  static constexpr size_t kNameList = 34;
-  static constexpr size_t kIdentTable = 38;  // u32
-  static constexpr size_t kLength = 42;
+struct NameListRecord : Layout<42> {
+  static constexpr Field<uint16_t> kRegionCount{6};
+  static constexpr Field<uint16_t> kCountryCount{8};
+  static constexpr Field<uint16_t> kStateCount{10};
+  static constexpr Field<uint16_t> kCityCount{12};
+  static constexpr Field<uint16_t> kNameCount{14};
+  static constexpr Field<uint16_t> kIdentCount{16};  // entries of the identifier table
+  static constexpr Field<uint32_t> kRegionList{18};
+  static constexpr Field<uint32_t> kCountryList{22};
+  static constexpr Field<uint32_t> kStateList{26};
+  static constexpr Field<uint32_t> kCityList{30};
+  static constexpr Field<uint32_t> kNameList{34};
+  static constexpr Field<uint32_t> kIdentTable{38};
 };
 
 // A string list: n u32 offsets, then the string area they point into.
@@ -33,14 +33,13 @@ struct NameListStringTable {
 };
 
 // One entry of the identifier table.
-struct NameListIcaoEntry {
-  static constexpr size_t kRegion = 0;   // u8, index into the region list
-  static constexpr size_t kCountry = 1;  // u8
-  static constexpr size_t kState = 2;    // u16, the index in bits 4-15
-  static constexpr size_t kCity = 4;     // u16
-  static constexpr size_t kName = 6;     // u16
-  static constexpr size_t kIdent = 8;    // u32 identifier field
-  static constexpr size_t kLength = 20;
+struct NameListIcaoEntry : Layout<20> {
+  static constexpr Field<uint8_t> kRegion{0};  // index into the region list
+  static constexpr Field<uint8_t> kCountry{1};
+  static constexpr Field<uint16_t> kState{2};  // the index in bits 4-15
+  static constexpr Field<uint16_t> kCity{4};
+  static constexpr Field<uint16_t> kName{6};
+  static constexpr Field<uint32_t> kIdent{8};  // identifier field
 };
 
 class CNameListSection : public CBglSection {

@@ -21,65 +21,48 @@ TEST(ByteView, ReadsLittleEndianInsideTheView) {
   EXPECT_EQ(v.U32(2), 0x06050403u);
   EXPECT_EQ(v.I8(5), 6);
   EXPECT_EQ(v.FileOffset(3), 0x103u);
-  EXPECT_FALSE(v.Missed());
 }
 
-// A field that does not lie wholly inside the view reads as 0, and the view
-// remembers where the first such read began.
-TEST(ByteView, RemembersTheFirstReadOutsideItsBounds) {
+// A field that does not lie wholly inside the view reads as 0, though the
+// bytes behind the view's end are not 0.
+TEST(ByteView, ReadsOutsideItsBoundsAsZero) {
   struct Case {
     const char* what;
     size_t size;  // of the view
     size_t at;    // of a 4-byte read
-    bool missed;
+    uint32_t value;
   } cases[] = {
-      {"ends at the view's end", 8, 4, false},
-      {"one byte past the end", 7, 4, true},
-      {"starts at the end", 8, 8, true},
-      {"starts far outside", 8, SIZE_MAX - 1, true},
-      {"empty view", 0, 0, true},
+      {"ends at the view's end", 8, 4, 0x41000605},
+      {"one byte past the end", 7, 4, 0},
+      {"starts at the end", 8, 8, 0},
+      {"starts far outside", 8, SIZE_MAX - 1, 0},
+      {"empty view", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    ByteView v = View(c.size);
-    uint32_t value = v.U32(c.at);
-    EXPECT_EQ(v.Missed(), c.missed) << c.what;
-    if (c.missed) {
-      EXPECT_EQ(value, 0u) << c.what;
-      EXPECT_EQ(v.FirstMiss(), c.at) << c.what;
-    }
+    EXPECT_EQ(View(c.size).U32(c.at), c.value) << c.what;
   }
 
-  // Later misses and reads inside the view leave the first miss as it was.
+  // A read outside the view leaves the reads inside it as they are.
   ByteView v = View(4);
   EXPECT_EQ(v.U16(3), 0);
   EXPECT_EQ(v.U8(9), 0);
   EXPECT_EQ(v.U8(0), 0x01);
-  EXPECT_TRUE(v.Missed());
-  EXPECT_EQ(v.FirstMiss(), 3u);
+  EXPECT_EQ(v.U16(2), 0x0403);
 }
 
-TEST(ByteView, SubViewsKeepTheirOwnEndAndStartAfresh) {
+TEST(ByteView, SubViewsKeepTheirOwnEnd) {
   ByteView v = View();
-  EXPECT_EQ(v.U32(7), 0u);
-  ASSERT_TRUE(v.Missed());
-
   std::optional<ByteView> sub = v.Sub(2, 3);
   ASSERT_TRUE(sub);
-  EXPECT_FALSE(sub->Missed());
   EXPECT_EQ(sub->FileOffset(), 0x102u);
   EXPECT_EQ(sub->U16(1), 0x0504);
   EXPECT_EQ(sub->U16(2), 0);  // the byte behind it belongs to the parent only
-  EXPECT_TRUE(sub->Missed());
 
   EXPECT_FALSE(v.Sub(8, 2));
   EXPECT_FALSE(v.Sub(SIZE_MAX, 2));
   EXPECT_TRUE(v.From(20).empty());
   EXPECT_EQ(v.From(20).FileOffset(), 0x109u);
-  EXPECT_FALSE(v.From(2).Missed());
-
-  // A copy takes over what its original remembered.
-  ByteView copy = v;
-  EXPECT_TRUE(copy.Missed());
+  EXPECT_EQ(v.From(2).U16(0), 0x0403);
 }
 
 TEST(ByteView, TextsEndAtAZeroByteOrTheView) {
@@ -90,7 +73,6 @@ TEST(ByteView, TextsEndAtAZeroByteOrTheView) {
   EXPECT_EQ(v.CString(6), "");
   EXPECT_EQ(v.CString(9), "");
   EXPECT_EQ(v.CString(100), "");
-  EXPECT_FALSE(v.Missed());
 }
 
 }  // namespace

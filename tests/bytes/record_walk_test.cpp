@@ -136,10 +136,11 @@ TEST(SubrecordTable, UnknownIdCanEndTheWalkBeforeItsSizeIsRead) {
 // Records whose header is a u16 kind and a u16 size; a record can take the
 // bytes that follow it along.
 struct ShortHeader {
-  static constexpr size_t kId = 0;
+  static constexpr Field<uint16_t> kId{0};
+  static constexpr Field<uint16_t> kSize{2};
   static constexpr size_t kIdAndSize = 4;
   static constexpr size_t kLength = 8;
-  static uint32_t Size(ByteView container, size_t at) { return container.U16(at + 2); }
+  static uint32_t Size(ByteView container, size_t at) { return container.Get(kSize, at); }
 };
 
 TEST(RecordWalk, OtherHeaderFormsAndRecordsThatTakeWhatFollows) {

@@ -61,23 +61,23 @@ struct Layout {
 Layout ReadLayout(const std::vector<uint8_t>& bytes) {
   ByteView file(bytes.data(), bytes.size());
   Layout layout;
-  uint32_t count = file.U32(BglHeader::kSectionCount);
+  uint32_t count = file.Get(BglHeader::kSectionCount);
   for (uint32_t s = 0; s < count; ++s) {
     uint32_t at = static_cast<uint32_t>(BglHeader::kLength + s * SectionEntry::kLength);
-    uint32_t type = file.U32(at + SectionEntry::kType);
-    uint32_t n = file.U32(at + SectionEntry::kSubsectionCount);
-    uint32_t table = file.U32(at + SectionEntry::kSubsectionOffset);
+    uint32_t type = file.Get(SectionEntry::kType, at);
+    uint32_t n = file.Get(SectionEntry::kSubsectionCount, at);
+    uint32_t table = file.Get(SectionEntry::kSubsectionOffset, at);
     if (type == 32 || type == 35) {
       uint32_t blocks = table + n * static_cast<uint32_t>(SubsectionGroupEntry::kLength);
       uint32_t end = blocks;
       for (uint32_t g = 0; g < n; ++g) {
         uint32_t group = table + g * static_cast<uint32_t>(SubsectionGroupEntry::kLength);
-        uint32_t first = file.U32(group + SubsectionGroupEntry::kFirstBlock);
-        uint32_t number = file.U32(group + SubsectionGroupEntry::kBlockCount);
+        uint32_t first = file.Get(SubsectionGroupEntry::kFirstBlock, group);
+        uint32_t number = file.Get(SubsectionGroupEntry::kBlockCount, group);
         for (uint32_t b = first; b < first + number; ++b) {
           uint32_t entry = blocks + b * static_cast<uint32_t>(SubsectionBlockEntry::kLength);
-          layout.areas.push_back({type, entry, file.U32(entry + SubsectionBlockEntry::kOffset),
-                                  file.U32(entry + SubsectionBlockEntry::kSize)});
+          layout.areas.push_back({type, entry, file.Get(SubsectionBlockEntry::kOffset, entry),
+                                  file.Get(SubsectionBlockEntry::kSize, entry)});
           end = std::max(end, entry + static_cast<uint32_t>(SubsectionBlockEntry::kLength));
         }
       }
@@ -85,8 +85,8 @@ Layout ReadLayout(const std::vector<uint8_t>& bytes) {
     } else {
       for (uint32_t i = 0; i < n; ++i) {
         uint32_t entry = table + i * static_cast<uint32_t>(SubsectionEntry::kLength);
-        layout.areas.push_back({type, entry, file.U32(entry + SubsectionEntry::kOffset),
-                                file.U32(entry + SubsectionEntry::kSize)});
+        layout.areas.push_back({type, entry, file.Get(SubsectionEntry::kOffset, entry),
+                                file.Get(SubsectionEntry::kSize, entry)});
       }
       layout.sections.push_back(
           {type, at, table, table + n * static_cast<uint32_t>(SubsectionEntry::kLength)});
@@ -307,7 +307,7 @@ class DamageTable {
     for (const Area& a : layout_.areas) {
       bool wide = kRecordHeaderSections.count(a.type) != 0;
       if (!wide && a.type != kObjectSection) continue;
-      size_t sizeField = wide ? RecordHeader::kSize : kObjectSizeField;
+      size_t sizeField = wide ? RecordHeader::kSize.offset : kObjectSizeField;
       std::vector<uint32_t> records = RecordsOf(a, sizeField, wide);
       if (records.empty()) continue;
       // An object record may be followed by an attached object of another
@@ -328,12 +328,12 @@ class DamageTable {
       for (const SubrecordStart& sub : kFirstSubrecord) {
         if (sub.type != a.type) continue;
         for (uint32_t r : records) {
-          uint32_t size = file.U32(r + RecordHeader::kSize);
+          uint32_t size = file.Get(RecordHeader::kSize, r);
           std::optional<ByteView> record = file.Sub(r, size);
           if (!record || size < sub.offset + RecordHeader::kLength || !sub.walked(*record))
             continue;
           BadSize("first sub-record", a.type, r + static_cast<uint32_t>(sub.offset),
-                  RecordHeader::kSize, true);
+                  RecordHeader::kSize.offset, true);
           break;
         }
       }
@@ -361,7 +361,7 @@ class DamageTable {
         Damage& d = Add(fmt::format(FMT_COMPILE("record at 0x{:x} of section {} with id 0x{:x}"),
                                     a.offset, a.type, n.id),
                         ElementsOf(a.type));
-        Put16(d.bytes, a.offset + RecordHeader::kId, n.id);
+        Put16(d.bytes, a.offset + RecordHeader::kId.offset, n.id);
         d.line = n.line;
       }
     }
@@ -375,7 +375,8 @@ class DamageTable {
                                   block ? "block" : "subsection", a.entryOffset),
                       ElementsOf(a.type));
       Put32(d.bytes,
-            a.entryOffset + (block ? SubsectionBlockEntry::kOffset : SubsectionEntry::kOffset),
+            a.entryOffset +
+                (block ? SubsectionBlockEntry::kOffset.offset : SubsectionEntry::kOffset.offset),
             past);
       WantOffset(d, a.entryOffset, a.entryOffset);
     }
@@ -400,7 +401,7 @@ class DamageTable {
       Damage& d =
           Add(fmt::format(FMT_COMPILE("section {} with a subsection count of 0x10000000"), s.type),
               ElementsOf(s.type));
-      Put32(d.bytes, s.entryOffset + SectionEntry::kSubsectionCount, 0x10000000);
+      Put32(d.bytes, s.entryOffset + SectionEntry::kSubsectionCount.offset, 0x10000000);
       WantOffset(d, s.tableOffset, s.tableOffset);
     }
     for (const Area& a : layout_.areas) {
@@ -415,7 +416,7 @@ class DamageTable {
         Damage& d = Add(
             fmt::format(FMT_COMPILE("model subsection at 0x{:x} with 0x10000000 models"), a.offset),
             ElementsOf(43));
-        Put32(d.bytes, a.entryOffset + SubsectionEntry::kCount, 0x10000000);
+        Put32(d.bytes, a.entryOffset + SubsectionEntry::kCount.offset, 0x10000000);
         WantOffset(d, a.offset, a.offset + a.size);
       }
     }

@@ -547,6 +547,9 @@ TEST(SceneryObjects, DamagedRecordsEndTheirBlock) {
       {"effect parameters without their zero", effectParams, "",
        "Error: effect parameter text at 0xf4 runs past the end of its record\n"},
       // The library object is written and its element closed.
+      {"attached object cut inside its length field",
+       Blob().Append(library).Append(Blob().U16(0x1000).U16(0).U8(0)), Object(kLibrary),
+       "Error: attached object at 0xb8 runs past the end of its subsection\n"},
       {"attached object past the block", Blob().Append(library).Append(attachedPast),
        Object(kLibrary), "Error: attached object at 0xb8 runs past the end of its subsection\n"},
       {"attached object too short for its fields", Blob().Append(library).Append(attachedTiny),

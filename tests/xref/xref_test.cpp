@@ -66,8 +66,9 @@ Blob TwoAirports() {
 }
 
 // Offsets inside the record built by TwoAirports.
-uint32_t Field32(const Blob& b, size_t at) {
+uint32_t Field32(const Blob& b, Field<uint32_t> field) {
   const auto& v = b.bytes();
+  const size_t at = field.offset;
   return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (static_cast<uint32_t>(v[at + 3]) << 24);
 }
 size_t IdentEntry(const Blob& b, size_t i) {
@@ -78,8 +79,8 @@ TEST(NameList, OneEntryPerIdentifierWithItsFiveStrings) {
   Blob record = TwoAirports();
   // The state index sits in bits 4-15: 0x0015 selects state 1. The first
   // airport shares the second's city.
-  record.Put16(IdentEntry(record, 1) + NameListIcaoEntry::kState, 0x0015);
-  record.Put16(IdentEntry(record, 0) + NameListIcaoEntry::kCity, 1);
+  record.Put16(IdentEntry(record, 1) + NameListIcaoEntry::kState.offset, 0x0015);
+  record.Put16(IdentEntry(record, 0) + NameListIcaoEntry::kCity.offset, 1);
   Harness<CNameListSection> h(record);
   EXPECT_EQ(Entries(h.run.nameList),
             (std::vector<Names>{{"KMVN", "K1", "US", "WA", "Hope", "Morvane Field"},
@@ -87,7 +88,7 @@ TEST(NameList, OneEntryPerIdentifierWithItsFiveStrings) {
   EXPECT_EQ(h.console.CapturedOut(), "");
 
   Blob empty = TwoAirports();
-  empty.Put16(NameListRecord::kIdentCount, 0);
+  empty.Put16(NameListRecord::kIdentCount.offset, 0);
   EXPECT_TRUE(Harness<CNameListSection>(empty).run.nameList.empty());
 }
 
@@ -101,7 +102,7 @@ TEST(NameList, StringsOutsideTheirListAreEmpty) {
     std::string (*message)(const Blob& r);
   } cases[] = {
       {"region index past the list",
-       [](Blob& r) { r.Put8(IdentEntry(r, 1) + NameListIcaoEntry::kRegion, 5); },
+       [](Blob& r) { r.Put8(IdentEntry(r, 1) + NameListIcaoEntry::kRegion.offset, 5); },
        {{"KMVN", "K1", "US", "WA", "Seattle", "Morvane Field"},
         {"CYX2", "", "CA", "BC", "Hope", "Hope Strip"}},
        [](const Blob& r) {
@@ -109,7 +110,7 @@ TEST(NameList, StringsOutsideTheirListAreEmpty) {
                 " names region 5 of a list of 2\n";
        }},
       {"country table outside the record",
-       [](Blob& r) { r.Put32(NameListRecord::kCountryList, 0xFFF0); },
+       [](Blob& r) { r.Put32(NameListRecord::kCountryList.offset, 0xFFF0); },
        {{"KMVN", "K1", "", "WA", "Seattle", "Morvane Field"},
         {"CYX2", "C2", "", "BC", "Hope", "Hope Strip"}},
        [](const Blob&) {
@@ -143,7 +144,7 @@ TEST(NameList, StringsOutsideTheirListAreEmpty) {
 
 TEST(NameList, RecordsCutShortAddNothing) {
   Blob tooMany = TwoAirports();
-  tooMany.Put16(NameListRecord::kIdentCount, 3);
+  tooMany.Put16(NameListRecord::kIdentCount.offset, 3);
   Harness<CNameListSection> table(tooMany);
   EXPECT_TRUE(table.run.nameList.empty());
   EXPECT_EQ(table.console.CapturedOut(), "Error: name list identifier table at " +
