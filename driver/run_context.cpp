@@ -1,7 +1,7 @@
 #include "driver/run_context.h"
 
-#include "driver/ordered_work.h"
 #include "driver/output_budget.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -10,8 +10,8 @@ CRunContext::CRunContext(ByteView file, CXmlOutput& out, CConsole& con, std::str
 
 CRunContext::~CRunContext() = default;
 
-CWorkPool& CRunContext::Pool() {
-  if (!pool_) pool_ = std::make_unique<CWorkPool>(threads > 1 ? threads - 1 : 0);
+CThreadPool& CRunContext::Pool() {
+  if (!pool_) pool_ = std::make_unique<CThreadPool>(threads > 1 ? threads - 1 : 0);
   return *pool_;
 }
 

@@ -362,7 +362,6 @@ class CXmlOutput {
   // while the next blocks are formatted.
   class CBlockWriter;
   std::unique_ptr<CBlockWriter> writer_;
-  bool noWriterThread_ = false;  // the system gave none: blocks are written here
   mutable char* pos_ = nullptr;
   char* end_ = nullptr;
 };

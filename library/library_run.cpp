@@ -27,6 +27,7 @@
 #include "library/stop_signals.h"
 #include "library/table_file.h"
 #include "pictures/library_page.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -445,7 +446,7 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   {
     for (LibraryEntry& e : entries) e.job.stop = &signals.Stop();
     CProgress progress(entries, slots);
-    unsigned jobs = options.jobs == 0 ? MachineThreads() : options.jobs;
+    unsigned jobs = options.jobs == 0 ? UsableProcessors() : options.jobs;
     RunJobs(
         entries.size(), jobs,
         [&](size_t i) {
