@@ -1,6 +1,5 @@
 #include "threads/thread_pool.h"
 
-#include <atomic>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -15,7 +14,10 @@ namespace morvane {
 
 namespace {
 
-std::atomic<bool> threadsRefused{false};
+std::function<bool()>& RefusalHook() {
+  static std::function<bool()> hook;
+  return hook;
+}
 
 // What the system says of the processors it has, when it tells nothing of
 // the process's own.
@@ -52,14 +54,14 @@ unsigned UsableProcessors() {
 }
 
 std::thread StartThread(std::function<void()> body) {
-  if (threadsRefused.load(std::memory_order_relaxed)) {
+  if (const std::function<bool()>& refuse = RefusalHook(); refuse && refuse()) {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                             "thread refused");
   }
   return std::thread(std::move(body));
 }
 
-void SetThreadsRefused(bool refused) { threadsRefused.store(refused); }
+void SetThreadRefusalHook(std::function<bool()> refuse) { RefusalHook() = std::move(refuse); }
 
 CThreadPool::CThreadPool(unsigned threads) {
   try {

@@ -23,12 +23,13 @@ namespace morvane {
 unsigned UsableProcessors();
 
 // Starts `body` on a thread of its own; throws std::system_error when the
-// system refuses one, as it does while SetThreadsRefused(true) is in force.
+// system refuses one, or when the refusal hook does.
 std::thread StartThread(std::function<void()> body);
 
-// For tests: while true, every thread the program would start is refused
-// as on a system that has none to give.
-void SetThreadsRefused(bool refused);
+// For tests: called before each thread is started, on the thread that
+// starts it; true refuses that thread as a system that has none to give
+// would. Empty (the default): none is refused.
+void SetThreadRefusalHook(std::function<bool()> refuse);
 
 // Threads that take jobs in the order posted until the pool is destroyed.
 class CThreadPool {
