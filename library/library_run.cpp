@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -447,6 +451,15 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     for (LibraryEntry& e : entries) e.job.stop = &signals.Stop();
     CProgress progress(entries, slots);
     unsigned jobs = options.jobs == 0 ? UsableProcessors() : options.jobs;
+#ifdef __GLIBC__
+    // Each job's thread frees its large buffers (the input, the document's
+    // blocks) into a heap of its own, where the allocator keeps them, among
+    // small ones that outlive them, for that thread's next file: over many
+    // jobs the heaps together hold far more than the jobs use at once. A
+    // fixed threshold has every large buffer mapped on its own and given
+    // back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
     RunJobs(
         entries.size(), jobs,
         [&](size_t i) {
