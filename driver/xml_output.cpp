@@ -94,10 +94,11 @@ void CXmlOutput::StopWriter() {
   writer_.reset();
 }
 
-void CXmlOutput::Open(COutputFile& file) {
+void CXmlOutput::Open(COutputFile& file, bool writerThread) {
   if (open_) Close();
   // The document goes out in whole blocks.
   file_ = &file;
+  writerThread_ = writerThread;
   open_ = true;
   accepting_ = true;
   charged_ = 0;
@@ -219,7 +220,7 @@ void CXmlOutput::Flush(bool closing) {
   if (failed_ || !file_) return;
   // The first full block starts the writer: a document of one block is
   // written at Close, without a thread.
-  if (!writer_ && !closing) {
+  if (!writer_ && !closing && writerThread_) {
     writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks);
   }
   if (!writer_) {

@@ -406,10 +406,15 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   for (const LibraryEntry& e : entries) inputBytes += e.size;
   COutputBudget tableBudget(inputBytes);
 
+  const unsigned jobs = options.jobs == 0 ? UsableProcessors() : options.jobs;
+  // With a job on every processor, a thread of its own for each document's
+  // blocks gains no time, and would hold blocks of each document besides.
+  const bool writerThreads = std::min<size_t>(jobs, entries.size()) < UsableProcessors();
   std::vector<Slot> slots(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     LibraryEntry& e = entries[i];
     e.job.force = options.force;
+    e.job.writerThread = writerThreads;
     e.job.svg = options.svg;
     e.job.noFiles = options.list;
     e.job.onlyKinds = options.onlyKinds;
@@ -450,7 +455,6 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   {
     for (LibraryEntry& e : entries) e.job.stop = &signals.Stop();
     CProgress progress(entries, slots);
-    unsigned jobs = options.jobs == 0 ? UsableProcessors() : options.jobs;
 #ifdef __GLIBC__
     // Each job's thread frees its large buffers (the input, the document's
     // blocks) into a heap of its own, where the allocator keeps them, among
