@@ -407,14 +407,21 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   COutputBudget tableBudget(inputBytes);
 
   const unsigned jobs = options.jobs == 0 ? UsableProcessors() : options.jobs;
-  // With a job on every processor, a thread of its own for each document's
-  // blocks gains no time, and would hold blocks of each document besides.
-  const bool writerThreads = std::min<size_t>(jobs, entries.size()) < UsableProcessors();
+  // The 64 MB that a run may hold above the inputs of its jobs holds what
+  // about four jobs keep besides: each document's blocks (four of 1 MB
+  // while a thread of its own writes them) and what each job's thread's
+  // heap keeps of the large buffers it freed (its last input among them).
+  // More jobs at once write each document's blocks on the job's own
+  // thread, holding one, and have each large buffer mapped on its own and
+  // given back when freed; fewer keep the writers' threads and the heaps'
+  // reuse, which save time.
+  constexpr size_t kJobsWithinSlack = 4;
+  const bool manyJobs = std::min<size_t>(jobs, entries.size()) > kJobsWithinSlack;
   std::vector<Slot> slots(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     LibraryEntry& e = entries[i];
     e.job.force = options.force;
-    e.job.writerThread = writerThreads;
+    e.job.writerThread = !manyJobs;
     e.job.svg = options.svg;
     e.job.noFiles = options.list;
     e.job.onlyKinds = options.onlyKinds;
@@ -456,13 +463,9 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     for (LibraryEntry& e : entries) e.job.stop = &signals.Stop();
     CProgress progress(entries, slots);
 #ifdef __GLIBC__
-    // Each job's thread frees its large buffers (the input, the document's
-    // blocks) into a heap of its own, where the allocator keeps them, among
-    // small ones that outlive them, for that thread's next file: over many
-    // jobs the heaps together hold far more than the jobs use at once. A
-    // fixed threshold has every large buffer mapped on its own and given
-    // back when freed.
-    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    // A fixed threshold (the allocator's first one) keeps it from raising
+    // it after each large buffer freed.
+    if (manyJobs) mallopt(M_MMAP_THRESHOLD, 128 << 10);
 #endif
     RunJobs(
         entries.size(), jobs,
