@@ -22,7 +22,7 @@ struct CommandLine {
   bool quiet = false;    // -q, --quiet
   bool list = false;     // --list
   bool svg = false;      // --svg
-  unsigned jobs = 0;     // -j N, --jobs N; 0: as many as the machine has cores
+  unsigned jobs = 0;     // -j N, --jobs N; 0: one per processor the process may use
   // --only KINDS: the kinds of top-level elements written (ElementKind
   // bits); 0: every kind. --airport IDENT (repeated, or a list): of the
   // airports only those.

@@ -7,11 +7,14 @@
 #include "app/command_line.h"
 #include "app/library_command.h"
 #include "app/windows_arguments.h"
+#include "app/command_line.h"
+#include "app/library_command.h"
 #include "library/job_pool.h"
 #include "library/scenery_files.h"
 #include "library/svg_pictures.h"
 #include "output/platform.h"
 #include "run/driver.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -38,7 +41,7 @@ int RunMorvane(int argc, const char* const* argv, CConsole& console) {
   // One file gains little from more than four threads: the rest of the
   // run (reading, the index passes, handing the pieces on, the kernel's
   // writing) is done by one thread each, and each thread holds pieces.
-  options.threads = line.jobs != 0 ? line.jobs : std::min(MachineThreads(), 4u);
+  options.threads = line.jobs != 0 ? line.jobs : std::min(UsableProcessors(), 4u);
   if (line.names.size() >= 2 && line.names[1] == "-") {
     options.toStdout = true;
     options.outputName = line.names[1];

@@ -11,8 +11,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -196,12 +194,7 @@ class CTakePlanner {
         closedRun_(run.fileData, closed_, lines_, run.outputName) {
     // The groups go into their grid before the pieces look at them.
     run.objectList.Prepare();
-    // Without a thread of its own the plan is made here, whole.
-    try {
-      thread_ = std::thread([this] { PlanAll(); });
-    } catch (const std::system_error&) {
-      PlanAll();
-    }
+    thread_.Post([this] { PlanAll(); });
   }
   ~CTakePlanner() { Stop(); }
   CTakePlanner(const CTakePlanner&) = delete;
@@ -210,7 +203,7 @@ class CTakePlanner {
   // Ends the plan pass after the piece it is planning.
   void Stop() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    thread_.Wait();
     std::lock_guard<std::mutex> lock(mutex_);
     ended_ = true;
     planned_.notify_all();
@@ -275,7 +268,9 @@ class CTakePlanner {
   bool stopped_ = false;  // the walk of the last subsection ended early
   std::exception_ptr error_;
   std::atomic<bool> stop_ = false;
-  std::thread thread_;
+  // The plan pass's own thread; without one the plan is made whole when
+  // the planner is made.
+  CThreadPool thread_{1};
 };
 
 }  // namespace
@@ -364,7 +359,7 @@ void CBglSection::ProcessInPieces() {
   // The pieces formatted ahead of the document are bounded by their number
   // and by the bytes they hold: each may hold an equal share of the run's
   // bound, the one being handed on included.
-  CWorkPool& pool = m_run.Pool();
+  CThreadPool& pool = m_run.Pool();
   const size_t ahead = pool.Threads() + 2;
   const size_t share = std::max<size_t>(m_run.heldBytes / (ahead + 1), 1);
   // A piece formatted ahead, into memory of its own. A direct piece (one

@@ -1,52 +1,12 @@
 #include "container/ordered_work.h"
 
+#include <condition_variable>
 #include <memory>
-#include <system_error>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace morvane {
-
-CWorkPool::CWorkPool(unsigned threads) {
-  for (unsigned t = 0; t < threads; ++t) {
-    // A system that gives no more threads leaves the pool with fewer; the
-    // calling thread does the work of the missing ones.
-    try {
-      threads_.emplace_back([this] { Run(); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-}
-
-CWorkPool::~CWorkPool() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  ready_.notify_all();
-  for (std::thread& t : threads_) t.join();
-}
-
-void CWorkPool::Post(std::function<void()> job) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(job));
-  }
-  ready_.notify_one();
-}
-
-void CWorkPool::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (queue_.empty()) return;
-    std::function<void()> job = std::move(queue_.back());
-    queue_.pop_back();
-    lock.unlock();
-    job();
-    lock.lock();
-  }
-}
 
 namespace {
 
@@ -68,7 +28,7 @@ struct OrderedRun {
 
 }  // namespace
 
-void RunInOrder(CWorkPool& pool, size_t count, size_t ahead,
+void RunInOrder(CThreadPool& pool, size_t count, size_t ahead,
                 const std::function<void(size_t)>& work,
                 const std::function<void(size_t)>& finish) {
   if (count == 0) return;

@@ -8,35 +8,12 @@
 // the size of the section.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+
+#include "threads/thread_pool.h"
 
 namespace morvane {
-
-// Threads that take jobs from a queue until the pool is destroyed.
-class CWorkPool {
- public:
-  explicit CWorkPool(unsigned threads);
-  ~CWorkPool();
-  CWorkPool(const CWorkPool&) = delete;
-  CWorkPool& operator=(const CWorkPool&) = delete;
-
-  unsigned Threads() const { return static_cast<unsigned>(threads_.size()); }
-  void Post(std::function<void()> job);
-
- private:
-  void Run();
-
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::vector<std::function<void()>> queue_;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
-};
 
 // Calls work(i) for every i below `count`, on the pool's threads and on the
 // calling thread, and finish(i) on the calling thread in the order of i,
@@ -44,7 +21,7 @@ class CWorkPool {
 // `ahead` places after the next piece to be finished. work must not throw;
 // when finish throws, the work still running is waited for and the rest is
 // not started.
-void RunInOrder(CWorkPool& pool, size_t count, size_t ahead,
+void RunInOrder(CThreadPool& pool, size_t count, size_t ahead,
                 const std::function<void(size_t)>& work, const std::function<void(size_t)>& finish);
 
 }  // namespace morvane

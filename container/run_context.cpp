@@ -2,6 +2,7 @@
 
 #include "container/ordered_work.h"
 #include "output/output_budget.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -10,8 +11,8 @@ CRunContext::CRunContext(ByteView file, CXmlOutput& out, CConsole& con, std::str
 
 CRunContext::~CRunContext() = default;
 
-CWorkPool& CRunContext::Pool() {
-  if (!pool_) pool_ = std::make_unique<CWorkPool>(threads > 1 ? threads - 1 : 0);
+CThreadPool& CRunContext::Pool() {
+  if (!pool_) pool_ = std::make_unique<CThreadPool>(threads > 1 ? threads - 1 : 0);
   return *pool_;
 }
 

@@ -15,7 +15,7 @@ namespace morvane {
 
 class COutputBudget;
 class COutputFiles;
-class CWorkPool;
+class CThreadPool;
 class CPlannedTakes;
 class CWriteFilter;
 
@@ -66,7 +66,7 @@ class CRunContext {
   // size of its output.
   size_t heldBytes = 16 << 20;
   // The pool of the other threads, made when first asked for.
-  CWorkPool& Pool();
+  CThreadPool& Pool();
 
   // Records that belong to an airport and that an output pass passed over,
   // counted whether or not an index pass listed them first.
@@ -86,7 +86,7 @@ class CRunContext {
   CSignGroups objectList;
 
  private:
-  std::unique_ptr<CWorkPool> pool_;
+  std::unique_ptr<CThreadPool> pool_;
 };
 
 }  // namespace morvane

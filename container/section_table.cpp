@@ -6,12 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "container/run_context.h"
 #include "container/write_filter.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -135,22 +134,18 @@ class CIndexPassesAhead {
       job->handler->m_bIndexPass = true;
       jobs_.push_back(std::move(job));
     }
+    // Without threads each pass runs here and now: its lines are kept for
+    // their place all the same.
+    threads_.emplace(static_cast<unsigned>(jobs_.size()));
     for (auto& job : jobs_) {
       Job* j = job.get();
-      auto pass = [j] {
+      threads_->Post([j] {
         try {
           j->handler->ProcessSection();
         } catch (...) {
           j->error = std::current_exception();
         }
-      };
-      // Without a thread of its own the pass runs here and now: its lines
-      // are kept for their place all the same.
-      try {
-        j->thread = std::thread(pass);
-      } catch (const std::system_error&) {
-        pass();
-      }
+      });
     }
   }
   ~CIndexPassesAhead() { Join(); }
@@ -180,7 +175,6 @@ class CIndexPassesAhead {
     CXmlOutput out;
     CRunContext run;
     std::unique_ptr<CBglSection> handler;
-    std::thread thread;
     std::exception_ptr error;
   };
 
@@ -191,12 +185,12 @@ class CIndexPassesAhead {
     if (from.EntryCount() != 0) to = std::move(from);
   }
   void Join() {
-    for (auto& job : jobs_) {
-      if (job->thread.joinable()) job->thread.join();
-    }
+    if (threads_) threads_->Wait();
   }
 
   std::vector<std::unique_ptr<Job>> jobs_;
+  // One thread for each pass; made once the jobs are, and gone before them.
+  std::optional<CThreadPool> threads_;
 };
 
 }  // namespace

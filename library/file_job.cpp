@@ -31,6 +31,7 @@ int DecompileWithTap(const FileJob& job, std::function<void(std::string_view)> t
   options.force = job.force;
   if (job.svg) options.pictures = SvgPictures();
   options.noFiles = job.noFiles;
+  options.writerThread = job.writerThread;
   options.onlyKinds = job.onlyKinds;
   options.airports = job.airports;
   // The report tells over all the files which held the airports.

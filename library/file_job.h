@@ -19,6 +19,7 @@ struct FileJob {
   bool force = false;
   bool svg = false;                   // pictures of the airports beside the document
   bool noFiles = false;               // decompile in memory and write no file
+  bool writerThread = true;           // the document's blocks written by a thread of its own
   unsigned onlyKinds = 0;             // --only
   std::vector<std::string> airports;  // --airport
   // Follow the document for its counts and airports (the tables need

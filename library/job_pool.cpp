@@ -2,16 +2,10 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "threads/thread_pool.h"
 
 namespace morvane {
-
-unsigned MachineThreads() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
-}
 
 void RunJobs(size_t count, unsigned threads, const std::function<void(size_t)>& job,
              const std::atomic<bool>& stop, std::chrono::milliseconds interval,
@@ -32,26 +26,10 @@ void RunJobs(size_t count, unsigned threads, const std::function<void(size_t)>& 
     std::lock_guard<std::mutex> lock(mutex);
     if (--running == 0) ended.notify_all();
   };
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) {
-    // A system that gives no more threads leaves fewer workers; with none
-    // at all, the jobs run here.
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      std::lock_guard<std::mutex> lock(mutex);
-      running -= threads - t;
-      break;
-    }
-  }
-  if (pool.empty()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      ++running;
-    }
-    worker();
-  }
+  // Without threads the first worker runs every job here, and the others
+  // find none left.
+  CThreadPool pool(threads);
+  for (unsigned t = 0; t < threads; ++t) pool.Post(worker);
   {
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0) {
@@ -62,7 +40,7 @@ void RunJobs(size_t count, unsigned threads, const std::function<void(size_t)>& 
       }
     }
   }
-  for (std::thread& t : pool) t.join();
+  pool.Wait();
   tick();
 }
 

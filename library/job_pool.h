@@ -17,7 +17,4 @@ void RunJobs(size_t count, unsigned threads, const std::function<void(size_t)>& 
              const std::atomic<bool>& stop, std::chrono::milliseconds interval,
              const std::function<void()>& tick);
 
-// The number of threads the machine runs at once (at least 1).
-unsigned MachineThreads();
-
 }  // namespace morvane

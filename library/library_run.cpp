@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -27,6 +31,7 @@
 #include "output/platform.h"
 #include "pictures/library_page.h"
 #include "run/driver.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -401,10 +406,22 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   for (const LibraryEntry& e : entries) inputBytes += e.size;
   COutputBudget tableBudget(inputBytes);
 
+  const unsigned jobs = options.jobs == 0 ? UsableProcessors() : options.jobs;
+  // The 64 MB that a run may hold above the inputs of its jobs holds what
+  // about four jobs keep besides: each document's blocks (four of 1 MB
+  // while a thread of its own writes them) and what each job's thread's
+  // heap keeps of the large buffers it freed (its last input among them).
+  // More jobs at once write each document's blocks on the job's own
+  // thread, holding one, and have each large buffer mapped on its own and
+  // given back when freed; fewer keep the writers' threads and the heaps'
+  // reuse, which save time.
+  constexpr size_t kJobsWithinSlack = 4;
+  const bool manyJobs = std::min<size_t>(jobs, entries.size()) > kJobsWithinSlack;
   std::vector<Slot> slots(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     LibraryEntry& e = entries[i];
     e.job.force = options.force;
+    e.job.writerThread = !manyJobs;
     e.job.svg = options.svg;
     e.job.noFiles = options.list;
     e.job.onlyKinds = options.onlyKinds;
@@ -445,7 +462,11 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
   {
     for (LibraryEntry& e : entries) e.job.stop = &signals.Stop();
     CProgress progress(entries, slots);
-    unsigned jobs = options.jobs == 0 ? MachineThreads() : options.jobs;
+#ifdef __GLIBC__
+    // A fixed threshold (the allocator's first one) keeps it from raising
+    // it after each large buffer freed.
+    if (manyJobs) mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
     RunJobs(
         entries.size(), jobs,
         [&](size_t i) {

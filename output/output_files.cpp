@@ -28,12 +28,13 @@
 #include <new>
 #include <random>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "decode/text.h"
 #include "output/platform.h"
+#include "run/driver.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -779,8 +780,8 @@ size_t ReadAt(int fd, uint8_t* to, size_t size, off_t offset) {
 // there were. Most of the time of reading a large file into fresh memory
 // goes to the kernel's providing of its pages one by one; a large file is
 // read in a few pieces of at least 8 MB side by side, each by a thread of
-// its own, so that their pages are provided at once. Too few threads
-// leave their pieces to this one.
+// its own, so that their pages are provided at once. Without threads
+// this one reads them all.
 size_t ReadWhole(int fd, uint8_t* to, size_t size) {
   constexpr size_t kLeastPiece = size_t{8} << 20;
   constexpr size_t kMostPieces = 4;
@@ -792,17 +793,11 @@ size_t ReadWhole(int fd, uint8_t* to, size_t size) {
     return ReadAt(fd, to + from, std::min(piece, size - from), static_cast<off_t>(from));
   };
   std::vector<size_t> got(pieces, 0);
-  std::vector<std::thread> readers;
-  try {
-    for (size_t k = 1; k < pieces; ++k) {
-      readers.emplace_back([&got, &readPiece, k] { got[k] = readPiece(k); });
-    }
-  } catch (const std::system_error&) {
-    // No thread to spare: the pieces of those not started are read below.
-  }
+  CThreadPool readers(static_cast<unsigned>(pieces - 1));
+  for (size_t k = 1; k < pieces; ++k)
+    readers.Post([&got, &readPiece, k] { got[k] = readPiece(k); });
   got[0] = readPiece(0);
-  for (size_t k = readers.size() + 1; k < pieces; ++k) got[k] = readPiece(k);
-  for (std::thread& reader : readers) reader.join();
+  readers.Wait();
   // The bytes there were: up to the first piece that came short.
   size_t total = 0;
   for (size_t k = 0; k < pieces; ++k) {

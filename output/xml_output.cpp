@@ -4,11 +4,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "output/platform.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -16,38 +15,34 @@ namespace morvane {
 // formatting thread hands a block over and goes on with another one; up to
 // `blocks` blocks are in use, so that the formatting waits only when all
 // the others wait to be written, and the writing only when the formatting
-// is behind.
+// is behind. Without a thread each block is written as it is handed over.
 class CXmlOutput::CBlockWriter {
  public:
   // The thread lives from the first full block to Close, so that the
   // files are renamed into place with no writer left; a signal it takes
   // runs the same cleanup as on any other thread.
   CBlockWriter(COutputFile& file, size_t blockSize, size_t blocks)
-      : file_(file), blockSize_(blockSize), blocks_(blocks), thread_([this] { Run(); }) {}
-  ~CBlockWriter() {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [this] { return queue_.empty() && !writing_; });
-      stop_ = true;
-    }
-    ready_.notify_one();
-    thread_.join();
-  }
+      : file_(file), blockSize_(blockSize), blocks_(blocks) {}
   CBlockWriter(const CBlockWriter&) = delete;
   CBlockWriter& operator=(const CBlockWriter&) = delete;
 
   // Hands over `block`, whose first `size` bytes are formatted, and
   // returns the block to format into next.
   std::unique_ptr<char[]> Submit(std::unique_ptr<char[]> block, size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.emplace_back(std::move(block), size);
+    }
+    // One job for each block: the one thread takes them in the order
+    // handed over.
+    thread_.Post([this] { WriteNext(); });
     std::unique_lock<std::mutex> lock(mutex_);
-    queue_.emplace_back(std::move(block), size);
-    ready_.notify_one();
     if (free_.empty() && made_ < blocks_) {
       ++made_;
       lock.unlock();
       return std::unique_ptr<char[]>(new char[blockSize_]);
     }
-    done_.wait(lock, [this] { return !free_.empty(); });
+    written_.wait(lock, [this] { return !free_.empty(); });
     std::unique_ptr<char[]> next = std::move(free_.back());
     free_.pop_back();
     return next;
@@ -55,29 +50,23 @@ class CXmlOutput::CBlockWriter {
   // Waits until every block handed over is written; false when any write
   // failed.
   bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    thread_.Wait();
+    std::lock_guard<std::mutex> lock(mutex_);
     return !failed_;
   }
 
  private:
-  void Run() {
+  void WriteNext() {
     std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      ready_.wait(lock, [this] { return !queue_.empty() || stop_; });
-      if (queue_.empty()) return;
-      auto [block, size] = std::move(queue_.front());
-      queue_.pop_front();
-      writing_ = true;
-      bool skip = failed_;
-      lock.unlock();
-      bool ok = skip || file_.Write(block.get(), size);
-      lock.lock();
-      writing_ = false;
-      if (!ok) failed_ = true;
-      free_.push_back(std::move(block));
-      done_.notify_one();
-    }
+    auto [block, size] = std::move(queue_.front());
+    queue_.pop_front();
+    bool skip = failed_;
+    lock.unlock();
+    bool ok = skip || file_.Write(block.get(), size);
+    lock.lock();
+    if (!ok) failed_ = true;
+    free_.push_back(std::move(block));
+    written_.notify_one();
   }
 
   COutputFile& file_;
@@ -85,14 +74,12 @@ class CXmlOutput::CBlockWriter {
   const size_t blocks_;
   size_t made_ = 1;  // the block the formatting thread began with
   std::mutex mutex_;
-  std::condition_variable ready_;
-  std::condition_variable done_;
+  std::condition_variable written_;  // a block is free again
   std::deque<std::pair<std::unique_ptr<char[]>, size_t>> queue_;
   std::vector<std::unique_ptr<char[]>> free_;
-  bool writing_ = false;
-  bool stop_ = false;
   bool failed_ = false;
-  std::thread thread_;
+  // Last, so that the blocks still queued are written before the rest goes.
+  CThreadPool thread_{1};
 };
 
 CXmlOutput::CXmlOutput() = default;
@@ -107,10 +94,11 @@ void CXmlOutput::StopWriter() {
   writer_.reset();
 }
 
-void CXmlOutput::Open(COutputFile& file) {
+void CXmlOutput::Open(COutputFile& file, bool writerThread) {
   if (open_) Close();
   // The document goes out in whole blocks.
   file_ = &file;
+  writerThread_ = writerThread;
   open_ = true;
   accepting_ = true;
   charged_ = 0;
@@ -231,14 +219,9 @@ void CXmlOutput::Flush(bool closing) {
   if (tap_) tap_(std::string_view(start, size));
   if (failed_ || !file_) return;
   // The first full block starts the writer: a document of one block is
-  // written at Close, without a thread, and so is every block when the
-  // system gives no thread.
-  if (!writer_ && !closing && !noWriterThread_) {
-    try {
-      writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks);
-    } catch (const std::system_error&) {
-      noWriterThread_ = true;
-    }
+  // written at Close, without a thread.
+  if (!writer_ && !closing && writerThread_) {
+    writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks);
   }
   if (!writer_) {
     if (!file_->Write(start, size)) failed_ = true;

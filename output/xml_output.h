@@ -231,8 +231,10 @@ class CXmlOutput {
   CXmlOutput& operator=(const CXmlOutput&) = delete;
 
   // Writes the document into `file`, which must outlive the writing (until
-  // Close or Abandon).
-  void Open(COutputFile& file);
+  // Close or Abandon). A document of more than one block is written by a
+  // thread of its own, which holds a few blocks, unless `writerThread` is
+  // false: then each block is written as it is full, and one is held.
+  void Open(COutputFile& file, bool writerThread = true);
   // Keeps the document in memory; `Document()` returns it. It may be given
   // a string to hold it, whose memory it reuses. A document that would
   // hold more than `limit` bytes (0: no limit) is outgrown: the output
@@ -362,7 +364,7 @@ class CXmlOutput {
   // while the next blocks are formatted.
   class CBlockWriter;
   std::unique_ptr<CBlockWriter> writer_;
-  bool noWriterThread_ = false;  // the system gave none: blocks are written here
+  bool writerThread_ = true;
   mutable char* pos_ = nullptr;
   char* end_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "pictures/picture_thread.h"
 
 #include <algorithm>
-#include <system_error>
+#include <memory>
 #include <utility>
 
 #include "pictures/airport_svg.h"
@@ -9,43 +9,36 @@
 namespace morvane {
 
 namespace {
-// Pieces waiting for the reading thread before Feed waits for it, and
-// the most one of them holds (the output's block).
+// Pieces waiting for the reading job before Feed waits for it, and the
+// most one of them holds (the output's block).
 constexpr size_t kPiecesAhead = 4;
 constexpr size_t kPieceBytes = size_t{1} << 20;
-// Airports waiting to be drawn before the reading thread waits.
+// Airports gathered and not yet drawn before the reading job waits.
 constexpr size_t kAirportsAhead = 64;
 
-// Drawing takes about three times the reading: up to three threads draw,
-// fewer on a machine of few processors.
-size_t DrawingThreads() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(processors / 2, 1, 3);
-}
+// Drawing takes about three times the reading: one thread reads and up to
+// three draw, fewer on a machine of few processors.
+unsigned PictureThreads() { return 1 + std::clamp(UsableProcessors() / 2, 1u, 3u); }
 }  // namespace
 
 CPictureThread::CPictureThread(std::string stem, PictureFn onPicture)
-    : onPicture_(std::move(onPicture)),
-      pictures_(std::move(stem), [this](const AirportPicture& picture) {
-        if (onPicture_) onPicture_(picture);
-      }) {
+    : onPicture_(std::move(onPicture)), pictures_(std::move(stem), {}), threads_(PictureThreads()) {
   pictures_.DrawElsewhere([this](AirportPicture& picture, AirportDrawing& airport) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return jobs_.size() < kAirportsAhead || stop_ || failure_; });
+    changed_.wait(lock, [this] { return drawing_ < kAirportsAhead || stop_ || failure_; });
     if (stop_ || failure_) return;
-    jobs_.push_back(Job{gathered_++, std::move(picture), std::move(airport)});
+    const size_t number = gathered_++;
+    ++drawing_;
     lock.unlock();
-    changed_.notify_all();
+    try {
+      auto job = std::make_shared<Job>(Job{number, std::move(picture), std::move(airport)});
+      threads_.Post([this, job] { Draw(*job); });
+    } catch (...) {
+      lock.lock();
+      --drawing_;
+      throw;
+    }
   });
-  try {
-    threads_.emplace_back([this] { Read(); });
-    for (size_t i = DrawingThreads(); i > 0; --i) threads_.emplace_back([this] { Draw(); });
-    threaded_ = true;
-  } catch (const std::system_error&) {
-    // Read and drawn on the caller's thread, in Feed.
-    Stop();
-    pictures_.DrawElsewhere(nullptr);
-  }
 }
 
 CPictureThread::~CPictureThread() { Stop(); }
@@ -55,18 +48,12 @@ void CPictureThread::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
     pieces_.clear();
-    jobs_.clear();
   }
   changed_.notify_all();
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
+  threads_.Wait();
 }
 
 void CPictureThread::Feed(std::string_view piece) {
-  if (!threaded_) {
-    pictures_.Feed(piece);
-    return;
-  }
   // A whole document kept in memory comes in one piece: it is copied a
   // block at a time, so that no more than a few blocks are held.
   for (size_t at = 0; at < piece.size(); at += kPieceBytes) {
@@ -81,17 +68,26 @@ void CPictureThread::Feed(std::string_view piece) {
     }
     copy.assign(piece.substr(at, kPieceBytes));
     pieces_.push_back(std::move(copy));
+    const bool start = !reading_;
+    reading_ = true;
     lock.unlock();
     changed_.notify_all();
+    if (start) {
+      try {
+        threads_.Post([this] { Read(); });
+      } catch (...) {
+        lock.lock();
+        reading_ = false;
+        throw;
+      }
+    }
   }
 }
 
-bool CPictureThread::Idle() const {
-  return pieces_.empty() && !reading_ && jobs_.empty() && drawing_ == 0;
-}
+bool CPictureThread::Idle() const { return pieces_.empty() && !reading_ && drawing_ == 0; }
 
 void CPictureThread::Finish() {
-  if (threaded_) {
+  {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return Idle() || failure_; });
     if (failure_) std::rethrow_exception(failure_);
@@ -116,11 +112,9 @@ void CPictureThread::HandBack() {
 void CPictureThread::Read() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return !pieces_.empty() || stop_ || failure_; });
-    if (stop_ || failure_) return;
+    if (pieces_.empty() || stop_ || failure_) break;
     std::string piece = std::move(pieces_.front());
     pieces_.pop_front();
-    reading_ = true;
     lock.unlock();
     std::exception_ptr failure;
     try {
@@ -129,38 +123,38 @@ void CPictureThread::Read() {
       failure = std::current_exception();
     }
     lock.lock();
-    reading_ = false;
     spare_.push_back(std::move(piece));
     if (failure && !failure_) failure_ = failure;
     changed_.notify_all();
   }
+  // A piece fed after this sees no reading job and posts one.
+  reading_ = false;
+  changed_.notify_all();
 }
 
-void CPictureThread::Draw() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return !jobs_.empty() || stop_ || failure_; });
-    if (stop_ || failure_) return;
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    ++drawing_;
-    lock.unlock();
-    std::exception_ptr failure;
+void CPictureThread::Draw(Job& job) {
+  std::exception_ptr failure;
+  bool drop = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drop = stop_ || failure_;
+  }
+  if (!drop) {
     try {
       job.picture.svg = AirportSvg(job.airport);
       job.airport = AirportDrawing();
     } catch (...) {
       failure = std::current_exception();
     }
-    lock.lock();
-    --drawing_;
-    if (failure) {
-      if (!failure_) failure_ = failure;
-    } else {
-      finished_.emplace(job.number, std::move(job.picture));
-    }
-    changed_.notify_all();
   }
+  std::lock_guard<std::mutex> lock(mutex_);
+  --drawing_;
+  if (failure) {
+    if (!failure_) failure_ = failure;
+  } else if (!drop) {
+    finished_.emplace(job.number, std::move(job.picture));
+  }
+  changed_.notify_all();
 }
 
 }  // namespace morvane

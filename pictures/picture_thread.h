@@ -13,10 +13,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "pictures/airport_pictures.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -24,8 +24,8 @@ class CPictureThread {
  public:
   using PictureFn = CAirportPictures::PictureFn;
   // `onPicture` is called on the thread that calls Feed and Finish, never
-  // on the others. When the system gives no thread, the pictures are
-  // drawn in Feed.
+  // on the others. When the system gives no thread, each piece is read and
+  // drawn in Feed, and its pictures are handed back as with threads.
   CPictureThread(std::string stem, PictureFn onPicture);
   // Stops the threads; pictures not yet handed back are dropped.
   ~CPictureThread();
@@ -47,29 +47,30 @@ class CPictureThread {
     AirportDrawing airport;
   };
 
+  // The jobs of the pool: one reads the pieces (never two at once), one
+  // draws each airport it gathers.
   void Read();
-  void Draw();
+  void Draw(Job& job);
   void HandBack();
   void Stop();
   bool Idle() const;
 
   PictureFn onPicture_;
-  CAirportPictures pictures_;  // used by the reading thread only
-  bool threaded_ = false;
+  CAirportPictures pictures_;  // used by the reading job only
   std::mutex mutex_;
-  // Every change of what is below; each thread waits for its own turn.
+  // Every change of what is below; each job waits for its own turn.
   std::condition_variable changed_;
   std::deque<std::string> pieces_;
   std::vector<std::string> spare_;  // taken pieces, kept for their buffers
-  bool reading_ = false;
-  std::deque<Job> jobs_;
-  size_t gathered_ = 0;  // airports gathered so far
-  size_t drawing_ = 0;   // jobs being drawn
+  bool reading_ = false;            // a reading job is posted
+  size_t gathered_ = 0;             // airports gathered so far
+  size_t drawing_ = 0;              // drawing jobs posted, not ended
   std::map<size_t, AirportPicture> finished_;
   size_t handedBack_ = 0;  // the number of the next picture to hand back
   bool stop_ = false;
   std::exception_ptr failure_;
-  std::vector<std::thread> threads_;
+  // Last, so that its jobs end before what they use.
+  CThreadPool threads_;
 };
 
 }  // namespace morvane

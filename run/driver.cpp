@@ -130,7 +130,7 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
       return 1;
     }
     files.SetCompanionStem(OutputStem(modelsAfter));
-    out.Open(*document);
+    out.Open(*document, options.writerThread);
   }
   // A run that ends early (an exception) writes no more of the document.
   struct AbandonGuard {

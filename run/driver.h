@@ -62,6 +62,9 @@ struct DecompileOptions {
   bool quiet = false;      // -q: no progress lines
   bool toStdout = false;   // the document on standard output; model files named after the input
   bool noFiles = false;    // decompile in memory and write no file at all
+  // The document's blocks written by a thread of its own (false: by the
+  // run's thread, which then holds one block).
+  bool writerThread = true;
   unsigned threads = 1;    // threads that format the document at once
   size_t pieceBytes = 0;   // input bytes of a piece formatted apart; 0: the usual size
   size_t directBytes = 0;  // a piece of more input is written in its place; 0: the usual

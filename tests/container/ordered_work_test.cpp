@@ -14,7 +14,7 @@ namespace {
 // of threads.
 TEST(OrderedWork, FinishesInOrderAndStaysWithinItsLead) {
   for (unsigned threads : {0u, 1u, 3u, 8u}) {
-    CWorkPool pool(threads);
+    CThreadPool pool(threads);
     constexpr size_t kCount = 200;
     constexpr size_t kAhead = 3;
     std::vector<std::atomic<int>> worked(kCount);
@@ -41,7 +41,7 @@ TEST(OrderedWork, FinishesInOrderAndStaysWithinItsLead) {
 // A finish that throws ends the run: the exception reaches the caller once
 // the work in progress is done, and the pool can run again.
 TEST(OrderedWork, AThrowingFinishStopsTheRunAndReachesTheCaller) {
-  CWorkPool pool(4);
+  CThreadPool pool(4);
   std::atomic<size_t> started{0};
   EXPECT_THROW(RunInOrder(
                    pool, 1000, 4, [&](size_t) { ++started; },

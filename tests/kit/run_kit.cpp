@@ -17,11 +17,13 @@
 #include <libxml/parser.h>
 #endif
 
+#include "app/run_morvane.h"
 #include "kit/xml_check.h"
 #include "output/console.h"
 #include "output/platform.h"
 #include "output/xml_output.h"
 #include "run/driver.h"
+#include "threads/thread_pool.h"
 
 #ifndef MORVANE_EXE
 #define MORVANE_EXE "Morvane"
@@ -122,6 +124,23 @@ KitRun Decompile(const std::vector<uint8_t>& bytes, const std::string& outputNam
   }
   return run;
 }
+
+KitRun RunInProcess(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"Morvane"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  CConsole console = CConsole::InMemory();
+  KitRun run;
+  run.exitCode = RunMorvane(static_cast<int>(argv.size()), argv.data(), console);
+  run.out = console.CapturedOut();
+  run.err = console.CapturedErr();
+  return run;
+}
+
+NoThreads::NoThreads() {
+  SetThreadRefusalHook([] { return true; });
+}
+
+NoThreads::~NoThreads() { SetThreadRefusalHook({}); }
 
 std::filesystem::path Path(const std::string& name) {
   return std::filesystem::path(std::u8string(name.begin(), name.end()));

@@ -43,6 +43,21 @@ std::string XmlProblem(const std::string& document);
 // `workDir` when one is given; standard input is empty.
 KitRun RunProgram(const std::vector<std::string>& args, const std::string& workDir = "");
 
+// Runs the program's command line with the given arguments in this process
+// (so that a test's hooks reach it): the exit code and the console lines
+// (`out` and `err`); the document goes where the arguments say.
+KitRun RunInProcess(const std::vector<std::string>& args);
+
+// While one lives, every thread the program would start is refused, as on a
+// system that has none to give.
+class NoThreads {
+ public:
+  NoThreads();
+  ~NoThreads();
+  NoThreads(const NoThreads&) = delete;
+  NoThreads& operator=(const NoThreads&) = delete;
+};
+
 #ifdef _WIN32
 // Runs the Morvane program with `line` after its name on the command line
 // as a user types it in cmd: quotes, wildcards and all, taken apart by the

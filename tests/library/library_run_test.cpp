@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -666,13 +667,36 @@ struct InProcessRun {
   int exitCode;
   std::string out, err;
 };
-InProcessRun RunHere(std::vector<std::string> args) {
-  args.insert(args.begin(), "Morvane");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  CConsole console = CConsole::InMemory();
-  int code = RunMorvane(static_cast<int>(argv.size()), argv.data(), console);
-  return {code, console.CapturedOut(), console.CapturedErr()};
+InProcessRun RunHere(const std::vector<std::string>& args) {
+  kit::KitRun r = kit::RunInProcess(args);
+  return {r.exitCode, r.out, r.err};
+}
+
+// A system that gives no thread: the files are decompiled one after the
+// other on the run's own thread, and the run writes what its jobs write,
+// with the pictures and the page.
+TEST(LibraryRun, WithoutThreadsWritesWhatItsJobsWrite) {
+  std::string root = kit::ScratchDir("library-no-threads");
+  std::string lib = MakeLibrary(root);
+  fs::create_directories(lib + "/many");
+  for (int i = 0; i < 6; ++i) {
+    kit::WriteFile(lib + "/many/s" + std::to_string(i) + ".bgl", kit::BuildSample());
+  }
+  InProcessRun runs[2];
+  Tree trees[2];
+  for (int refused = 0; refused < 2; ++refused) {
+    fs::remove_all(root + "/out");
+    std::optional<kit::NoThreads> none;
+    if (refused) none.emplace();
+    runs[refused] = RunHere({"--svg", "-j", "4", lib, root + "/out"});
+    trees[refused] = Snapshot(root + "/out");
+  }
+  EXPECT_EQ(runs[0].exitCode, 2);
+  EXPECT_EQ(runs[1].exitCode, runs[0].exitCode);
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].err, runs[0].err);
+  ASSERT_TRUE(trees[0].count("morvane-airports.html")) << runs[0].out;
+  EXPECT_TRUE(trees[1] == trees[0]);
 }
 
 // Twelve airports of 100 KB names per file: more rows than a job holds, so

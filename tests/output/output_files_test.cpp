@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -657,8 +658,9 @@ TEST(OutputFiles, RunsInThreadsKeepTheirOwnFiles) {
 }
 
 // A large input is read in pieces side by side: every byte lands in its
-// place, whatever the size leaves of the last piece, and a file of a few
-// bytes is read as before.
+// place, whatever the size leaves of the last piece, also when the system
+// gives no thread to read them, and a file of a few bytes is read as
+// before.
 TEST(OutputFiles, AnInputIsReadWholeAtEverySize) {
   constexpr size_t kMb = size_t{1} << 20;
   Folder f = FreshFolder("read-whole");
@@ -669,10 +671,16 @@ TEST(OutputFiles, AnInputIsReadWholeAtEverySize) {
     for (size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>((k * 2654435761u) >> 13);
     const std::string name = f.dir + "/big.bgl";
     Write(name, bytes);
-    InputFile input = ReadInputFile(name);
-    ASSERT_EQ(input.status, InputFile::Status::kRead);
-    ASSERT_EQ(input.size, size);
-    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(input.bytes.get()), input.size) == bytes);
+    for (bool refused : {false, true}) {
+      std::optional<kit::NoThreads> none;
+      if (refused) none.emplace();
+      InputFile input = ReadInputFile(name);
+      ASSERT_EQ(input.status, InputFile::Status::kRead) << refused;
+      ASSERT_EQ(input.size, size) << refused;
+      EXPECT_TRUE(std::string(reinterpret_cast<const char*>(input.bytes.get()), input.size) ==
+                  bytes)
+          << refused;
+    }
     fs::remove(name);
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,34 +85,46 @@ TEST(XmlOutput, RowsThatGrowWhenFormattedKeepTheirRoom) {
 
 // A file is written in blocks: rows across a block's end, a row and a text
 // longer than a block come out whole and in order, and the tap sees every
-// byte in the same order.
+// byte in the same order, whether the blocks are written by a thread of
+// their own, by the formatting thread, or (the system giving no thread)
+// by the writer's jobs on the formatting thread.
 TEST(XmlOutput, LinesAcrossAndLongerThanAnOutputBlockReachTheFile) {
-  std::string path = kit::ScratchDir("xml-output-blocks") + "/out.xml";
-  COutputFiles files(false);
-  std::string reason;
-  COutputFile* file = files.Create(path, OutputKind::kDocument, reason);
-  ASSERT_NE(file, nullptr) << reason;
-  CXmlOutput out;
-  std::string tapped;
-  out.SetTap([&](std::string_view piece) { tapped.append(piece); });
-  out.Open(*file);
-  std::string expected;
-  std::string row(500, 'r');
-  for (int k = 0; k < 3000; ++k) {
-    out.Row(FMT_COMPILE("<r k=\"{}\">{}</r>\r\n"), k, row);
-    expected += "<r k=\"" + std::to_string(k) + "\">" + row + "</r>\r\n";
+  struct Way {
+    bool writerThread, refused;
+    const char* name;
+  };
+  for (const Way& way :
+       {Way{true, false, "writer"}, Way{false, false, "here"}, Way{true, true, "refused"}}) {
+    SCOPED_TRACE(way.name);
+    std::optional<kit::NoThreads> none;
+    if (way.refused) none.emplace();
+    std::string path = kit::ScratchDir(std::string("xml-output-blocks-") + way.name) + "/out.xml";
+    COutputFiles files(false);
+    std::string reason;
+    COutputFile* file = files.Create(path, OutputKind::kDocument, reason);
+    ASSERT_NE(file, nullptr) << reason;
+    CXmlOutput out;
+    std::string tapped;
+    out.SetTap([&](std::string_view piece) { tapped.append(piece); });
+    out.Open(*file, way.writerThread);
+    std::string expected;
+    std::string row(500, 'r');
+    for (int k = 0; k < 3000; ++k) {
+      out.Row(FMT_COMPILE("<r k=\"{}\">{}</r>\r\n"), k, row);
+      expected += "<r k=\"" + std::to_string(k) + "\">" + row + "</r>\r\n";
+    }
+    std::string longLine;
+    for (int k = 0; k < 300000; ++k) longLine += "line " + std::to_string(k) + "\r\n";
+    out.Row(FMT_COMPILE("{}"), longLine);
+    out.WriteText(longLine);
+    out.Row(FMT_COMPILE("{}\r\n"), 3);
+    expected += longLine + longLine + "3\r\n";
+    ASSERT_TRUE(out.Close());
+    std::string failed;
+    ASSERT_TRUE(files.Commit(failed)) << failed;
+    EXPECT_TRUE(kit::ReadFile(path) == expected);
+    EXPECT_TRUE(tapped == expected);
   }
-  std::string longLine;
-  for (int k = 0; k < 300000; ++k) longLine += "line " + std::to_string(k) + "\r\n";
-  out.Row(FMT_COMPILE("{}"), longLine);
-  out.WriteText(longLine);
-  out.Row(FMT_COMPILE("{}\r\n"), 3);
-  expected += longLine + longLine + "3\r\n";
-  ASSERT_TRUE(out.Close());
-  std::string failed;
-  ASSERT_TRUE(files.Commit(failed)) << failed;
-  EXPECT_EQ(kit::ReadFile(path), expected);
-  EXPECT_EQ(tapped, expected);
 }
 
 // A long text gets the room it takes rather than six bytes for each of its

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "kit/run_kit.h"
+#include "kit/tree_kit.h"
 #include "pictures/picture_kit.h"
 
 namespace morvane {
@@ -127,6 +129,32 @@ TEST(PictureThread, OneAndFourThreadsDrawTheSamePictures) {
     if (names[i] == "ap.xml") continue;
     EXPECT_EQ(texts[0][i], texts[1][i]) << names[i];
   }
+}
+
+// A system that gives no thread: the document is written by the run's
+// thread, its pieces formatted there, and the pictures read and drawn there
+// too; the files and lines are those of a run with threads.
+TEST(PictureThread, WithoutThreadsTheRunWritesTheSameFiles) {
+  const std::string dir = kit::ScratchDir("picture-thread-none");
+  kit::WriteFile(dir + "/ap.bgl", FileOf(ManyAirports(600)));
+  kit::KitRun runs[2];
+  kit::Tree files[2];
+  for (int refused = 0; refused < 2; ++refused) {
+    const std::string out = dir + "/out";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    std::optional<kit::NoThreads> none;
+    if (refused) none.emplace();
+    runs[refused] = kit::RunInProcess({"--svg", "-j", "4", dir + "/ap.bgl", out + "/ap.xml"});
+    files[refused] = kit::Snapshot(out);
+  }
+  ASSERT_EQ(runs[0].exitCode, 0) << runs[0].err;
+  ASSERT_EQ(files[0].size(), 601u);
+  ASSERT_GT(files[0]["ap.xml"].size(), 2u << 20) << "one block only";
+  EXPECT_EQ(runs[1].exitCode, runs[0].exitCode);
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].err, runs[0].err);
+  EXPECT_TRUE(files[1] == files[0]);
 }
 
 }  // namespace
