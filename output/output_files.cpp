@@ -33,7 +33,6 @@
 
 #include "decode/text.h"
 #include "output/platform.h"
-#include "run/driver.h"
 #include "threads/thread_pool.h"
 
 namespace morvane {
