@@ -52,10 +52,11 @@ constexpr uint16_t kFsxRecordId = 0x3C;
 // of the class, so that it may name the private actions.
 struct CAirportSectionDispatch {
   using Kind = SubrecordKind<void (CAirportSection::*)(ByteView sub)>;
+  static constexpr uint16_t kRunwayId = 0x04;
   static constexpr uint16_t kTaxiwayPointsId = 0x1A;
   static constexpr uint16_t kTaxiNamesId = 0x1D;
   static constexpr Kind kKinds[] = {
-      {0x04, RunwayRecord::kLength, "runway", &CAirportSection::WriteRunway},
+      {kRunwayId, RunwayRecord::kLength, "runway", &CAirportSection::WriteRunway},
       {0x11, StartRecord::kLength, "start record", &CAirportSection::WriteStart},
       {0x12, ComRecord::kLength, "frequency record", &CAirportSection::WriteCom},
       {kTaxiwayPointsId, TaxiwayListRecord::kEntries, "taxiway point record",
@@ -87,8 +88,7 @@ struct CAirportSectionDispatch {
     Rows taking{};
     for (size_t k = 0; k < std::size(kKinds); ++k) {
       taking.rows[k] = kKinds[k];
-      if (kKinds[k].write != &CAirportSection::WriteRunway &&
-          kKinds[k].write != &CAirportSection::OnTaxiwayPoints) {
+      if (kKinds[k].id != kRunwayId && kKinds[k].id != kTaxiwayPointsId) {
         taking.rows[k].write = &CAirportSection::PassOver;
       }
     }
