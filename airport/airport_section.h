@@ -73,8 +73,8 @@ class CAirportSection : public CBglSection {
   void OnTaxiNames(ByteView sub);
   void OnApproach(ByteView sub);
   void WritePendingPaths();
-  // The ILS stations that a runway's ends name, taken from the list and
-  // written inside the runway.
+  // The ILS stations that a runway's ends name, taken from the list and,
+  // unless the takes are made alone, written inside the runway.
   void WriteRunwayIlsStations(ByteView runway);
   // A sub-record that decides none of the takes, when they are made alone.
   void PassOver(ByteView) {}

@@ -122,10 +122,10 @@ std::vector<CBglSection*> IndexPasses(const CSectionHandlers& h) {
   return passes;
 }
 
-// The index passes run beside one another and beside the object section,
-// each on a thread of its own, with a handler of its own that fills lists
-// of its own; the lists join the run's, and the lines are printed, in
-// their place after the object section.
+// The index passes run beside one another, and beside the object section
+// when the file has one, each on a thread of its own, with a handler of
+// its own that fills lists of its own; the lists join the run's, and the
+// lines are printed, in their place after the object section.
 class CIndexPassesAhead {
  public:
   CIndexPassesAhead(CRunContext& run, const std::vector<CBglSection*>& passes) {
