@@ -51,10 +51,11 @@ constexpr uint16_t kFsxRecordId = 0x3C;
 // of the class, so that it may name the private actions.
 struct CAirportSectionDispatch {
   using Kind = SubrecordKind<void (CAirportSection::*)(ByteView sub)>;
+  static constexpr uint16_t kRunwayId = 0x04;
   static constexpr uint16_t kTaxiwayPointsId = 0x1A;
   static constexpr uint16_t kTaxiNamesId = 0x1D;
   static constexpr Kind kKinds[] = {
-      {0x04, RunwayRecord::kLength, "runway", &CAirportSection::WriteRunway},
+      {kRunwayId, RunwayRecord::kLength, "runway", &CAirportSection::WriteRunway},
       {0x11, StartRecord::kLength, "start record", &CAirportSection::WriteStart},
       {0x12, ComRecord::kLength, "frequency record", &CAirportSection::WriteCom},
       {kTaxiwayPointsId, TaxiwayListRecord::kEntries, "taxiway point record",
@@ -74,6 +75,24 @@ struct CAirportSectionDispatch {
       {ApronOutlineRecord::kId, ApronOutlineRecord::kVertices, "apron outline record",
        &CAirportSection::BeginAprons},
   };
+
+  // The same rows for the takes alone: the runways (their ILS stations)
+  // and the taxiway points (the extent of the sign groups) keep their
+  // actions, and every other sub-record is passed over, so that the walk
+  // goes as far as writing the airport would.
+  struct Rows {
+    Kind rows[std::size(kKinds)];
+  };
+  static constexpr Rows kTakingKinds = [] {
+    Rows taking{};
+    for (size_t k = 0; k < std::size(kKinds); ++k) {
+      taking.rows[k] = kKinds[k];
+      if (kKinds[k].id != kRunwayId && kKinds[k].id != kTaxiwayPointsId) {
+        taking.rows[k].write = &CAirportSection::PassOver;
+      }
+    }
+    return taking;
+  }();
 };
 
 HandlerPtr NewAirportSection(CRunContext& run, const SectionEntry& entry) {
@@ -101,6 +120,12 @@ void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
   };
   m_walkEnd = WalkCheckedRecords(console, data, "airport record", "subsection", check,
                                  [&](uint16_t, ByteView record) { return WriteAirport(record); });
+}
+
+void CAirportSection::TakeForSubsection(uint32_t id, uint32_t count, ByteView data) {
+  m_bTakesOnly = true;
+  ProcessSubsection(id, count, data);
+  m_bTakesOnly = false;
 }
 
 // The cuts fall behind whole airport records only, as far as the walk
@@ -188,7 +213,8 @@ bool CAirportSection::WriteAirport(ByteView record) {
 
 void CAirportSection::WriteSubrecords(ByteView body) {
   using D = CAirportSectionDispatch;
-  auto walk = WalkSubrecords(console, body, "airport sub-record", "airport", D::kKinds, *this,
+  auto walk = WalkSubrecords(console, body, "airport sub-record", "airport",
+                             m_bTakesOnly ? D::kTakingKinds.rows : D::kKinds, *this,
                              [](uint16_t) { return true; });
   if (!walk.tooShort) return;
   if (walk.tooShort->id == D::kTaxiwayPointsId) {
@@ -204,16 +230,21 @@ void CAirportSection::WriteSubrecords(ByteView body) {
 // Taxiway signs, services, NDBs and waypoints that the earlier sections
 // collected for this airport; each entry taken leaves its list.
 void CAirportSection::WriteAirportChildrenFromLists() {
+  const bool write = !m_bTakesOnly;
   if (m_bHasTaxiwayPoints) {
     TakeSignGroups(m_run, m_nMinLat, m_nMaxLat, m_nMinLon, m_nMaxLon,
-                   [&](const CObjectListEntry& e) { WriteTaxiwaySigns(m_run, e); });
+                   [&](const CObjectListEntry& e) {
+                     if (write) WriteTaxiwaySigns(m_run, e);
+                   });
   }
-  if (const CAirportSummaryEntry* summary = TakeSummary(m_run, m_strAirportIdent)) {
-    WriteServices(m_run, *summary);
-  }
-  TakeNdbs(m_run, m_strAirportIdent, [&](const CNdbListEntry& e) { WriteAirportNdb(m_run, e); });
-  TakeWaypoints(m_run, m_strAirportIdent,
-                [&](const CWaypointListEntry& e) { WriteAirportWaypoint(m_run, e); });
+  const CAirportSummaryEntry* summary = TakeSummary(m_run, m_strAirportIdent);
+  if (summary && write) WriteServices(m_run, *summary);
+  TakeNdbs(m_run, m_strAirportIdent, [&](const CNdbListEntry& e) {
+    if (write) WriteAirportNdb(m_run, e);
+  });
+  TakeWaypoints(m_run, m_strAirportIdent, [&](const CWaypointListEntry& e) {
+    if (write) WriteAirportWaypoint(m_run, e);
+  });
 }
 
 void CAirportSection::OnTaxiwayPoints(ByteView sub) {

@@ -18,6 +18,7 @@ class CAirportSection : public CBglSection {
   CAirportSection(CRunContext& run, const SectionEntry& entry);
   ~CAirportSection() override;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+  void TakeForSubsection(uint32_t id, uint32_t count, ByteView data) override;
   std::vector<ByteView> CutAtRecords(ByteView data, size_t partBytes) const override;
   bool PartWentThrough() const override { return m_walkEnd == WalkEnd::kComplete; }
 
@@ -53,6 +54,10 @@ class CAirportSection : public CBglSection {
   ByteView m_airportBody;
   // How the walk of the last subsection ended.
   WalkEnd m_walkEnd = WalkEnd::kComplete;
+  // The records are gone through for their takes from the lists alone:
+  // only the sub-records that decide a take are looked at, and nothing is
+  // written.
+  bool m_bTakesOnly = false;
 
  private:
   friend struct CAirportSectionDispatch;
@@ -68,6 +73,11 @@ class CAirportSection : public CBglSection {
   void OnTaxiNames(ByteView sub);
   void OnApproach(ByteView sub);
   void WritePendingPaths();
+  // The ILS stations that a runway's ends name, taken from the list and,
+  // unless the takes are made alone, written inside the runway.
+  void WriteRunwayIlsStations(ByteView runway);
+  // A sub-record that decides none of the takes, when they are made alone.
+  void PassOver(ByteView) {}
 };
 
 // Keywords of start types and frequency types; codes without a keyword are

@@ -179,12 +179,14 @@ constexpr RunwaySubrecordKind kRunwaySubrecords[] = {
     {0x10, ApproachLightsRecord::kLength, "approach lights sub-record", WriteApproachLights},
 };
 
-// Takes the ILS that one runway end names out of the list and writes it.
-// The ILS must belong to the airport being written.
-void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t field, int end) {
+// Takes the ILS that one runway end names out of the list and, when
+// `write`, writes it. The ILS must belong to the airport being written.
+void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t field, int end,
+                    bool write) {
   if (IlsListEmpty(run)) return;
   std::string ident = IdentToStringRaw(field);
   const CIlsListEntry* ils = TakeIls(run, airportIdent, ident);
+  if (!write) return;
   if (ils) {
     WriteIls(run, *ils, end);
     return;
@@ -196,6 +198,7 @@ void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t 
 
 void CAirportSection::WriteRunway(ByteView r) {
   using R = RunwayRecord;
+  if (m_bTakesOnly) return WriteRunwayIlsStations(r);
 
   xmlOut.Row(FMT_COMPILE("  <Runway number=\"{}\" designator=\"{}\"\r\n"),
              RunwayNumberName(r.Get(R::kNumber)), DesignatorName(r.Get(R::kDesignator)));
@@ -237,11 +240,17 @@ void CAirportSection::WriteRunway(ByteView r) {
                    return false;
                  });
 
-  if (uint32_t ils = r.Get(R::kPrimaryIls); ils != 0)
-    WriteRunwayIls(m_run, m_strAirportIdent, ils, 1);
-  if (uint32_t ils = r.Get(R::kSecondaryIls); ils != 0)
-    WriteRunwayIls(m_run, m_strAirportIdent, ils, 0);
+  WriteRunwayIlsStations(r);
   xmlOut.Write("  </Runway>\r\n\r\n");
+}
+
+void CAirportSection::WriteRunwayIlsStations(ByteView r) {
+  using R = RunwayRecord;
+  const bool write = !m_bTakesOnly;
+  if (uint32_t ils = r.Get(R::kPrimaryIls); ils != 0)
+    WriteRunwayIls(m_run, m_strAirportIdent, ils, 1, write);
+  if (uint32_t ils = r.Get(R::kSecondaryIls); ils != 0)
+    WriteRunwayIls(m_run, m_strAirportIdent, ils, 0, write);
 }
 
 }  // namespace morvane

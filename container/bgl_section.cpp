@@ -237,7 +237,7 @@ class CTakePlanner {
             continue;
           }
           std::unique_ptr<CBglSection> handler = section_.NewLike(closedRun_);
-          handler->ProcessSubsection(item.id, item.count, item.data);
+          handler->TakeForSubsection(item.id, item.count, item.data);
           stopped_ = !handler->PartWentThrough();
           lines_.TakeRecording();
         }

@@ -76,6 +76,14 @@ class CBglSection {
   // After ProcessSubsection: false when the walk of its records ended
   // before the end of the data.
   virtual bool PartWentThrough() const { return true; }
+  // For the plan pass of a section whose writers take from the run's
+  // lists: makes the takes of the subsection, in the order that writing it
+  // makes them, with the document closed. By default the writers run with
+  // nothing to write into; a section may go through its records for the
+  // takes alone.
+  virtual void TakeForSubsection(uint32_t id, uint32_t count, ByteView data) {
+    ProcessSubsection(id, count, data);
+  }
 
   // The constructor of this section's handlers, set by the section table:
   // a handler of the same section for another run context writes a piece

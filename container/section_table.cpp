@@ -121,10 +121,10 @@ std::vector<CBglSection*> IndexPasses(const CSectionHandlers& h) {
   return passes;
 }
 
-// The index passes run beside the object section, each on a thread of its
-// own, with a handler of its own that fills lists of its own; the lists
-// join the run's, and the lines are printed, in their place after the
-// object section.
+// The index passes run beside one another, and beside the object section
+// when the file has one, each on a thread of its own, with a handler of
+// its own that fills lists of its own; the lists join the run's, and the
+// lines are printed, in their place after the object section.
 class CIndexPassesAhead {
  public:
   CIndexPassesAhead(CRunContext& run, const std::vector<CBglSection*>& passes) {
@@ -205,7 +205,7 @@ void RunSectionHandlers(CRunContext& run, CSectionHandlers& h) {
   const bool objects = h.object && writes(kObjectElements);
   bool indexPassRan = false;
   std::optional<CIndexPassesAhead> ahead;
-  if (h.object && airports && h.nameList && run.threads > 1) ahead.emplace(run, IndexPasses(h));
+  if (airports && h.nameList && run.threads > 1) ahead.emplace(run, IndexPasses(h));
   if (objects) {
     console.Progress("Disassembling object section ...");
     h.object->ProcessSection();

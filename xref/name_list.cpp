@@ -91,14 +91,22 @@ class CStringList {
   // so that the bytes of the area are searched once however many strings
   // start inside each other, or however often one is named.
   void FindEnds() {
-    std::vector<uint32_t> order(count_);
-    for (uint32_t i = 0; i < count_; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return At(a) < At(b); });
+    // The strings of a list mostly lie in the order of their numbers: then
+    // that order is the one taken, with no sort.
+    bool inOrder = true;
+    for (uint32_t i = 1; i < count_ && inOrder; ++i) inOrder = At(i - 1) <= At(i);
+    std::vector<uint32_t> order;
+    if (!inOrder) {
+      order.resize(count_);
+      for (uint32_t i = 0; i < count_; ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](uint32_t a, uint32_t b) { return At(a) < At(b); });
+    }
     ends_.assign(count_, kNoEnd);
     size_t zero = 0;  // the first zero byte at or after the last string's start
     bool searched = false;
-    for (uint32_t index : order) {
+    for (uint32_t k = 0; k < count_; ++k) {
+      const uint32_t index = inOrder ? k : order[k];
       size_t at = At(index);
       if (at >= area_.size()) break;  // this one and every later one start outside
       if (!searched || zero < at) {

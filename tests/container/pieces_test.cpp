@@ -127,6 +127,53 @@ TEST(Pieces, AirportsInDifferentSubsectionsTakeListEntriesInFileOrder) {
   EXPECT_EQ(Count(body, "<Airport "), 4u);
 }
 
+// The plan goes through each airport for its takes alone, passing over the
+// sub-records that take nothing; it must stop where writing the airport
+// stops. The first KAAA's walk ends at a taxiway point record too short for
+// its frame, behind its good points and before its runway: neither its ILS
+// nor the sign group inside its points is taken, and the second KAAA, in
+// the next subsection, takes both.
+TEST(Pieces, AnAirportWhoseWalkEndsEarlyLeavesItsTakesToTheNext) {
+  kit::RunwaySpec runway;
+  runway.primaryIls = "IAAA";
+  const Blob points = TaxiwayPoints(
+      {{kit::RawLat(44.99), kit::RawLon(-0.01)}, {kit::RawLat(45.01), kit::RawLon(0.01)}});
+  kit::AirportSpec cut;
+  cut.ident = "KAAA";
+  cut.rawLat = kLat;
+  cut.rawLon = kLon;
+  cut.subrecords.Append(points);
+  cut.subrecords.Append(kit::Record(0x1A, Blob()));
+  cut.subrecords.Append(kit::RunwayRecord(runway));
+  kit::AirportSpec whole = cut;
+  whole.subrecords = Blob();
+  whole.subrecords.Append(kit::RunwayRecord(runway));
+  whole.subrecords.Append(points);
+
+  kit::BglFile file;
+  file.Section(37,
+               {{0, 1, kit::SignGroup(kLat, kLon, {kit::SignSpec{}}, kit::FirstDataOffset(4, 5))}});
+  file.Section(39, {{0, 2,
+                     kit::NameListRecord({{"KAAA", "R", "C", "S", "T", "First"},
+                                          {"KAAA", "R", "C", "S", "T", "Second"}})}});
+  file.Section(19, {{0, 1, kit::StationRecord(Ils("IAAA", "KAAA"))}});
+  file.Section(3, {{0, 1, kit::AirportRecord(cut)}, {0, 1, kit::AirportRecord(whole)}});
+  kit::KitRun r = kit::Decompile(file.Build());
+  ASSERT_EQ(kit::XmlProblem(r.document), "");
+  const std::string body = r.Body();
+
+  const size_t second = body.find("name=\"Second\"");
+  ASSERT_NE(second, std::string::npos) << body;
+  EXPECT_EQ(Count(body, "<Runway "), 1u);
+  EXPECT_GT(body.find("<Runway "), second);
+  EXPECT_GT(body.find("ident=\"IAAA\""), second);
+  EXPECT_EQ(Count(body, "<TaxiwayPoint "), 4u);
+  EXPECT_EQ(Count(body, "<TaxiwaySign"), 1u);
+  EXPECT_GT(body.find("<TaxiwaySign"), second);
+  EXPECT_EQ(r.out.find("not found"), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "has an invalid size of 6 bytes"), 1u) << r.out;
+}
+
 // Memory runs out in the first piece formatted ahead: the run is made once
 // more on one thread, and prints each of its lines once.
 TEST(Pieces, ARunThatRunsOutOfMemoryOnSeveralThreadsIsMadeAgainOnOne) {

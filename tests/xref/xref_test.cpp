@@ -142,6 +142,35 @@ TEST(NameList, StringsOutsideTheirListAreEmpty) {
   }
 }
 
+// The strings of a list may lie in any order of their offsets, and one may
+// begin inside another. TwoAirports' name strings are "Morvane Field" at 0
+// and "Hope Strip" at 14 of their area.
+TEST(NameList, StringsAreFoundWhateverTheOrderOfTheirOffsets) {
+  struct Case {
+    const char* what;
+    uint32_t first, second;  // the offsets of name 0 and name 1
+    std::string firstName, secondName;
+  } cases[] = {
+      {"in order", 0, 14, "Morvane Field", "Hope Strip"},
+      {"the other way round", 14, 0, "Hope Strip", "Morvane Field"},
+      {"the second inside the first", 0, 8, "Morvane Field", "Field"},
+      {"the first inside the second, after it", 22, 14, "ip", "Hope Strip"},
+      {"both at one offset", 5, 5, "ne Field", "ne Field"},
+  };
+  for (const Case& c : cases) {
+    Blob record = TwoAirports();
+    const size_t table = Field32(record, NameListRecord::kNameList);
+    record.Put32(table, c.first);
+    record.Put32(table + 4, c.second);
+    Harness<CNameListSection> h(record);
+    EXPECT_EQ(Entries(h.run.nameList),
+              (std::vector<Names>{{"KMVN", "K1", "US", "WA", "Seattle", c.firstName},
+                                  {"CYX2", "C2", "CA", "BC", "Hope", c.secondName}}))
+        << c.what;
+    EXPECT_EQ(h.console.CapturedOut(), "") << c.what;
+  }
+}
+
 TEST(NameList, RecordsCutShortAddNothing) {
   Blob tooMany = TwoAirports();
   tooMany.Put16(NameListRecord::kIdentCount.offset, 3);
