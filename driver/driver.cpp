@@ -140,17 +140,17 @@ void WriteEpilogue(CXmlOutput& out) { out.Write("\r\n</FSData>\r\n"); }
 
 namespace {
 
-// Adds an airport's picture to the run's outputs and writes it. False when
-// it cannot be made or written: the message is printed, and the run will
-// leave no file in place. False too, without a message, when the picture
-// would pass the run's output budget.
-bool WritePicture(COutputFiles& files, const AirportPicture& picture, CConsole& console,
-                  COutputBudget& budget) {
-  if (!budget.Charge(picture.svg.size())) return false;
+// Adds an airport's picture to the run's outputs and writes it; called on
+// the threads that draw the pictures, several at once. Nothing when it is
+// written; otherwise the line to report, after which the run will leave no
+// file in place (no line when the picture would pass the run's output
+// budget, which says so itself).
+std::optional<std::string> WritePicture(COutputFiles& files, const AirportPicture& picture,
+                                        COutputBudget& budget) {
+  if (!budget.Charge(picture.svg.size())) return std::string();
   std::string error;
-  if (files.WriteCompanion(picture.fileName, picture.svg, error)) return true;
-  console.Err(error);
-  return false;
+  if (files.WriteCompanion(picture.fileName, picture.svg, error)) return std::nullopt;
+  return error;
 }
 
 // The run on a loaded file: the document goes to `out`, opened on a file of
@@ -200,14 +200,20 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
   } guard{out};
   out.SetBudget(&budget);
   // With --svg each airport's picture is drawn from the document as it is
-  // written, on threads of their own, and joins the run's outputs beside
-  // it when it comes back to this thread.
+  // written, on threads of their own, and joins the run's outputs beside it
+  // from the thread that drew it; a failure comes back to this thread.
   bool picturesFailed = false;
   std::optional<CPictureThread> pictures;
   if (options.svg && !options.noFiles) {
-    pictures.emplace(OutputStem(modelsAfter), [&](const AirportPicture& picture) {
-      if (!picturesFailed) picturesFailed = !WritePicture(files, picture, console, budget);
-    });
+    pictures.emplace(
+        OutputStem(modelsAfter),
+        [&files, &budget](const AirportPicture& picture) {
+          return WritePicture(files, picture, budget);
+        },
+        [&](const std::string& line) {
+          picturesFailed = true;
+          if (!line.empty()) console.Err(line);
+        });
   }
   if (options.documentTap || pictures) {
     out.SetTap([&](std::string_view piece) {

@@ -29,6 +29,25 @@ CPictureThread::CPictureThread(std::string stem, PictureFn onPicture)
       pictures_(std::move(stem), [this](const AirportPicture& picture) {
         if (onPicture_) onPicture_(picture);
       }) {
+  Start();
+}
+
+CPictureThread::CPictureThread(std::string stem, WriteFn write, FailureFn onFailure)
+    : write_(std::move(write)),
+      onFailure_(std::move(onFailure)),
+      pictures_(std::move(stem), [this](const AirportPicture& picture) { WriteHere(picture); }) {
+  Start();
+}
+
+void CPictureThread::WriteHere(const AirportPicture& picture) {
+  if (writeFailed_) return;
+  std::optional<std::string> failure = write_(picture);
+  if (!failure) return;
+  writeFailed_ = true;
+  if (onFailure_) onFailure_(*failure);
+}
+
+void CPictureThread::Start() {
   pictures_.DrawElsewhere([this](AirportPicture& picture, AirportDrawing& airport) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return jobs_.size() < kAirportsAhead || stop_ || failure_; });
@@ -100,7 +119,7 @@ void CPictureThread::Finish() {
 }
 
 void CPictureThread::HandBack() {
-  std::vector<AirportPicture> ready;
+  std::vector<Finished> ready;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = finished_.begin(); it != finished_.end() && it->first == handedBack_;
@@ -108,8 +127,12 @@ void CPictureThread::HandBack() {
       ready.push_back(std::move(it->second));
     }
   }
-  for (const AirportPicture& picture : ready) {
-    if (onPicture_) onPicture_(picture);
+  for (const Finished& done : ready) {
+    if (write_) {
+      if (done.failure && onFailure_) onFailure_(*done.failure);
+    } else if (onPicture_) {
+      onPicture_(done.picture);
+    }
   }
 }
 
@@ -144,11 +167,21 @@ void CPictureThread::Draw() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     ++drawing_;
+    // After a failed write no picture is drawn or written any more.
+    const bool skip = write_ && writeFailed_;
     lock.unlock();
     std::exception_ptr failure;
+    Finished done;
     try {
-      job.picture.svg = AirportSvg(job.airport);
-      job.airport = AirportDrawing();
+      if (!skip) {
+        job.picture.svg = AirportSvg(job.airport);
+        job.airport = AirportDrawing();
+        if (write_) {
+          done.failure = write_(job.picture);
+        } else {
+          done.picture = std::move(job.picture);
+        }
+      }
     } catch (...) {
       failure = std::current_exception();
     }
@@ -157,7 +190,9 @@ void CPictureThread::Draw() {
     if (failure) {
       if (!failure_) failure_ = failure;
     } else {
-      finished_.emplace(job.number, std::move(job.picture));
+      // Only the first failure is reported.
+      if (done.failure && std::exchange(writeFailed_, true)) done.failure.reset();
+      finished_.emplace(job.number, std::move(done));
     }
     changed_.notify_all();
   }

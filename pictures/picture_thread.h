@@ -1,9 +1,9 @@
 // The pictures of a document drawn on threads of their own. The run's
 // thread hands over the document's pieces as the output's tap shows them
 // and goes on formatting; one thread follows the tags and gathers each
-// airport, a few others draw them, and the finished pictures come back to
-// the run's thread, in the document's order, to be written there (the
-// run's output files belong to it).
+// airport, a few others draw them, and either the finished pictures come
+// back to the caller's thread, in the document's order, or each is written
+// by the thread that drew it and only a failure to write comes back.
 #pragma once
 
 #include <condition_variable>
@@ -11,6 +11,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,10 +24,20 @@ namespace morvane {
 class CPictureThread {
  public:
   using PictureFn = CAirportPictures::PictureFn;
+  // Writes a picture where it was drawn: called on the drawing threads,
+  // several at once. Nothing when the picture is written; otherwise the
+  // line to report (empty: none), and no later picture is written.
+  using WriteFn = std::function<std::optional<std::string>(const AirportPicture&)>;
+  using FailureFn = std::function<void(const std::string& line)>;
+
   // `onPicture` is called on the thread that calls Feed and Finish, never
   // on the others. When the system gives no thread, the pictures are
   // drawn in Feed.
   CPictureThread(std::string stem, PictureFn onPicture);
+  // Each picture is written by `write` as soon as it is drawn; the first
+  // failure is given to `onFailure` on the thread that calls Feed and
+  // Finish, in its place in the document's order.
+  CPictureThread(std::string stem, WriteFn write, FailureFn onFailure);
   // Stops the threads; pictures not yet handed back are dropped.
   ~CPictureThread();
   CPictureThread(const CPictureThread&) = delete;
@@ -47,13 +58,24 @@ class CPictureThread {
     AirportDrawing airport;
   };
 
+  struct Finished {
+    AirportPicture picture;              // unless written where drawn
+    std::optional<std::string> failure;  // the write failed
+  };
+
+  void Start();
   void Read();
   void Draw();
+  // Writes the picture, or hands its failure to onFailure_, on the
+  // caller's thread (without drawing threads).
+  void WriteHere(const AirportPicture& picture);
   void HandBack();
   void Stop();
   bool Idle() const;
 
   PictureFn onPicture_;
+  WriteFn write_;
+  FailureFn onFailure_;
   CAirportPictures pictures_;  // used by the reading thread only
   bool threaded_ = false;
   std::mutex mutex_;
@@ -65,8 +87,9 @@ class CPictureThread {
   std::deque<Job> jobs_;
   size_t gathered_ = 0;  // airports gathered so far
   size_t drawing_ = 0;   // jobs being drawn
-  std::map<size_t, AirportPicture> finished_;
-  size_t handedBack_ = 0;  // the number of the next picture to hand back
+  std::map<size_t, Finished> finished_;
+  size_t handedBack_ = 0;     // the number of the next picture to hand back
+  bool writeFailed_ = false;  // no more pictures are written
   bool stop_ = false;
   std::exception_ptr failure_;
   std::vector<std::thread> threads_;
