@@ -75,7 +75,32 @@ struct CAirportSectionDispatch {
       {ApronOutlineRecord::kId, ApronOutlineRecord::kVertices, "apron outline record",
        &CAirportSection::BeginAprons},
   };
+  // The same table for an airport that the run does not write: the walk
+  // checks the same ids and sizes, but only what decides its takes is
+  // looked at (the runways' ILS stations, the extent of the taxiway
+  // points); the other sub-records are passed over once checked.
+  struct Table {
+    Kind kinds[std::size(kKinds)];
+  };
+  static constexpr Table TakesOnly();
 };
+
+constexpr CAirportSectionDispatch::Table CAirportSectionDispatch::TakesOnly() {
+  Table table{};
+  for (size_t i = 0; i < std::size(kKinds); ++i) {
+    table.kinds[i] = kKinds[i];
+    if (kKinds[i].id == 0x04) {
+      table.kinds[i].write = &CAirportSection::TakeRunwayIls;
+    } else if (kKinds[i].id != kTaxiwayPointsId) {
+      table.kinds[i].write = &CAirportSection::PassOver;
+    }
+  }
+  return table;
+}
+
+namespace {
+constexpr CAirportSectionDispatch::Table kTakesOnlyKinds = CAirportSectionDispatch::TakesOnly();
+}  // namespace
 
 HandlerPtr NewAirportSection(CRunContext& run, const SectionEntry& entry) {
   return std::make_unique<CAirportSection>(run, entry);
@@ -136,6 +161,7 @@ bool CAirportSection::WriteAirport(ByteView record) {
   CWriteFilter* filter = m_run.filter;
   const bool written = !filter || filter->WritesAirport(m_strAirportIdent);
   CMutedScope muted(xmlOut, console, !written);
+  m_bTakesOnly = !written;
 
   const CNameListEntry* found = TakeNames(m_run, m_strAirportIdent);
   if (!found) {
@@ -189,7 +215,8 @@ bool CAirportSection::WriteAirport(ByteView record) {
 
 void CAirportSection::WriteSubrecords(ByteView body) {
   using D = CAirportSectionDispatch;
-  auto walk = WalkSubrecords(console, body, "airport sub-record", "airport", D::kKinds, *this,
+  auto walk = WalkSubrecords(console, body, "airport sub-record", "airport",
+                             m_bTakesOnly ? kTakesOnlyKinds.kinds : D::kKinds, *this,
                              [](uint16_t) { return true; });
   if (!walk.tooShort) return;
   if (walk.tooShort->id == D::kTaxiwayPointsId) {
@@ -205,6 +232,17 @@ void CAirportSection::WriteSubrecords(ByteView body) {
 // Taxiway signs, services, NDBs and waypoints that the earlier sections
 // collected for this airport; each entry taken leaves its list.
 void CAirportSection::WriteAirportChildrenFromLists() {
+  if (m_bTakesOnly) {
+    // The same takes, with nothing written.
+    if (m_bHasTaxiwayPoints) {
+      TakeSignGroups(m_run, m_nMinLat, m_nMaxLat, m_nMinLon, m_nMaxLon,
+                     [](const CObjectListEntry&) {});
+    }
+    TakeSummary(m_run, m_strAirportIdent);
+    TakeNdbs(m_run, m_strAirportIdent, [](const CNdbListEntry&) {});
+    TakeWaypoints(m_run, m_strAirportIdent, [](const CWaypointListEntry&) {});
+    return;
+  }
   if (m_bHasTaxiwayPoints) {
     TakeSignGroups(m_run, m_nMinLat, m_nMaxLat, m_nMinLon, m_nMaxLon,
                    [&](const CObjectListEntry& e) { WriteTaxiwaySigns(m_run, e); });

@@ -53,6 +53,9 @@ class CAirportSection : public CBglSection {
   ByteView m_airportBody;
   // How the walk of the last subsection ended.
   WalkEnd m_walkEnd = WalkEnd::kComplete;
+  // The airport is not written: it is walked only for what it takes from
+  // the lists, and what it would write is not looked at.
+  bool m_bTakesOnly = false;
 
  private:
   friend struct CAirportSectionDispatch;
@@ -68,6 +71,10 @@ class CAirportSection : public CBglSection {
   void OnTaxiNames(ByteView sub);
   void OnApproach(ByteView sub);
   void WritePendingPaths();
+  // Of an airport that is not written: the takes of a runway's ILS
+  // stations, and the sub-records that take nothing.
+  void TakeRunwayIls(ByteView sub);
+  void PassOver(ByteView) {}
 };
 
 // Keywords of start types and frequency types; codes without a keyword are

@@ -197,6 +197,16 @@ void WriteRunwayIls(CRunContext& run, const std::string& airportIdent, uint32_t 
 
 }  // namespace
 
+void CAirportSection::TakeRunwayIls(ByteView r) {
+  using R = RunwayRecord;
+  // As WriteRunwayIls takes them, primary end first.
+  for (uint32_t field : {r.U32(R::kPrimaryIls), r.U32(R::kSecondaryIls)}) {
+    if (field != 0 && !IlsListEmpty(m_run)) {
+      TakeIls(m_run, m_strAirportIdent, IdentToStringRaw(field));
+    }
+  }
+}
+
 void CAirportSection::WriteRunway(ByteView r) {
   using R = RunwayRecord;
 
