@@ -13,7 +13,8 @@ namespace {
 // the most one of them holds (the output's block).
 constexpr size_t kPiecesAhead = 4;
 constexpr size_t kPieceBytes = size_t{1} << 20;
-// Airports waiting to be drawn before the reading thread waits.
+// Airports waiting to be drawn before the reading thread waits; it is
+// woken once half of them are taken, not for each.
 constexpr size_t kAirportsAhead = 64;
 
 // Drawing takes about three times the reading: up to three threads draw,
@@ -50,11 +51,13 @@ void CPictureThread::WriteHere(const AirportPicture& picture) {
 void CPictureThread::Start() {
   pictures_.DrawElsewhere([this](AirportPicture& picture, AirportDrawing& airport) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return jobs_.size() < kAirportsAhead || stop_ || failure_; });
+    readerWaits_ = true;
+    roomForJob_.wait(lock, [this] { return jobs_.size() < kAirportsAhead || stop_ || failure_; });
+    readerWaits_ = false;
     if (stop_ || failure_) return;
     jobs_.push_back(Job{gathered_++, std::move(picture), std::move(airport)});
     lock.unlock();
-    changed_.notify_all();
+    jobReady_.notify_one();
   });
   try {
     threads_.emplace_back([this] { Read(); });
@@ -69,14 +72,21 @@ void CPictureThread::Start() {
 
 CPictureThread::~CPictureThread() { Stop(); }
 
+void CPictureThread::WakeAll() {
+  for (std::condition_variable* cv :
+       {&pieceReady_, &roomForPiece_, &jobReady_, &roomForJob_, &idle_}) {
+    cv->notify_all();
+  }
+}
+
 void CPictureThread::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
     pieces_.clear();
     jobs_.clear();
+    WakeAll();
   }
-  changed_.notify_all();
   for (std::thread& t : threads_) t.join();
   threads_.clear();
 }
@@ -91,7 +101,9 @@ void CPictureThread::Feed(std::string_view piece) {
   for (size_t at = 0; at < piece.size(); at += kPieceBytes) {
     HandBack();
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return pieces_.size() < kPiecesAhead || failure_; });
+    feederWaits_ = true;
+    roomForPiece_.wait(lock, [this] { return pieces_.size() < kPiecesAhead || failure_; });
+    feederWaits_ = false;
     if (failure_) return;  // thrown by Finish
     std::string copy;
     if (!spare_.empty()) {
@@ -101,7 +113,7 @@ void CPictureThread::Feed(std::string_view piece) {
     copy.assign(piece.substr(at, kPieceBytes));
     pieces_.push_back(std::move(copy));
     lock.unlock();
-    changed_.notify_all();
+    pieceReady_.notify_one();
   }
 }
 
@@ -112,7 +124,7 @@ bool CPictureThread::Idle() const {
 void CPictureThread::Finish() {
   if (threaded_) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return Idle() || failure_; });
+    idle_.wait(lock, [this] { return Idle() || failure_; });
     if (failure_) std::rethrow_exception(failure_);
   }
   HandBack();
@@ -139,11 +151,12 @@ void CPictureThread::HandBack() {
 void CPictureThread::Read() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return !pieces_.empty() || stop_ || failure_; });
+    pieceReady_.wait(lock, [this] { return !pieces_.empty() || stop_ || failure_; });
     if (stop_ || failure_) return;
     std::string piece = std::move(pieces_.front());
     pieces_.pop_front();
     reading_ = true;
+    if (feederWaits_) roomForPiece_.notify_one();
     lock.unlock();
     std::exception_ptr failure;
     try {
@@ -154,19 +167,24 @@ void CPictureThread::Read() {
     lock.lock();
     reading_ = false;
     spare_.push_back(std::move(piece));
-    if (failure && !failure_) failure_ = failure;
-    changed_.notify_all();
+    if (failure && !failure_) {
+      failure_ = failure;
+      WakeAll();
+    } else if (Idle()) {
+      idle_.notify_one();
+    }
   }
 }
 
 void CPictureThread::Draw() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return !jobs_.empty() || stop_ || failure_; });
+    jobReady_.wait(lock, [this] { return !jobs_.empty() || stop_ || failure_; });
     if (stop_ || failure_) return;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     ++drawing_;
+    if (readerWaits_ && jobs_.size() <= kAirportsAhead / 2) roomForJob_.notify_one();
     // After a failed write no picture is drawn or written any more.
     const bool skip = write_ && writeFailed_;
     lock.unlock();
@@ -189,12 +207,13 @@ void CPictureThread::Draw() {
     --drawing_;
     if (failure) {
       if (!failure_) failure_ = failure;
+      WakeAll();
     } else {
       // Only the first failure is reported.
       if (done.failure && std::exchange(writeFailed_, true)) done.failure.reset();
       finished_.emplace(job.number, std::move(done));
+      if (Idle()) idle_.notify_one();
     }
-    changed_.notify_all();
   }
 }
 

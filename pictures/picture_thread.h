@@ -72,6 +72,8 @@ class CPictureThread {
   void HandBack();
   void Stop();
   bool Idle() const;
+  // Wakes every waiting thread; with the mutex held.
+  void WakeAll();
 
   PictureFn onPicture_;
   WriteFn write_;
@@ -79,8 +81,14 @@ class CPictureThread {
   CAirportPictures pictures_;  // used by the reading thread only
   bool threaded_ = false;
   std::mutex mutex_;
-  // Every change of what is below; each thread waits for its own turn.
-  std::condition_variable changed_;
+  // Each waits for one change of what is below, so that a change wakes
+  // only a thread that waits for it: a piece to read (the reading thread),
+  // room for a piece (Feed), an airport to draw (the drawing threads),
+  // room for an airport (the reading thread), all done (Finish). A stop or
+  // a failure wakes every thread.
+  std::condition_variable pieceReady_, roomForPiece_, jobReady_, roomForJob_, idle_;
+  bool feederWaits_ = false;  // Feed waits for room
+  bool readerWaits_ = false;  // the reading thread waits for room
   std::deque<std::string> pieces_;
   std::vector<std::string> spare_;  // taken pieces, kept for their buffers
   bool reading_ = false;
