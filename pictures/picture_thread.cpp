@@ -25,6 +25,74 @@ size_t DrawingThreads() {
 }
 }  // namespace
 
+// The document's opening lines: the XML declaration, the comment that
+// names the input, and the FSData start tag (as the run writes them).
+constexpr size_t kPrologLines = 7;
+constexpr std::string_view kAirportOpen = "<Airport ";
+constexpr std::string_view kAirportClose = "</Airport>";
+
+void CAirportSpans::Feed(std::string_view piece, const std::function<void(std::string_view)>& on) {
+  while (!piece.empty()) {
+    if (prologLines_ < kPrologLines) {
+      size_t at = 0;
+      while (prologLines_ < kPrologLines && at < piece.size()) {
+        const size_t line = piece.find('\n', at);
+        if (line == std::string_view::npos) {
+          at = piece.size();
+          break;
+        }
+        at = line + 1;
+        ++prologLines_;
+      }
+      on(piece.substr(0, at));
+      piece.remove_prefix(at);
+      continue;
+    }
+    // The last bytes seen, joined to the first of this piece, may hold the
+    // mark looked for: `seen_` keeps as many as a mark has, less one.
+    const std::string_view mark = inside_ ? kAirportClose : kAirportOpen;
+    size_t across = std::string::npos;
+    if (!seen_.empty()) {
+      std::string window = seen_;
+      window.append(piece.substr(0, std::min(piece.size(), mark.size() - 1)));
+      across = window.find(mark);
+    }
+    size_t end = std::string_view::npos;    // where the mark ends in `piece`
+    size_t begin = std::string_view::npos;  // where it begins, when in `piece`
+    if (across != std::string::npos) {
+      end = across + mark.size() - seen_.size();
+    } else {
+      begin = piece.find(mark);
+      if (begin != std::string_view::npos) end = begin + mark.size();
+    }
+    if (end == std::string_view::npos) {
+      // No mark: inside an airport everything is handed on.
+      if (inside_) on(piece);
+      const size_t keep = mark.size() - 1;
+      if (piece.size() >= keep) {
+        seen_.assign(piece.substr(piece.size() - keep));
+      } else {
+        seen_.append(piece);
+        if (seen_.size() > keep) seen_.erase(0, seen_.size() - keep);
+      }
+      return;
+    }
+    if (inside_) {
+      // The airport ends with its end tag; what follows up to the next
+      // airport is passed over.
+      on(piece.substr(0, end));
+      piece.remove_prefix(end);
+    } else if (begin == std::string_view::npos) {
+      // The start tag began in the bytes seen before.
+      on(std::string_view(seen_).substr(across));
+    } else {
+      piece.remove_prefix(begin);
+    }
+    inside_ = !inside_;
+    seen_.clear();
+  }
+}
+
 CPictureThread::CPictureThread(std::string stem, PictureFn onPicture)
     : onPicture_(std::move(onPicture)),
       pictures_(std::move(stem), [this](const AirportPicture& picture) {
@@ -160,7 +228,7 @@ void CPictureThread::Read() {
     lock.unlock();
     std::exception_ptr failure;
     try {
-      pictures_.Feed(piece);
+      spans_.Feed(piece, [this](std::string_view span) { pictures_.Feed(span); });
     } catch (...) {
       failure = std::current_exception();
     }

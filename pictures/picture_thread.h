@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,22 @@
 #include "pictures/airport_pictures.h"
 
 namespace morvane {
+
+// Of a document given in pieces, hands on the opening lines and the Airport
+// elements, and passes over the other top-level elements at the cost of a
+// search for the next airport's start tag, so that only the airports' tags
+// are followed. Markup characters in text are written as entities, so
+// that the two tags cannot stand anywhere else.
+class CAirportSpans {
+ public:
+  void Feed(std::string_view piece, const std::function<void(std::string_view)>& on);
+
+ private:
+  size_t prologLines_ = 0;
+  bool inside_ = false;  // in an Airport element
+  // The last bytes seen, fewer than a tag looked for: it may begin there.
+  std::string seen_;
+};
 
 class CPictureThread {
  public:
@@ -79,6 +96,7 @@ class CPictureThread {
   WriteFn write_;
   FailureFn onFailure_;
   CAirportPictures pictures_;  // used by the reading thread only
+  CAirportSpans spans_;        // the same
   bool threaded_ = false;
   std::mutex mutex_;
   // Each waits for one change of what is below, so that a change wakes

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kit/run_kit.h"
+#include "kit/sample.h"
 #include "pictures/picture_kit.h"
 
 namespace morvane {
@@ -67,6 +68,55 @@ TEST(PictureThread, HandsBackOnTheCallersThreadWhatTheReaderDraws) {
     }
     EXPECT_FALSE(elsewhere) << size;
     ExpectSamePictures(got, want, "pieces of " + std::to_string(size));
+  }
+}
+
+// Only the opening lines and the Airport elements reach the reader; the
+// other top-level elements are passed over, whichever way the document is
+// cut into pieces (tags cut apart, a piece of one byte).
+TEST(AirportSpans, HandsOnTheOpeningLinesAndTheAirportsAlone) {
+  const std::string prolog =
+      "<?xml version=\"1.0\"?>\r\n\r\n"
+      "<!-- <Airport x.bgl disassembled by Morvane 2006-12-30 -->\r\n\r\n"
+      "<FSData version=\"9.0\"\r\n"
+      "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'\r\n"
+      "xsi:noNamespaceSchemaLocation=\"bglcomp.xsd\">\r\n";
+  const std::string first =
+      "<Airport ident=\"KAAA\"\r\n  name=\"One &lt;Airport \">\r\n"
+      "  <DeleteAirport deleteAllApproaches=\"TRUE\"/>\r\n</Airport>";
+  const std::string second = "<Airport ident=\"KBBB\">\r\n</Airport>";
+  const std::string document =
+      prolog + "\r\n<Vor ident=\"AIR\" name=\"&lt;Airport &lt;/Airport>\"/>\r\n" +
+      "<SceneryObject>\r\n</SceneryObject>\r\n\r\n" + first + "\r\n\r\n<Ndb ident=\"N\"/>\r\n\r\n" +
+      second + "\r\n\r\n<Waypoint/>\r\n\r\n</FSData>\r\n";
+  for (size_t size : {size_t{1}, size_t{2}, size_t{9}, size_t{10}, size_t{64}, document.size()}) {
+    CAirportSpans spans;
+    std::string got;
+    for (size_t at = 0; at < document.size(); at += size) {
+      spans.Feed(std::string_view(document).substr(at, size),
+                 [&](std::string_view span) { got.append(span); });
+    }
+    EXPECT_EQ(got, prolog + first + second) << "pieces of " << size;
+  }
+}
+
+// The sample's document holds other elements before and after its
+// airports: the pictures are those of the whole document followed.
+TEST(PictureThread, DrawsTheSampleAsTheWholeDocumentIsFollowed) {
+  kit::KitRun run = kit::Decompile(kit::BuildSample());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<AirportPicture> want = PicturesOf(run.document);
+  ASSERT_EQ(want.size(), 2u);
+  for (size_t size : {size_t{1}, size_t{7}, size_t{4096}}) {
+    std::vector<AirportPicture> got;
+    {
+      CPictureThread pictures("kit", [&](const AirportPicture& p) { got.push_back(p); });
+      for (size_t at = 0; at < run.document.size(); at += size) {
+        pictures.Feed(std::string_view(run.document).substr(at, size));
+      }
+      pictures.Finish();
+    }
+    ExpectSamePictures(got, want, "sample in pieces of " + std::to_string(size));
   }
 }
 
