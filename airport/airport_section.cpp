@@ -123,8 +123,9 @@ void CAirportSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
 }
 
 void CAirportSection::TakeForSubsection(uint32_t id, uint32_t count, ByteView data) {
-  m_bTakesOnly = true;
+  m_bPlanningTakes = true;
   ProcessSubsection(id, count, data);
+  m_bPlanningTakes = false;
   m_bTakesOnly = false;
 }
 
@@ -160,6 +161,7 @@ bool CAirportSection::WriteAirport(ByteView record) {
   CWriteFilter* filter = m_run.filter;
   const bool written = !filter || filter->WritesAirport(m_strAirportIdent);
   CMutedScope muted(xmlOut, console, !written);
+  m_bTakesOnly = m_bPlanningTakes || !written;
 
   const CNameListEntry* found = TakeNames(m_run, m_strAirportIdent);
   if (!found) {

@@ -58,6 +58,8 @@ class CAirportSection : public CBglSection {
   // only the sub-records that decide a take are looked at, and nothing is
   // written.
   bool m_bTakesOnly = false;
+  // The plan pass is going through the records for their takes.
+  bool m_bPlanningTakes = false;
 
  private:
   friend struct CAirportSectionDispatch;

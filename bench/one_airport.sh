@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One airport out of a large generated input against the full run: the
 # tool's wall time and processor time (user + system) for the whole
-# document, for --airport of one of its airports, and for --only navaids,
-# each the median of RUNS runs.
+# document, for --airport of one of its airports, for --only navaids, and
+# for --only exclusions (little more than reading the file), each the
+# median of RUNS runs.
 #   bench/one_airport.sh [megabytes (default 40)] [runs (default 5)]
 # JOBS sets the build's parallel jobs (default 2).
 set -euo pipefail
@@ -38,4 +39,5 @@ printf '%-22s %10s %10s %10s\n' "run ($MB MB input)" "wall s" "cpu s" "doc MB"
 measure "full document"
 measure "--airport A123" --airport A123
 measure "--only navaids" --only navaids
+measure "reading (exclusions)" --only exclusions
 rm -f "$WORK/part.xml"

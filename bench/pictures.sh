@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What --svg costs: the whole run's wall time and processor time (user +
 # system) on a large generated input, with and without pictures, each the
-# median of RUNS runs, and the ratio of the medians of the wall times.
+# median of RUNS runs, and the ratio of the medians of the wall times; then
+# the floor that creating the picture files sets: `cp -r` of the folder
+# that holds only the pictures, into a new folder of the same file system.
 #   bench/pictures.sh [megabytes (default 40)] [runs (default 5)]
 # JOBS sets the build's parallel jobs (default 2); BENCH_DIR where the
 # input and the outputs go (about 550 MB for 40 MB; a memory-backed
@@ -39,12 +41,28 @@ measure() {
   last=$(printf '%s\n' "${wall[@]}" | median)
   printf '%-16s %8s %8s %8s\n' "$what" "$last" "$(printf '%s\n' "${cpu[@]}" | median)" \
     "$(find "$out" -name '*.svg' | wc -l)"
-  rm -rf "$out"
+  [ -n "${KEEP:-}" ] || rm -rf "$out"
 }
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 printf '%-16s %8s %8s %8s\n' "run ($MB MB)" "wall s" "cpu s" "pictures"
 measure "without --svg"
 plain=$last
-measure "--svg" --svg
+KEEP=1 measure "--svg" --svg
 awk -v a="$last" -v b="$plain" 'BEGIN {printf "--svg / without: %.2f\n", a / b}'
+
+pics="$WORK/pictures-only"
+rm -rf "$pics" "$pics-copy"
+mkdir -p "$pics"
+find "$WORK/pictures-out" -name '*.svg' -exec mv -t "$pics" {} +
+rm -rf "$WORK/pictures-out"
+wall=() cpu=()
+for _ in $(seq "$RUNS"); do
+  rm -rf "$pics-copy"
+  /usr/bin/time -f '%e %U %S' -o "$WORK/time.txt" cp -r "$pics" "$pics-copy"
+  wall+=("$(awk '{print $1}' "$WORK/time.txt")")
+  cpu+=("$(awk '{print $2 + $3}' "$WORK/time.txt")")
+done
+printf '%-16s %8s %8s %8s\n' "cp -r pictures" "$(printf '%s\n' "${wall[@]}" | median)" \
+  "$(printf '%s\n' "${cpu[@]}" | median)" "$(find "$pics" -name '*.svg' | wc -l)"
+rm -rf "$pics" "$pics-copy"

@@ -230,6 +230,11 @@ void RunSectionHandlers(CRunContext& run, CSectionHandlers& h) {
           index->ProcessSection();
         }
       }
+      // When only some airports are written, the others are walked for
+      // their takes alone: in file order on this thread, that walk costs
+      // less than planning the takes and handing out pieces that hold
+      // next to nothing to write.
+      if (filter && filter->ChoosesAirports()) h.airport->m_inPieces = false;
       h.airport->ProcessSection();
       indexPassRan = true;
     } else {

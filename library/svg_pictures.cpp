@@ -10,10 +10,13 @@ namespace {
 
 class CSvgPictures final : public CDocumentPictures {
  public:
-  CSvgPictures(std::string stem, PictureFn onPicture)
-      : thread_(std::move(stem), [onPicture = std::move(onPicture)](const AirportPicture& picture) {
-          onPicture(picture.fileName, picture.svg);
-        }) {}
+  CSvgPictures(std::string stem, WriteFn write, FailureFn onFailure)
+      : thread_(
+            std::move(stem),
+            [write = std::move(write)](const AirportPicture& picture) {
+              return write(picture.fileName, picture.svg);
+            },
+            std::move(onFailure)) {}
 
   void Feed(std::string_view piece) override { thread_.Feed(piece); }
   void Finish() override { thread_.Finish(); }
@@ -25,9 +28,10 @@ class CSvgPictures final : public CDocumentPictures {
 }  // namespace
 
 MakePicturesFn SvgPictures() {
-  return [](std::string stem, CDocumentPictures::PictureFn onPicture) {
+  return [](std::string stem, CDocumentPictures::WriteFn write,
+            CDocumentPictures::FailureFn onFailure) {
     return std::unique_ptr<CDocumentPictures>(
-        std::make_unique<CSvgPictures>(std::move(stem), std::move(onPicture)));
+        std::make_unique<CSvgPictures>(std::move(stem), std::move(write), std::move(onFailure)));
   };
 }
 

@@ -1048,6 +1048,11 @@ COutputFile* COutputFiles::NewTemporary(const std::string& name, OutputKind kind
     }
 #endif
   }
+  return Join(std::move(file));
+}
+
+COutputFile* COutputFiles::Join(std::unique_ptr<COutputFile> file) {
+  std::lock_guard<std::mutex> lock(joining_);
   files_.push_back(std::move(file));
   return files_.back().get();
 }
@@ -1086,7 +1091,7 @@ bool COutputFiles::WriteCompanion(const std::string& name, std::string_view byte
       kept->kind_ = OutputKind::kCompanion;
       kept->before_ = before;
       kept->keep_ = true;
-      files_.push_back(std::move(kept));
+      Join(std::move(kept));
       return true;
     }
     if (reason.empty()) file = NewTemporary(name, OutputKind::kCompanion, before, reason);

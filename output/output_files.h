@@ -31,13 +31,17 @@
 // creator is no longer running (one ended by SIGKILL or a power loss).
 //
 // Several runs may use their own COutputFiles in threads of one process at
-// once; the signal cleanup removes the temporaries of all of them.
+// once; the signal cleanup removes the temporaries of all of them. Within
+// one run, files beside the document may be written from several threads
+// at once (WriteCompanion); the set is put in place or discarded from one
+// thread once they are all written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,7 +141,10 @@ class COutputFiles {
   // Writes a file beside the document whole (a model file, a picture). An
   // existing file that already holds exactly `bytes` is left as it is and
   // counts as written. False when the name is refused or the file cannot be
-  // written; `error` is then the line to report.
+  // written; `error` is then the line to report. Safe to call from several
+  // threads at once (the pictures are written where they are drawn): only
+  // the joining of the set is serialised, the checks and the writing are
+  // not.
   bool WriteCompanion(const std::string& name, std::string_view bytes, std::string& error);
   // The document for standard output: held in a temporary and copied to
   // standard output when the run commits. Null when the temporary cannot
@@ -169,6 +176,8 @@ class COutputFiles {
                             std::string& reason, const std::string* folder = nullptr);
   // The names of earlier files beside the document that this run removes.
   std::vector<std::string> StaleCompanions() const;
+  // Adds a file to the set; safe from several threads at once.
+  COutputFile* Join(std::unique_ptr<COutputFile> file);
 
   bool force_;
   FileIdentity input_;
@@ -177,6 +186,10 @@ class COutputFiles {
   // The sourceFile values of that earlier document.
   std::vector<std::string> earlierSources_;
   std::string companionStem_;
+  // Guards files_ while files are being added: writers of files beside the
+  // document may add theirs from several threads. Commit, Discard and the
+  // look for stale files run once no other thread adds any.
+  std::mutex joining_;
   std::vector<std::unique_ptr<COutputFile>> files_;
 };
 

@@ -1,5 +1,6 @@
 #include "pictures/airport_svg.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -40,7 +41,9 @@ constexpr std::string_view kInk = "#222222";
 std::string Num(double v) {
   // Keeps "-0.00" out of the text.
   if (std::fabs(v) < 0.005) v = 0.0;
-  return fmt::format("{:.2f}", v);
+  // Most of a picture's text is these numbers: the format is taken apart
+  // when the program is compiled.
+  return fmt::format(FMT_COMPILE("{:.2f}"), v);
 }
 
 std::string PointText(PlanePoint p) { return Num(p.x) + "," + Num(p.y); }

@@ -21,6 +21,12 @@ constexpr size_t kAirportsAhead = 64;
 unsigned PictureThreads() { return 1 + std::clamp(UsableProcessors() / 2, 1u, 3u); }
 }  // namespace
 
+CPictureThread::CPictureThread(std::string stem, WriteFn write, FailureFn onFailure)
+    : CPictureThread(std::move(stem), PictureFn()) {
+  write_ = std::move(write);
+  onFailure_ = std::move(onFailure);
+}
+
 CPictureThread::CPictureThread(std::string stem, PictureFn onPicture)
     : onPicture_(std::move(onPicture)), pictures_(std::move(stem), {}), threads_(PictureThreads()) {
   pictures_.DrawElsewhere([this](AirportPicture& picture, AirportDrawing& airport) {
@@ -96,7 +102,7 @@ void CPictureThread::Finish() {
 }
 
 void CPictureThread::HandBack() {
-  std::vector<AirportPicture> ready;
+  std::vector<Finished> ready;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = finished_.begin(); it != finished_.end() && it->first == handedBack_;
@@ -104,8 +110,12 @@ void CPictureThread::HandBack() {
       ready.push_back(std::move(it->second));
     }
   }
-  for (const AirportPicture& picture : ready) {
-    if (onPicture_) onPicture_(picture);
+  for (const Finished& done : ready) {
+    if (write_) {
+      if (done.failure && onFailure_) onFailure_(*done.failure);
+    } else if (onPicture_) {
+      onPicture_(done.picture);
+    }
   }
 }
 
@@ -137,12 +147,19 @@ void CPictureThread::Draw(Job& job) {
   bool drop = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    drop = stop_ || failure_;
+    // After a failed write no picture is drawn or written any more.
+    drop = stop_ || failure_ || writeFailed_;
   }
+  Finished done;
   if (!drop) {
     try {
       job.picture.svg = AirportSvg(job.airport);
       job.airport = AirportDrawing();
+      if (write_) {
+        done.failure = write_(job.picture);
+      } else {
+        done.picture = std::move(job.picture);
+      }
     } catch (...) {
       failure = std::current_exception();
     }
@@ -151,8 +168,10 @@ void CPictureThread::Draw(Job& job) {
   --drawing_;
   if (failure) {
     if (!failure_) failure_ = failure;
-  } else if (!drop) {
-    finished_.emplace(job.number, std::move(job.picture));
+  } else if (!stop_ && !failure_) {
+    // Only the first failure is reported.
+    if (done.failure && std::exchange(writeFailed_, true)) done.failure.reset();
+    finished_.emplace(job.number, std::move(done));
   }
   changed_.notify_all();
 }

@@ -9,8 +9,10 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +25,20 @@ namespace morvane {
 class CPictureThread {
  public:
   using PictureFn = CAirportPictures::PictureFn;
+  // Writes a picture where it was drawn: called on the drawing threads,
+  // several at once. Nothing when the picture is written; otherwise the
+  // line to report (empty: none), and no later picture is written.
+  using WriteFn = std::function<std::optional<std::string>(const AirportPicture&)>;
+  using FailureFn = std::function<void(const std::string& line)>;
+
   // `onPicture` is called on the thread that calls Feed and Finish, never
   // on the others. When the system gives no thread, each piece is read and
   // drawn in Feed, and its pictures are handed back as with threads.
   CPictureThread(std::string stem, PictureFn onPicture);
+  // Each picture is written by `write` as soon as it is drawn; the first
+  // failure is given to `onFailure` on the thread that calls Feed and
+  // Finish, in its place in the document's order.
+  CPictureThread(std::string stem, WriteFn write, FailureFn onFailure);
   // Stops the threads; pictures not yet handed back are dropped.
   ~CPictureThread();
   CPictureThread(const CPictureThread&) = delete;
@@ -49,6 +61,11 @@ class CPictureThread {
 
   // The jobs of the pool: one reads the pieces (never two at once), one
   // draws each airport it gathers.
+  struct Finished {
+    AirportPicture picture;              // unless written where drawn
+    std::optional<std::string> failure;  // the write failed
+  };
+
   void Read();
   void Draw(Job& job);
   void HandBack();
@@ -56,6 +73,8 @@ class CPictureThread {
   bool Idle() const;
 
   PictureFn onPicture_;
+  WriteFn write_;
+  FailureFn onFailure_;
   CAirportPictures pictures_;  // used by the reading job only
   std::mutex mutex_;
   // Every change of what is below; each job waits for its own turn.
@@ -65,8 +84,9 @@ class CPictureThread {
   bool reading_ = false;            // a reading job is posted
   size_t gathered_ = 0;             // airports gathered so far
   size_t drawing_ = 0;              // drawing jobs posted, not ended
-  std::map<size_t, AirportPicture> finished_;
-  size_t handedBack_ = 0;  // the number of the next picture to hand back
+  std::map<size_t, Finished> finished_;
+  size_t handedBack_ = 0;     // the number of the next picture to hand back
+  bool writeFailed_ = false;  // no more pictures are drawn or written
   bool stop_ = false;
   std::exception_ptr failure_;
   // Last, so that its jobs end before what they use.

@@ -1,11 +1,13 @@
 // Pictures drawn from the document as it is written (--svg), by a layer
 // above the run that knows how to draw them. The run hands over every piece
-// of the document, in order, and writes each picture handed back beside the
-// document as one of its outputs, charged to the run's budget.
+// of the document, in order, and gives a function that writes a finished
+// picture beside the document as one of its outputs, charged to the run's
+// budget.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,9 +15,15 @@ namespace morvane {
 
 class CDocumentPictures {
  public:
-  // A finished picture: the name of its file and its text. Called on the
-  // thread that calls Feed and Finish.
-  using PictureFn = std::function<void(const std::string& fileName, std::string_view text)>;
+  // Writes a finished picture, the name of its file and its text: called
+  // on the threads that draw, several at once. Nothing when it is written;
+  // otherwise the line to report (empty: none), and no later picture is
+  // written.
+  using WriteFn =
+      std::function<std::optional<std::string>(const std::string& fileName, std::string_view text)>;
+  // The first failed write, on the thread that calls Feed and Finish, in
+  // its place in the document's order.
+  using FailureFn = std::function<void(const std::string& line)>;
 
   virtual ~CDocumentPictures() = default;
   // The next piece of the document.
@@ -26,9 +34,9 @@ class CDocumentPictures {
 };
 
 // Makes the pictures of one run: `stem` is the document's file name without
-// its extension, which the pictures are named after; the finished ones go
-// to `onPicture`.
+// its extension, which the pictures are named after; the finished ones are
+// written with `write`.
 using MakePicturesFn = std::function<std::unique_ptr<CDocumentPictures>(
-    std::string stem, CDocumentPictures::PictureFn onPicture)>;
+    std::string stem, CDocumentPictures::WriteFn write, CDocumentPictures::FailureFn onFailure)>;
 
 }  // namespace morvane

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "container/bgl_section.h"
 #include "container/run_context.h"
@@ -82,17 +83,17 @@ void WriteEpilogue(CXmlOutput& out) { out.Write("\r\n</FSData>\r\n"); }
 
 namespace {
 
-// Adds a picture to the run's outputs and writes it. False when
-// it cannot be made or written: the message is printed, and the run will
-// leave no file in place. False too, without a message, when the picture
-// would pass the run's output budget.
-bool WritePicture(COutputFiles& files, const std::string& fileName, std::string_view text,
-                  CConsole& console, COutputBudget& budget) {
-  if (!budget.Charge(text.size())) return false;
+// Adds a picture to the run's outputs and writes it; called on the threads
+// that draw the pictures, several at once. Nothing when it is written;
+// otherwise the line to report, after which the run will leave no file in
+// place (no line when the picture would pass the run's output budget,
+// which says so itself).
+std::optional<std::string> WritePicture(COutputFiles& files, const std::string& fileName,
+                                        std::string_view text, COutputBudget& budget) {
+  if (!budget.Charge(text.size())) return std::string();
   std::string error;
-  if (files.WriteCompanion(fileName, text, error)) return true;
-  console.Err(error);
-  return false;
+  if (files.WriteCompanion(fileName, text, error)) return std::nullopt;
+  return error;
 }
 
 // The run on a loaded file: the document goes to `out`, opened on a file of
@@ -141,17 +142,20 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     }
   } guard{out};
   out.SetBudget(&budget);
-  // With --svg the pictures are drawn from the document as it is written,
-  // and each joins the run's outputs beside it when it comes back to this
-  // thread.
+  // With --svg each airport's picture is drawn from the document as it is
+  // written, on threads of their own, and joins the run's outputs beside it
+  // from the thread that drew it; a failure comes back to this thread.
   bool picturesFailed = false;
   std::unique_ptr<CDocumentPictures> pictures;
   if (options.pictures && !options.noFiles) {
     pictures = options.pictures(
-        OutputStem(modelsAfter), [&](const std::string& fileName, std::string_view text) {
-          if (!picturesFailed) {
-            picturesFailed = !WritePicture(files, fileName, text, console, budget);
-          }
+        OutputStem(modelsAfter),
+        [&files, &budget](const std::string& fileName, std::string_view text) {
+          return WritePicture(files, fileName, text, budget);
+        },
+        [&](const std::string& line) {
+          picturesFailed = true;
+          if (!line.empty()) console.Err(line);
         });
   }
   if (options.documentTap || pictures) {

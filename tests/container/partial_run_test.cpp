@@ -10,9 +10,11 @@
 #include "kit/airport_kit.h"
 #include "kit/bgl_builder.h"
 #include "kit/navaid_records.h"
+#include "kit/object_kit.h"
 #include "kit/run_kit.h"
 #include "kit/runway_kit.h"
 #include "kit/sample.h"
+#include "kit/taxiway_kit.h"
 #include "output/console.h"
 #include "output/xml_output.h"
 #include "run/driver.h"
@@ -268,6 +270,68 @@ TEST_F(PartialRun, AnAirportOnlyWithOtherKinds) {
   const std::vector<std::string> waypoints = OfKinds(full, {"waypoints"});
   expected.insert(expected.end(), waypoints.begin(), waypoints.end());
   EXPECT_EQ(Elements(run.document), expected);
+}
+
+// An airport that is not written still takes what it takes in a full
+// run. P001 comes first: its taxiway points surround the sign group that
+// Q002's surround too, and it takes the only ILS station, so that the list
+// is empty when Q002's runway names one that is not there (no line then).
+// A second sign group lies outside both and is counted as left over.
+TEST_F(PartialRun, AirportsNotWrittenTakeWhatTheyTakeInAFullRun) {
+  auto airport = [](const std::string& ident, const std::string& ils) {
+    kit::RunwaySpec runway;
+    runway.primaryIls = ils;
+    runway.rawLat = kit::RawLat(10.0);
+    runway.rawLon = kit::RawLon(10.0);
+    kit::AirportSpec a;
+    a.ident = ident;
+    a.rawLat = kit::RawLat(10.0);
+    a.rawLon = kit::RawLon(10.0);
+    a.subrecords =
+        Blob()
+            .Append(kit::RunwayRecord(runway))
+            .Append(kit::TaxiwayList(
+                0x1A, 2,
+                Blob()
+                    .Append(kit::TaxiwayPoint(1, 0, kit::RawLat(10.5), kit::RawLon(9.5)))
+                    .Append(kit::TaxiwayPoint(1, 0, kit::RawLat(9.5), kit::RawLon(10.5)))));
+    return a;
+  };
+  kit::StationSpec station;
+  station.type = 4;
+  station.ident = "IP";
+  station.airport = "P001";
+  station.rawLat = kit::RawLat(10.0);
+  kit::SignSpec sign;
+  BglFile file;
+  kit::AddAirports(file, {airport("P001", "IP"), airport("Q002", "IQ")});
+  const std::vector<uint8_t> input =
+      file.Section(19, {{0, 1, kit::StationRecord(station)}})
+          .Section(37,
+                   {{0, 2,
+                     Blob()
+                         .Append(kit::SignGroup(kit::RawLat(10.0), kit::RawLon(10.0), {sign}, 0))
+                         .Append(kit::SignGroup(kit::RawLat(50.0), kit::RawLon(50.0), {sign}, 0))}})
+          .Build();
+  const std::string leftOver =
+      "Warning: 1 taxiway sign groups not written: no decompiled airport's taxiway points "
+      "surround them\n";
+  kit::KitRun all = Run(input, {});
+  EXPECT_EQ(all.out, leftOver);
+  const std::vector<std::string> full = Elements(all.document);
+  ASSERT_EQ(AirportsOf(full, "P001").size(), 1u);
+  ASSERT_EQ(AirportsOf(full, "Q002").size(), 1u);
+  EXPECT_NE(AirportsOf(full, "P001")[0].find("<TaxiwaySign"), std::string::npos);
+  EXPECT_EQ(AirportsOf(full, "Q002")[0].find("<TaxiwaySign"), std::string::npos);
+  for (const char* ident : {"Q002", "P001"}) {
+    for (const char* threads : {"-j1", "-j4"}) {
+      SCOPED_TRACE(std::string(ident) + " " + threads);
+      kit::KitRun run = Run(input, {threads, "--airport", ident});
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.out, leftOver);
+      EXPECT_EQ(Elements(run.document), AirportsOf(full, ident));
+    }
+  }
 }
 
 // Airports in subsections of their own, formatted in pieces of one

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "kit/run_kit.h"
+#include "kit/sample.h"
 #include "kit/tree_kit.h"
 #include "pictures/picture_kit.h"
 
@@ -69,6 +72,26 @@ TEST(PictureThread, HandsBackOnTheCallersThreadWhatTheReaderDraws) {
   }
 }
 
+// The sample's document holds other elements before and after its
+// airports: the pictures are those of the whole document followed.
+TEST(PictureThread, DrawsTheSampleAsTheWholeDocumentIsFollowed) {
+  kit::KitRun run = kit::Decompile(kit::BuildSample());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<AirportPicture> want = PicturesOf(run.document);
+  ASSERT_EQ(want.size(), 2u);
+  for (size_t size : {size_t{1}, size_t{7}, size_t{4096}}) {
+    std::vector<AirportPicture> got;
+    {
+      CPictureThread pictures("kit", [&](const AirportPicture& p) { got.push_back(p); });
+      for (size_t at = 0; at < run.document.size(); at += size) {
+        pictures.Feed(std::string_view(run.document).substr(at, size));
+      }
+      pictures.Finish();
+    }
+    ExpectSamePictures(got, want, "sample in pieces of " + std::to_string(size));
+  }
+}
+
 // A document kept in memory comes in one piece of several blocks.
 TEST(PictureThread, DrawsADocumentOfSeveralBlocksInOnePiece) {
   kit::KitRun run = kit::Decompile(FileOf(ManyAirports(400)));
@@ -92,6 +115,69 @@ TEST(PictureThread, StopsWithoutHandingBackWhenNotFinished) {
   // Whatever was drawn when it stopped is dropped with the thread; only a
   // later Feed could have handed some back.
   EXPECT_EQ(handed, 0);
+}
+
+// Pictures written where they are drawn: each once, under its name, with
+// the text that is drawn on the caller's thread, and none of them on the
+// caller's thread; a failure to write comes back once, there, whichever
+// picture it was and whether or not it has a line.
+TEST(PictureThread, WritesWhereDrawnAndHandsBackTheFirstFailure) {
+  kit::KitRun run = kit::Decompile(FileOf(ManyAirports(200)));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<AirportPicture> want = PicturesOf(run.document);
+  ASSERT_EQ(want.size(), 200u);
+  const std::thread::id caller = std::this_thread::get_id();
+
+  std::mutex mutex;
+  std::map<std::string, std::string> written;
+  bool onCaller = false, twice = false;
+  std::vector<std::string> failures;
+  {
+    CPictureThread pictures(
+        "kit",
+        [&](const AirportPicture& p) -> std::optional<std::string> {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (std::this_thread::get_id() == caller) onCaller = true;
+          if (!written.emplace(p.fileName, p.svg).second) twice = true;
+          return std::nullopt;
+        },
+        [&](const std::string& line) { failures.push_back(line); });
+    for (size_t at = 0; at < run.document.size(); at += 4096) {
+      pictures.Feed(std::string_view(run.document).substr(at, 4096));
+    }
+    pictures.Finish();
+  }
+  EXPECT_FALSE(onCaller);
+  EXPECT_FALSE(twice);
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  ASSERT_EQ(written.size(), want.size());
+  for (const AirportPicture& p : want) EXPECT_EQ(written[p.fileName], p.svg) << p.fileName;
+
+  struct Case {
+    const char* failing;  // the picture whose write fails
+    const char* line;     // what its write says
+  };
+  for (const Case& c : {Case{"kit_K3_5.svg", "Error: unable to write output file kit_K3_5.svg"},
+                        Case{"kit_K0.svg", ""}, Case{"kit_K6_28.svg", "the last"}}) {
+    std::vector<std::string> lines;
+    bool elsewhere = false;
+    {
+      CPictureThread pictures(
+          "kit",
+          [&](const AirportPicture& p) -> std::optional<std::string> {
+            if (p.fileName == c.failing) return std::string(c.line);
+            return std::nullopt;
+          },
+          [&](const std::string& line) {
+            if (std::this_thread::get_id() != caller) elsewhere = true;
+            lines.push_back(line);
+          });
+      pictures.Feed(run.document);
+      pictures.Finish();
+    }
+    EXPECT_FALSE(elsewhere) << c.failing;
+    EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.failing;
+  }
 }
 
 // A run of a file whose document takes several of the output's blocks,

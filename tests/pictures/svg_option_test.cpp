@@ -7,7 +7,11 @@
 #include <set>
 
 #include "kit/run_kit.h"
+#include "library/svg_pictures.h"
+#include "output/console.h"
+#include "output/output_files.h"
 #include "pictures/picture_kit.h"
+#include "run/driver.h"
 
 namespace morvane {
 namespace {
@@ -105,6 +109,39 @@ TEST(SvgOption, ARefusedPictureLeavesNoFileOfTheRun) {
     // No document, no temporary, and the file at the name as it was.
     EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"ap.bgl", "ap_KPIC.svg"})) << c.what;
     EXPECT_EQ(kit::ReadFile(dir + "/ap_KPIC.svg"), c.existing) << c.what;
+  }
+}
+
+// The pictures are written on the threads that draw them: a picture that
+// cannot be written, among many, is reported once, and the run leaves no
+// file of its own (no document, no picture, no temporary).
+TEST(SvgOption, APictureThatCannotBeWrittenAmongManyLeavesNoFileOfTheRun) {
+  const std::string dir = kit::ScratchDir("svg-option-failed");
+  std::vector<kit::AirportSpec> airports;
+  for (int i = 0; i < 300; ++i) {
+    kit::AirportSpec a = TestAirport();
+    a.ident = "K" + std::to_string(i);
+    airports.push_back(a);
+  }
+  kit::WriteFile(dir + "/ap.bgl", FileOf(airports));
+  for (const char* failing : {"ap_K0.svg", "ap_K150.svg", "ap_K299.svg"}) {
+    for (unsigned threads : {1u, 4u}) {
+      const std::string target = dir + "/" + failing;
+      SetOutputWriteHook([target](const std::string& name, size_t) { return name != target; });
+      DecompileOptions options;
+      options.inputName = dir + "/ap.bgl";
+      options.outputName = dir + "/ap.xml";
+      options.threads = threads;
+      options.quiet = true;
+      options.pictures = SvgPictures();
+      CConsole console = CConsole::InMemory();
+      const int code = DecompileFile(options, console);
+      SetOutputWriteHook({});
+      EXPECT_EQ(code, 1) << failing << " on " << threads;
+      EXPECT_EQ(console.CapturedErr(), "Error: unable to write output file " + target + "\n")
+          << failing << " on " << threads;
+      EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"ap.bgl"})) << failing << " on " << threads;
+    }
   }
 }
 

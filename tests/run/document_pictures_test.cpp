@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,25 +31,36 @@ struct Seen {
 
 class CFakePictures final : public CDocumentPictures {
  public:
-  CFakePictures(Seen& seen, PictureFn onPicture) : seen_(seen), onPicture_(std::move(onPicture)) {}
+  CFakePictures(Seen& seen, WriteFn write, FailureFn onFailure)
+      : seen_(seen), write_(std::move(write)), onFailure_(std::move(onFailure)) {}
   void Feed(std::string_view piece) override {
-    if (seen_.fed.empty()) onPicture_(seen_.stem + "_early.svg", "early");
+    if (seen_.fed.empty()) Write(seen_.stem + "_early.svg", "early");
     seen_.fed.append(piece);
   }
-  void Finish() override { onPicture_(seen_.finishedName, seen_.finishedText); }
+  void Finish() override { Write(seen_.finishedName, seen_.finishedText); }
 
  private:
+  void Write(const std::string& name, std::string_view text) {
+    if (failed_) return;
+    if (std::optional<std::string> line = write_(name, text)) {
+      failed_ = true;
+      onFailure_(*line);
+    }
+  }
   Seen& seen_;
-  PictureFn onPicture_;
+  WriteFn write_;
+  FailureFn onFailure_;
+  bool failed_ = false;
 };
 
 MakePicturesFn FakePictures(Seen& seen) {
-  return [&seen](std::string stem, CDocumentPictures::PictureFn onPicture) {
+  return [&seen](std::string stem, CDocumentPictures::WriteFn write,
+                 CDocumentPictures::FailureFn onFailure) {
     ++seen.made;
     seen.stem = std::move(stem);
     if (seen.finishedName.empty()) seen.finishedName = seen.stem + "_late.svg";
     return std::unique_ptr<CDocumentPictures>(
-        std::make_unique<CFakePictures>(seen, std::move(onPicture)));
+        std::make_unique<CFakePictures>(seen, std::move(write), std::move(onFailure)));
   };
 }
 
