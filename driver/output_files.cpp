@@ -459,10 +459,7 @@ COutputFile* COutputFiles::NewTemporary(const std::string& name, OutputKind kind
     }
     ReleaseTemporary(file->node_);
     file->node_ = nullptr;
-    if (!taken || attempt >= 16) {
-      if (taken) reason = SystemErrorText(EEXIST);
-      return nullptr;
-    }
+    if (!taken || attempt >= 16) return nullptr;
   }
   files_.push_back(std::move(file));
   return files_.back().get();

@@ -24,8 +24,9 @@
 //
 // Putting the set in place is all or nothing: each existing file is first
 // moved aside under a temporary name, each name is checked again just
-// before its rename (still absent, or still the file seen at the check),
-// and any failure or refusal moves every file of the set back. A document
+// before its rename (still absent, or still the file seen at the check; a
+// file without a name is linked at a name only while it is absent), and
+// any failure or refusal moves every file of the set back. A document
 // for standard output is copied there only after the other files are in
 // place, and a failure to copy it moves them back as well. A terminating
 // signal that comes while the set is put in place moves everything back

@@ -1032,6 +1032,52 @@ TEST(OutputFiles, ASignalDuringTheRenamesRestoresEverything) {
   }
 }
 
+// A run with more files than may wait without a name at once (a picture
+// of each airport) puts them all in place, those past that number from
+// named temporaries, or moves them all back.
+TEST(OutputFiles, ARunWithHundredsOfFilesPutsThemAllInPlaceOrNone) {
+  constexpr int kFiles = 300;
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "the document's name taken" : "all names free");
+    Folder f = FreshFolder(taken ? "hundreds-taken" : "hundreds");
+    const std::map<std::string, std::string> before = Snapshot(f.dir);
+    const std::string document = f.dir + "/many.xml";
+    {
+      COutputFiles files(false);
+      std::string reason, error;
+      COutputFile* file = files.Create(document, OutputKind::kDocument, reason);
+      ASSERT_NE(file, nullptr) << reason;
+      ASSERT_TRUE(file->Write(kPrologue.data(), kPrologue.size()));
+      ASSERT_TRUE(file->Close());
+      for (int k = 0; k < kFiles; ++k) {
+        const std::string name = f.dir + "/p" + std::to_string(k) + ".svg";
+        ASSERT_TRUE(files.WriteCompanion(name, "picture " + std::to_string(k), error)) << error;
+      }
+      if (taken) {
+        SetCommitHook([&](const std::string& name) {
+          if (name == document) Write(document, kHandWritten);
+        });
+      }
+      EXPECT_EQ(files.Commit(error), !taken) << error;
+      SetCommitHook({});
+      if (taken) {
+        EXPECT_EQ(error, "Error: unable to open output file " + document +
+                             kNotOurs.substr(0, kNotOurs.size() - 1));
+      }
+    }
+    std::map<std::string, std::string> expected = before;
+    if (taken) {
+      expected["many.xml"] = "file " + kHandWritten;
+    } else {
+      expected["many.xml"] = "file " + kPrologue;
+      for (int k = 0; k < kFiles; ++k) {
+        expected["p" + std::to_string(k) + ".svg"] = "file picture " + std::to_string(k);
+      }
+    }
+    EXPECT_EQ(Snapshot(f.dir), expected);
+  }
+}
+
 // Starts one program per list of arguments at once in `dir` and waits for
 // them all; their standard error goes to files in `scratch`.
 std::vector<Spawned> SpawnTogether(const std::vector<std::vector<std::string>>& runs,
