@@ -644,7 +644,7 @@ TEST(OutputFiles, AFailedOrInterruptedRunLeavesEveryFileAsItWas) {
 
 TEST(OutputFiles, AnInjectedWriteFailureLeavesNoFile) {
   const std::vector<uint8_t> large = SceneryFile(20000);
-  for (bool earlier : {true, false})
+  for (bool earlier : {true, false}) {
     for (const char* failing : {"in.xml", "in_00.mdl"}) {
       SCOPED_TRACE(earlier ? "over an earlier run" : "at free names");
       Folder f =
@@ -663,6 +663,7 @@ TEST(OutputFiles, AnInjectedWriteFailureLeavesNoFile) {
       EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << failing;
       EXPECT_EQ(Snapshot(f.dir), before) << failing;
     }
+  }
 }
 
 // Runs in threads at once each keep their own outputs, and a failure in
@@ -959,7 +960,7 @@ TEST(OutputFiles, ANameTakenBeforeItsRenameIsRefusedAndTheSetMovesBack) {
        kNotOurs.substr(2)},
   };
   int k = 0;
-  for (bool named : {false, true})
+  for (bool named : {false, true}) {
     for (const BetweenCase& c : cases) {
       SCOPED_TRACE(named ? "named temporaries" : "files without a name");
       SetUnnamedOutputs(!named);
@@ -987,13 +988,14 @@ TEST(OutputFiles, ANameTakenBeforeItsRenameIsRefusedAndTheSetMovesBack) {
         EXPECT_EQ(kit::ReadFile(f.elsewhere + "/file"), "elsewhere") << c.what;
       }
     }
+  }
 }
 
 // A signal while the set is put in place moves every file back and ends
 // the run with 128 plus its number.
 TEST(OutputFiles, ASignalDuringTheRenamesRestoresEverything) {
   for (int signal : {SIGINT, SIGTERM}) {
-    for (bool earlier : {true, false})
+    for (bool earlier : {true, false}) {
       for (const char* at : {"in_01.mdl", "in.xml"}) {
         Folder f =
             FreshFolder("commit-signal" + std::to_string(signal) + at + (earlier ? "e" : ""));
@@ -1010,6 +1012,7 @@ TEST(OutputFiles, ASignalDuringTheRenamesRestoresEverything) {
         EXPECT_EQ(r.exitCode, 128 + signal) << at << earlier;
         EXPECT_EQ(Snapshot(f.dir), before) << at << earlier;
       }
+    }
     // The model files are in place and the document waits on a full pipe
     // that nobody reads: the signal moves the model files back.
     Folder f = FreshFolder("copy-signal" + std::to_string(signal), SceneryFile(20000));
