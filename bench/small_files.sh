@@ -3,7 +3,9 @@
 # folders holding PER copies each of the bundled sample (about 4.6 KB),
 # decompiled with 1, 2, 4 and 8 jobs. For each job count: the median wall
 # time of the run, of `cp -r` of the tree it wrote (run right after it),
-# and their ratio. Each figure is the median of RUNS runs.
+# and their ratio, then the same for processor time (user + system), which
+# other work on a shared machine disturbs less. Each figure is the median
+# of RUNS runs.
 #   bench/small_files.sh [folders (default 50)] [per folder (default 100)] [runs (default 5)]
 # BENCH_BUILD names the build folder (default build-bench, configured as
 # Release); JOBS sets the build's parallel jobs (default 2).
@@ -33,23 +35,33 @@ now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 echo "small files: $FOLDERS folders x $PER files, $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-5s %9s %9s %9s\n' jobs "tool s" "cp -r s" "tool/cp"
+# The processor seconds (user + system) that /usr/bin/time wrote.
+cpu() { awk '{print $1 + $2}' "$WORK/cpu.txt"; }
+timed() { /usr/bin/time -f '%U %S' -o "$WORK/cpu.txt" "$@"; }
+
+printf '%-5s %9s %9s %9s %9s %9s %9s\n' jobs "tool s" "cp -r s" "tool/cp" "tool cpu" "cp cpu" "tool/cp"
 for jobs in 1 2 4 8; do
-  tool=() copy=()
+  tool=() copy=() toolCpu=() copyCpu=()
   for _ in $(seq "$RUNS"); do
     rm -rf "$WORK/out" "$WORK/copy"
     sync
     t0=$(now)
-    "$BUILD/Morvane" -q -j "$jobs" "$WORK/in" "$WORK/out" >"$WORK/report.txt"
+    timed "$BUILD/Morvane" -q -j "$jobs" "$WORK/in" "$WORK/out" >"$WORK/report.txt"
     t1=$(now)
-    cp -r "$WORK/out" "$WORK/copy"
+    toolCpu+=("$(cpu)")
     t2=$(now)
+    timed cp -r "$WORK/out" "$WORK/copy"
+    t3=$(now)
+    copyCpu+=("$(cpu)")
     tool+=("$(echo "$t1 - $t0" | bc -l)")
-    copy+=("$(echo "$t2 - $t1" | bc -l)")
+    copy+=("$(echo "$t3 - $t2" | bc -l)")
   done
   tm=$(printf '%s\n' "${tool[@]}" | median)
   cm=$(printf '%s\n' "${copy[@]}" | median)
-  printf '%-5s %9.2f %9.2f %9.2f\n' "$jobs" "$tm" "$cm" "$(echo "$tm / $cm" | bc -l)"
+  tc=$(printf '%s\n' "${toolCpu[@]}" | median)
+  cc=$(printf '%s\n' "${copyCpu[@]}" | median)
+  printf '%-5s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n' "$jobs" "$tm" "$cm" "$(echo "$tm / $cm" | bc -l)" \
+    "$tc" "$cc" "$(echo "$tc / $cc" | bc -l)"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -rf "$WORK/out" "$WORK/copy"

@@ -136,6 +136,30 @@ std::vector<std::filesystem::path> MakeOutputFolders(const std::vector<LibraryEn
   return madeFolders;
 }
 
+// The order in which the jobs start: a file of each output folder in turn,
+// each folder's files in path order, so that the jobs running at once
+// write into different folders. The system makes files and names in one
+// folder one at a time: jobs in one folder mostly wait for each other.
+std::vector<size_t> JobOrder(const std::vector<LibraryEntry>& entries) {
+  std::map<std::string, size_t> folderIndex;
+  std::vector<std::vector<size_t>> folders;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& name = entries[i].job.outputName;
+    auto [at, added] =
+        folderIndex.try_emplace(name.substr(0, LastComponentStart(name)), folders.size());
+    if (added) folders.emplace_back();
+    folders[at->second].push_back(i);
+  }
+  std::vector<size_t> order;
+  order.reserve(entries.size());
+  for (size_t round = 0; order.size() < entries.size(); ++round) {
+    for (const std::vector<size_t>& files : folders) {
+      if (round < files.size()) order.push_back(files[round]);
+    }
+  }
+  return order;
+}
+
 // Takes away the folders of `made` that nothing was written into, the
 // deepest first; a folder that holds anything stays.
 void RemoveEmptyFolders(std::vector<std::filesystem::path> made) {
@@ -467,9 +491,11 @@ int RunLibrary(const LibraryOptions& options, CConsole& console) {
     // it after each large buffer freed.
     if (manyJobs) mallopt(M_MMAP_THRESHOLD, 128 << 10);
 #endif
+    const std::vector<size_t> order = JobOrder(entries);
     RunJobs(
         entries.size(), jobs,
-        [&](size_t i) {
+        [&](size_t k) {
+          const size_t i = order[k];
           if (!entries[i].refusal.empty()) return;
           if (RunFileJob(entries[i].job, slots[i].result)) {
             slots[i].done.store(true, std::memory_order_release);

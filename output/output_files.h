@@ -7,7 +7,12 @@
 // temporary files), and all of them are put in place together once every
 // one is complete. Until then the files that had those names are untouched;
 // a failure, an exception unwinding through the run, or a terminating
-// signal removes the temporaries instead.
+// signal removes the temporaries instead. Where the system can create a
+// file without a name in a folder and name it later, an output at a name
+// that is free is made so: it is given its name when the set is put in
+// place, only if the name is still free, and a run that ends before leaves
+// nothing of it. An output that replaces a file, or past a number of such
+// files open at once, has a named temporary.
 //
 // Before an output is created its name is checked: the input itself (also
 // through a link), a scenery file (by its first bytes, or any name ending
@@ -19,8 +24,9 @@
 //
 // Putting the set in place is all or nothing: each existing file is first
 // moved aside under a temporary name, each name is checked again just
-// before its rename (still absent, or still the file seen at the check),
-// and any failure or refusal moves every file of the set back. A document
+// before its rename (still absent, or still the file seen at the check; a
+// file without a name is linked at a name only while it is absent), and
+// any failure or refusal moves every file of the set back. A document
 // for standard output is copied there only after the other files are in
 // place, and a failure to copy it moves them back as well. A terminating
 // signal that comes while the set is put in place moves everything back
@@ -98,8 +104,8 @@ class COutputFile {
 
   // Appends the bytes. False when this or an earlier write failed.
   bool Write(const void* data, size_t size);
-  // Closes the file (standard output stays open). False when any write or
-  // the close failed.
+  // Ends the writing and closes the file (one without a name stays open
+  // until it is given its name). False when any write or the close failed.
   bool Close();
   // The name the user asked for ("-" for standard output).
   const std::string& Name() const { return name_; }
@@ -108,12 +114,17 @@ class COutputFile {
   friend class COutputFiles;
   COutputFile() = default;
   void Remove();
+  // Closes a file without a name (once it is named, or to remove it).
+  void CloseUnnamed();
 
   std::string name_;
-  std::string temporary_;
+  std::string temporary_;  // empty for a file without a name
   TemporaryNode* node_ = nullptr;
   int fd_ = -1;
   bool toStdout_ = false;
+  // Created without a name; its descriptor is open until it has one.
+  bool unnamed_ = false;
+  bool closed_ = false;
   bool failed_ = false;
   bool committed_ = false;
   // The existing file already holds the bytes: nothing is renamed.
@@ -208,6 +219,11 @@ void SetOutputWriteHook(std::function<bool(const std::string& name, size_t size)
 // again and puts it in place. Set it while no run is going on; an empty
 // function removes it.
 void SetCommitHook(std::function<void(const std::string& name)> hook);
+
+// For tests: false makes every output take a named temporary, as on a
+// system or file system that cannot create a file without a name; true
+// (the default) lets the system choose. Set it while no run is going on.
+void SetUnnamedOutputs(bool allowed);
 
 // The system's text for an error number.
 std::string SystemErrorText(int error);

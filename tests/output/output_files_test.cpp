@@ -114,6 +114,9 @@ struct SpawnSetup {
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::function<void(pid_t)> whileRunning;  // called once the program has started
   std::function<int()> body;                // run in the child instead of the program
+  // The program's run is made inside the child with every output taking a
+  // named temporary, as where the system cannot create a file without one.
+  bool named = false;
 };
 
 SpawnSetup InFolder(const std::string& dir) {
@@ -165,6 +168,13 @@ Spawned Spawn(const std::vector<std::string>& args, const SpawnSetup& setup) {
     rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
     if (setup.fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
     if (setup.body) _exit(setup.body());
+    if (setup.named) {
+      SetUnnamedOutputs(false);
+      std::vector<const char*> argv = {"Morvane"};
+      for (const std::string& a : args) argv.push_back(a.c_str());
+      CConsole console;
+      _exit(RunMorvane(static_cast<int>(argv.size()), argv.data(), console));
+    }
     std::vector<std::string> argStrings{kit::ProgramPath()};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -245,12 +255,14 @@ struct Case {
   std::vector<std::string> written;  // the names that hold the run's output afterwards
 };
 
-void RunCase(const Case& c, const Folder& f) {
+void RunCase(const Case& c, const Folder& f, bool named) {
   if (c.setup) c.setup(f);
   std::map<std::string, std::string> before = Snapshot(f.dir);
   std::map<std::string, std::string> elsewhere = Snapshot(f.elsewhere);
 
-  Spawned r = Spawn(c.args, InFolder(f.dir));
+  SpawnSetup setup = InFolder(f.dir);
+  setup.named = named;
+  Spawned r = Spawn(c.args, setup);
 
   EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
   EXPECT_EQ(r.err, c.err) << c.what;
@@ -465,8 +477,13 @@ TEST(OutputFiles, WhatARunReplacesAndWhatItRefuses) {
   struct stat devBefore {
   }, devAfter{};
   bool devModel = lstat("/dev/null_00.mdl", &devBefore) == 0;
+  // The same whether new files are named when they are put in place or
+  // renamed from named temporaries.
   int k = 0;
-  for (const Case& c : cases) RunCase(c, FreshFolder("case" + std::to_string(k++)));
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporaries" : "files without a name");
+    for (const Case& c : cases) RunCase(c, FreshFolder("case" + std::to_string(k++)), named);
+  }
   EXPECT_EQ(lstat("/dev/null_00.mdl", &devAfter) == 0, devModel);
   if (devModel) {
     EXPECT_EQ(devAfter.st_mtime, devBefore.st_mtime);
@@ -513,28 +530,45 @@ struct FailureCase {
   std::string lastErr;  // the last line of standard error
 };
 
-void RunFailure(const FailureCase& c, const std::string& name) {
+// With `earlier` the run replaces an earlier run's files (each new file
+// has a named temporary); without, it puts new files at free names.
+void RunFailure(const FailureCase& c, const std::string& name, bool earlier) {
   Folder f = FreshFolder(name, c.input);
-  EarlierRun(f.dir);
+  if (earlier) EarlierRun(f.dir);
   std::map<std::string, std::string> before = Snapshot(f.dir);
   SpawnSetup setup = c.setup;
   setup.dir = f.dir;
 
   Spawned r = Spawn(c.args, setup);
 
-  EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
-  EXPECT_TRUE(r.err.ends_with(c.lastErr)) << c.what << ": " << r.err;
-  EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << c.what;
-  EXPECT_EQ(Snapshot(f.dir), before) << c.what;
+  EXPECT_EQ(r.exitCode, c.exitCode) << c.what << earlier;
+  EXPECT_TRUE(r.err.ends_with(c.lastErr)) << c.what << earlier << ": " << r.err;
+  EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << c.what << earlier;
+  EXPECT_EQ(Snapshot(f.dir), before) << c.what << earlier;
 }
 
-// Signals `signal` to the program once both model files exist under their
-// temporary names: the document is then on its way, and, written to a pipe
-// that nobody reads, cannot end.
+// How many files without a name yet in `dir` the process `pid` holds open
+// (the system shows each as "<dir>/#<number> (deleted)").
+size_t UnnamedOpenIn(pid_t pid, const std::string& dir) {
+  const std::string prefix = fs::canonical(dir).string() + "/#";
+  size_t count = 0;
+  std::error_code ec;
+  for (const fs::directory_entry& e :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::string target = fs::read_symlink(e.path(), ec).string();
+    if (!ec && target.starts_with(prefix) && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+// Signals `signal` to the program once both model files are written, under
+// temporary names or without a name: the document is then on its way, and,
+// written to a pipe that nobody reads, cannot end.
 std::function<void(pid_t)> SignalOnceTheModelsAreWritten(int signal, const std::string& dir) {
   return [signal, dir](pid_t pid) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Temporaries(dir).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    while (Temporaries(dir).size() + UnnamedOpenIn(pid, dir) < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(pid, signal);
@@ -582,48 +616,54 @@ TEST(OutputFiles, AFailedOrInterruptedRunLeavesEveryFileAsItWas) {
        kWriteFailed + "-\n"},
   };
   int k = 0;
-  for (const FailureCase& c : cases) RunFailure(c, "failure" + std::to_string(k++));
+  for (bool earlier : {true, false}) {
+    for (const FailureCase& c : cases) RunFailure(c, "failure" + std::to_string(k++), earlier);
 
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    std::string name = "signal" + std::to_string(signal);
-    Folder f = FreshFolder(name + "-stdout", large);
-    EarlierRun(f.dir);
-    std::map<std::string, std::string> before = Snapshot(f.dir);
-    SpawnSetup setup = InFolder(f.dir);
-    setup.stdoutPipe = true;
-    setup.whileRunning = SignalOnceTheModelsAreWritten(signal, f.dir);
-    Spawned r = Spawn({"-f", "in.bgl", "-"}, setup);
-    EXPECT_EQ(r.exitCode, 128 + signal) << "signal " << signal;
-    EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << "signal " << signal;
-    EXPECT_EQ(Snapshot(f.dir), before) << "signal " << signal;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      std::string name = "signal" + std::to_string(signal) + (earlier ? "-earlier" : "-new");
+      Folder f = FreshFolder(name + "-stdout", large);
+      if (earlier) EarlierRun(f.dir);
+      std::map<std::string, std::string> before = Snapshot(f.dir);
+      SpawnSetup setup = InFolder(f.dir);
+      setup.stdoutPipe = true;
+      setup.whileRunning = SignalOnceTheModelsAreWritten(signal, f.dir);
+      Spawned r = Spawn({"-f", "in.bgl", "-"}, setup);
+      EXPECT_EQ(r.exitCode, 128 + signal) << "signal " << signal << earlier;
+      EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << "signal " << signal << earlier;
+      EXPECT_EQ(Snapshot(f.dir), before) << "signal " << signal << earlier;
 
-    RunFailure({"a signal halfway through the document",
-                large,
-                {},
-                InChild(SignalAtTheFirstDocumentWrite(signal, {"in.bgl"})),
-                128 + signal,
-                ""},
-               name + "-file");
+      RunFailure({"a signal halfway through the document",
+                  large,
+                  {},
+                  InChild(SignalAtTheFirstDocumentWrite(signal, {"in.bgl"})),
+                  128 + signal,
+                  ""},
+                 name + "-file", earlier);
+    }
   }
 }
 
 TEST(OutputFiles, AnInjectedWriteFailureLeavesNoFile) {
   const std::vector<uint8_t> large = SceneryFile(20000);
-  for (const char* failing : {"in.xml", "in_00.mdl"}) {
-    Folder f = FreshFolder(std::string("injected-") + failing, large);
-    EarlierRun(f.dir);
-    std::map<std::string, std::string> before = Snapshot(f.dir);
-    const std::string target = f.dir + "/" + failing;
-    SetOutputWriteHook([target](const std::string& name, size_t) { return name != target; });
-    const std::string in = f.dir + "/in.bgl";
-    const char* argv[] = {"Morvane", in.c_str()};
-    CConsole console = CConsole::InMemory();
-    int exitCode = RunMorvane(2, argv, console);
-    SetOutputWriteHook({});
-    EXPECT_EQ(exitCode, 1) << failing;
-    EXPECT_EQ(console.CapturedErr(), "Error: unable to write output file " + target + "\n");
-    EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << failing;
-    EXPECT_EQ(Snapshot(f.dir), before) << failing;
+  for (bool earlier : {true, false}) {
+    for (const char* failing : {"in.xml", "in_00.mdl"}) {
+      SCOPED_TRACE(earlier ? "over an earlier run" : "at free names");
+      Folder f =
+          FreshFolder(std::string("injected-") + failing + (earlier ? "-earlier" : ""), large);
+      if (earlier) EarlierRun(f.dir);
+      std::map<std::string, std::string> before = Snapshot(f.dir);
+      const std::string target = f.dir + "/" + failing;
+      SetOutputWriteHook([target](const std::string& name, size_t) { return name != target; });
+      const std::string in = f.dir + "/in.bgl";
+      const char* argv[] = {"Morvane", in.c_str()};
+      CConsole console = CConsole::InMemory();
+      int exitCode = RunMorvane(2, argv, console);
+      SetOutputWriteHook({});
+      EXPECT_EQ(exitCode, 1) << failing;
+      EXPECT_EQ(console.CapturedErr(), "Error: unable to write output file " + target + "\n");
+      EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << failing;
+      EXPECT_EQ(Snapshot(f.dir), before) << failing;
+    }
   }
 }
 
@@ -818,17 +858,25 @@ std::string TemporaryOf(pid_t pid) {
 // writes to their folder; one of a run that is still going stays.
 TEST(OutputFiles, TemporariesOfEndedRunsAreRemovedByTheNextRun) {
   Folder f = FreshFolder("stale-temporaries");
-  // A run ended by SIGKILL while its document was open.
-  Spawned killed = Spawn({}, InChild([dir = f.dir] {
-                           COutputFiles files(false);
-                           std::string reason;
-                           COutputFile* file =
-                               files.Create(dir + "/in.xml", OutputKind::kDocument, reason);
-                           if (!file || !file->Write("<?xml", 5)) return 1;
-                           raise(SIGKILL);
-                           return 2;
-                         }));
-  ASSERT_EQ(killed.exitCode, 128 + SIGKILL);
+  // A run ended by SIGKILL while its document was open; a document without
+  // a name yet leaves nothing, one in a named temporary leaves that.
+  auto killedRun = [dir = f.dir](bool named) {
+    return Spawn({}, InChild([dir, named] {
+                   SetUnnamedOutputs(!named);
+                   COutputFiles files(false);
+                   std::string reason;
+                   COutputFile* file = files.Create(dir + "/in.xml", OutputKind::kDocument, reason);
+                   if (!file || !file->Write("<?xml", 5)) return 1;
+                   raise(SIGKILL);
+                   return 2;
+                 }));
+  };
+  ASSERT_EQ(killedRun(false).exitCode, 128 + SIGKILL);
+  const int unnamed = open(f.dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  EXPECT_EQ(Temporaries(f.dir).size(), unnamed >= 0 ? 0u : 1u);
+  if (unnamed >= 0) close(unnamed);
+  for (const std::string& name : Temporaries(f.dir)) fs::remove(f.dir + "/" + name);
+  ASSERT_EQ(killedRun(true).exitCode, 128 + SIGKILL);
   ASSERT_EQ(Temporaries(f.dir).size(), 1u);
   // One whose creator has ended, in the name form of a process that ran.
   pid_t ended = fork();
@@ -877,6 +925,11 @@ struct BetweenCase {
   std::string reason;
 };
 
+// A file elsewhere that a link at a name leads to.
+std::string ElsewhereOf(const std::string& path) {
+  return fs::path(path).parent_path().parent_path().string() + "/elsewhere/file";
+}
+
 // The set is put in place whole or not at all: a name taken meanwhile is
 // refused as it would have been at the start, and every file of the set
 // is as it was.
@@ -901,28 +954,48 @@ TEST(OutputFiles, ANameTakenBeforeItsRenameIsRefusedAndTheSetMovesBack) {
        "not a regular file\n"},
       {"a folder at the document's name", false, "in.xml",
        [](const std::string& p) { fs::create_directory(p); }, "not a regular file\n"},
+      // The first model file is in place by then and goes again.
+      {"a hand-written file at the second model file's name", false, "in_01.mdl",
+       [](const std::string& p) { Write(p, "hand-written"); }, kNotOurs.substr(2)},
+      {"a link that leads nowhere at the second model file's name", false, "in_01.mdl",
+       [](const std::string& p) { fs::create_symlink("../elsewhere/missing", p); },
+       kNotOurs.substr(2)},
+      {"a link to a file elsewhere at the document's name", false, "in.xml",
+       [](const std::string& p) {
+         Write(ElsewhereOf(p), "elsewhere");
+         fs::create_symlink("../elsewhere/file", p);
+       },
+       kNotOurs.substr(2)},
   };
   int k = 0;
-  for (const BetweenCase& c : cases) {
-    Folder f = FreshFolder("between" + std::to_string(k++));
-    if (c.earlier) EarlierRun(f.dir);
-    const std::string target = f.dir + "/" + c.name;
-    // What was there, but for what the test put at the name.
-    std::map<std::string, std::string> expected;
-    const std::map<std::string, std::string> before = Snapshot(f.dir);
-    SetCommitHook([&](const std::string& name) {
-      if (name != target) return;
-      c.put(target);
-      expected = before;
-      expected[c.name] = Snapshot(f.dir)[c.name];
-    });
-    HereRun r = DecompileHere(f, "in.xml");
-    SetCommitHook({});
-    EXPECT_EQ(r.exitCode, 1) << c.what;
-    EXPECT_EQ(r.err, "Error: unable to open output file " + target + ": " + c.reason) << c.what;
-    EXPECT_FALSE(expected.empty()) << c.what;
-    EXPECT_EQ(Snapshot(f.dir), expected) << c.what;
-    EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << c.what;
+  for (bool named : {false, true}) {
+    for (const BetweenCase& c : cases) {
+      SCOPED_TRACE(named ? "named temporaries" : "files without a name");
+      SetUnnamedOutputs(!named);
+      Folder f = FreshFolder("between" + std::to_string(k++));
+      if (c.earlier) EarlierRun(f.dir);
+      const std::string target = f.dir + "/" + c.name;
+      // What was there, but for what the test put at the name.
+      std::map<std::string, std::string> expected;
+      const std::map<std::string, std::string> before = Snapshot(f.dir);
+      SetCommitHook([&](const std::string& name) {
+        if (name != target) return;
+        c.put(target);
+        expected = before;
+        expected[c.name] = Snapshot(f.dir)[c.name];
+      });
+      HereRun r = DecompileHere(f, "in.xml");
+      SetCommitHook({});
+      SetUnnamedOutputs(true);
+      EXPECT_EQ(r.exitCode, 1) << c.what;
+      EXPECT_EQ(r.err, "Error: unable to open output file " + target + ": " + c.reason) << c.what;
+      EXPECT_FALSE(expected.empty()) << c.what;
+      EXPECT_EQ(Snapshot(f.dir), expected) << c.what;
+      EXPECT_EQ(Temporaries(f.dir), std::vector<std::string>{}) << c.what;
+      if (fs::exists(f.elsewhere + "/file")) {
+        EXPECT_EQ(kit::ReadFile(f.elsewhere + "/file"), "elsewhere") << c.what;
+      }
+    }
   }
 }
 
@@ -930,20 +1003,23 @@ TEST(OutputFiles, ANameTakenBeforeItsRenameIsRefusedAndTheSetMovesBack) {
 // the run with 128 plus its number.
 TEST(OutputFiles, ASignalDuringTheRenamesRestoresEverything) {
   for (int signal : {SIGINT, SIGTERM}) {
-    for (const char* at : {"in_01.mdl", "in.xml"}) {
-      Folder f = FreshFolder("commit-signal" + std::to_string(signal) + at);
-      EarlierRun(f.dir);
-      std::map<std::string, std::string> before = Snapshot(f.dir);
-      const std::string target = f.dir + "/" + at;
-      Spawned r = Spawn({}, InChild([&] {
-                          InstallSignalCleanup();
-                          SetCommitHook([&](const std::string& name) {
-                            if (name == target) raise(signal);
-                          });
-                          return DecompileHere(f, "in.xml").exitCode;
-                        }));
-      EXPECT_EQ(r.exitCode, 128 + signal) << at;
-      EXPECT_EQ(Snapshot(f.dir), before) << at;
+    for (bool earlier : {true, false}) {
+      for (const char* at : {"in_01.mdl", "in.xml"}) {
+        Folder f =
+            FreshFolder("commit-signal" + std::to_string(signal) + at + (earlier ? "e" : ""));
+        if (earlier) EarlierRun(f.dir);
+        std::map<std::string, std::string> before = Snapshot(f.dir);
+        const std::string target = f.dir + "/" + at;
+        Spawned r = Spawn({}, InChild([&] {
+                            InstallSignalCleanup();
+                            SetCommitHook([&](const std::string& name) {
+                              if (name == target) raise(signal);
+                            });
+                            return DecompileHere(f, "in.xml").exitCode;
+                          }));
+        EXPECT_EQ(r.exitCode, 128 + signal) << at << earlier;
+        EXPECT_EQ(Snapshot(f.dir), before) << at << earlier;
+      }
     }
     // The model files are in place and the document waits on a full pipe
     // that nobody reads: the signal moves the model files back.
@@ -967,10 +1043,56 @@ TEST(OutputFiles, ASignalDuringTheRenamesRestoresEverything) {
   }
 }
 
+// A run with more files than may wait without a name at once (a picture
+// of each airport) puts them all in place, those past that number from
+// named temporaries, or moves them all back.
+TEST(OutputFiles, ARunWithHundredsOfFilesPutsThemAllInPlaceOrNone) {
+  constexpr int kFiles = 300;
+  for (bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "the document's name taken" : "all names free");
+    Folder f = FreshFolder(taken ? "hundreds-taken" : "hundreds");
+    const std::map<std::string, std::string> before = Snapshot(f.dir);
+    const std::string document = f.dir + "/many.xml";
+    {
+      COutputFiles files(false);
+      std::string reason, error;
+      COutputFile* file = files.Create(document, OutputKind::kDocument, reason);
+      ASSERT_NE(file, nullptr) << reason;
+      ASSERT_TRUE(file->Write(kPrologue.data(), kPrologue.size()));
+      ASSERT_TRUE(file->Close());
+      for (int k = 0; k < kFiles; ++k) {
+        const std::string name = f.dir + "/p" + std::to_string(k) + ".svg";
+        ASSERT_TRUE(files.WriteCompanion(name, "picture " + std::to_string(k), error)) << error;
+      }
+      if (taken) {
+        SetCommitHook([&](const std::string& name) {
+          if (name == document) Write(document, kHandWritten);
+        });
+      }
+      EXPECT_EQ(files.Commit(error), !taken) << error;
+      SetCommitHook({});
+      if (taken) {
+        EXPECT_EQ(error, "Error: unable to open output file " + document +
+                             kNotOurs.substr(0, kNotOurs.size() - 1));
+      }
+    }
+    std::map<std::string, std::string> expected = before;
+    if (taken) {
+      expected["many.xml"] = "file " + kHandWritten;
+    } else {
+      expected["many.xml"] = "file " + kPrologue;
+      for (int k = 0; k < kFiles; ++k) {
+        expected["p" + std::to_string(k) + ".svg"] = "file picture " + std::to_string(k);
+      }
+    }
+    EXPECT_EQ(Snapshot(f.dir), expected);
+  }
+}
+
 // Starts one program per list of arguments at once in `dir` and waits for
 // them all; their standard error goes to files in `scratch`.
 std::vector<Spawned> SpawnTogether(const std::vector<std::vector<std::string>>& runs,
-                                   const std::string& dir, const std::string& scratch) {
+                                   const std::string& dir, const std::string& scratch, bool named) {
   std::vector<pid_t> pids;
   std::fflush(nullptr);
   for (size_t k = 0; k < runs.size(); ++k) {
@@ -983,6 +1105,14 @@ std::vector<Spawned> SpawnTogether(const std::vector<std::vector<std::string>>& 
       dup2(in, 0);
       dup2(in, 1);
       dup2(errFd, 2);
+      if (named) {
+        // As SpawnSetup::named: the run inside the child, named temporaries.
+        SetUnnamedOutputs(false);
+        std::vector<const char*> argv = {"Morvane"};
+        for (const std::string& a : runs[k]) argv.push_back(a.c_str());
+        CConsole console;
+        _exit(RunMorvane(static_cast<int>(argv.size()), argv.data(), console));
+      }
       std::vector<std::string> argStrings{kit::ProgramPath()};
       argStrings.insert(argStrings.end(), runs[k].begin(), runs[k].end());
       std::vector<char*> argv;
@@ -1010,10 +1140,10 @@ TEST(OutputFiles, TwoRunsOnOneNameNeverMix) {
   Folder f = FreshFolder("two-runs");
   kit::WriteFile(f.dir + "/b.bgl", SceneryFile(0, "model of b"));
   fs::rename(f.dir + "/in.bgl", f.dir + "/a.bgl");
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 24; ++round) {
     for (const char* name : {"out.xml", "out_00.mdl", "out_01.mdl"}) fs::remove(f.dir + "/" + name);
-    std::vector<Spawned> runs =
-        SpawnTogether({{"-q", "a.bgl", "out.xml"}, {"-q", "b.bgl", "out.xml"}}, f.dir, f.root);
+    std::vector<Spawned> runs = SpawnTogether(
+        {{"-q", "a.bgl", "out.xml"}, {"-q", "b.bgl", "out.xml"}}, f.dir, f.root, round % 2 == 1);
     int won = 0;
     for (const Spawned& r : runs) {
       EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << round;
