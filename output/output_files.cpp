@@ -13,8 +13,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "decode/text.h"
@@ -143,6 +145,23 @@ struct FilesShared {
   ~FilesShared() { UnlockFilesShared(); }
   FilesShared(const FilesShared&) = delete;
   FilesShared& operator=(const FilesShared&) = delete;
+};
+
+// A commit holds the lock of each folder it puts files in while it places
+// them and, when one is refused, takes them back again. A file that
+// another run placed is looked at again under the lock before this run
+// counts on it, so that it is never one that a failing commit is about to
+// take back.
+class CFolderLock {
+ public:
+  CFolderLock(const std::string& folder, bool exclusive) : lock_(LockFolder(folder, exclusive)) {}
+  CFolderLock(CFolderLock&& other) noexcept : lock_(std::exchange(other.lock_, -1)) {}
+  CFolderLock(const CFolderLock&) = delete;
+  CFolderLock& operator=(const CFolderLock&) = delete;
+  ~CFolderLock() { UnlockFolder(lock_); }
+
+ private:
+  int lock_;
 };
 
 // Whether the process that made a temporary still runs: the same id and
@@ -492,6 +511,12 @@ bool COutputFiles::WriteCompanion(const std::string& name, std::string_view byte
     NameState before;
     bool ours = false;
     reason = Refusal(name, OutputKind::kCompanion, {}, before, ours);
+    std::optional<CFolderLock> settled;
+    if (reason == kNotOurs) {
+      // Looked at again once no other run is putting files in the folder.
+      settled.emplace(FolderOf(name), false);
+      reason = Refusal(name, OutputKind::kCompanion, {}, before, ours);
+    }
     if (reason == kNotOurs && HoldsExactly(name, bytes)) {
       // Already there as this run would write it: left as it is.
       std::unique_ptr<COutputFile> kept(new COutputFile);
@@ -627,6 +652,17 @@ bool COutputFiles::Commit(std::string& error) {
   // A signal that comes from here on is taken by this run between its
   // steps: every file goes back and the process ends on it.
   FilesShared lock;
+  // The folders' locks are taken before the commit counts itself, so that
+  // a signal while it waits for them ends the run as anywhere else.
+  std::vector<std::string> folders;
+  for (auto& f : files_) {
+    if (!f->toStdout_) folders.push_back(FolderOf(f->name_));
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  std::vector<CFolderLock> folderLocks;
+  folderLocks.reserve(folders.size());
+  for (const std::string& folder : folders) folderLocks.emplace_back(folder, true);
   EnterCommit();
   std::vector<PlaceStep> steps;
   COutputFile* toStdout = nullptr;

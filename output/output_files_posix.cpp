@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,21 @@ bool RemovePath(const char* path) { return ::unlink(path) == 0; }
 // Signals do not wait for a lock: a commit counts itself instead.
 void LockFilesShared() {}
 void UnlockFilesShared() {}
+
+// An advisory lock of the folder itself: it orders runs of this program,
+// nothing else, and needs no file of its own in the user's folder.
+int LockFolder(const std::string& folder, bool exclusive) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+    if (errno != EINTR) break;
+  }
+  return fd;
+}
+
+void UnlockFolder(int lock) {
+  if (lock >= 0) ::close(lock);
+}
 
 // Counts a commit; once the process is ending on a signal, waits for its
 // end instead.

@@ -49,6 +49,13 @@ bool RemovePath(const char* path);
 void LockFilesShared();
 void UnlockFilesShared();
 
+// Orders the runs of this program that put their files in place in one
+// folder: held exclusive by a commit, shared by a run before it counts on
+// a file that another run placed. What to give UnlockFolder, or -1 where
+// the system gives no such lock (Windows: directories take no lock).
+int LockFolder(const std::string& folder, bool exclusive);
+void UnlockFolder(int lock);
+
 // A commit counts itself while it puts its files in place, so that a signal
 // is left to it; EndOnSignal removes every temporary and ends the process
 // with 128 plus the signal once no other commit is going on.

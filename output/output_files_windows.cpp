@@ -139,6 +139,9 @@ bool RemovePath(const char* path) {
 void LockFilesShared() { FileLock().lock_shared(); }
 void UnlockFilesShared() { FileLock().unlock_shared(); }
 
+int LockFolder(const std::string&, bool) { return -1; }
+void UnlockFolder(int) {}
+
 // The console handler waits for the lock that every commit holds shared.
 void EnterCommit() {}
 void LeaveCommit() {}

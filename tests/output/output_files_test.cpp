@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/run_morvane.h"
@@ -1087,6 +1088,45 @@ TEST(OutputFiles, ARunWithHundredsOfFilesPutsThemAllInPlaceOrNone) {
     }
     EXPECT_EQ(Snapshot(f.dir), expected);
   }
+}
+
+// A file that another run has just placed, in a commit that then fails
+// and takes it back, is never one this run counts on as already written:
+// it is looked at again once that commit is over.
+TEST(OutputFiles, AFileOfACommitThatIsTakenBackIsNotCountedOn) {
+  Folder f = FreshFolder("taken-back");
+  const std::string model = f.dir + "/out_00.mdl";
+  const std::string second = f.dir + "/out_01.mdl";
+  COutputFiles first(false);
+  std::string reason, error;
+  COutputFile* document = first.Create(f.dir + "/out.xml", OutputKind::kDocument, reason);
+  ASSERT_NE(document, nullptr) << reason;
+  ASSERT_TRUE(document->Write(kPrologue.data(), kPrologue.size()));
+  ASSERT_TRUE(document->Close());
+  ASSERT_TRUE(first.WriteCompanion(model, kModel0, error)) << error;
+  ASSERT_TRUE(first.WriteCompanion(second, "model one", error)) << error;
+
+  // While the first commit has placed its first model file, a hand-written
+  // file takes the name of its second, and another set writes the same
+  // bytes as the first model file beside a document of its own.
+  COutputFiles other(false);
+  bool otherWrote = false;
+  std::string otherError;
+  std::thread writer;
+  bool once = false;
+  SetCommitHook([&](const std::string& name) {
+    if (name != second || std::exchange(once, true)) return;
+    Write(second, kHandWritten);
+    writer = std::thread([&] { otherWrote = other.WriteCompanion(model, kModel0, otherError); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  EXPECT_FALSE(first.Commit(error));
+  SetCommitHook({});
+  writer.join();
+  ASSERT_TRUE(otherWrote) << otherError;
+  EXPECT_TRUE(other.Commit(otherError)) << otherError;
+  EXPECT_EQ(kit::ReadFile(model), kModel0);
+  EXPECT_EQ(kit::ReadFile(second), kHandWritten);
 }
 
 // Starts one program per list of arguments at once in `dir` and waits for
