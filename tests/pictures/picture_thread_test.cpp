@@ -3,6 +3,7 @@
 // the document is read.
 #include "pictures/picture_thread.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +29,7 @@ std::vector<kit::AirportSpec> ManyAirports(int count) {
   std::vector<kit::AirportSpec> airports;
   for (int i = 0; i < count; ++i) {
     kit::AirportSpec a = TestAirport();
-    a.ident = "K" + std::to_string(i % 7);
+    a.ident = fmt::format("K{}", i % 7);
     airports.push_back(a);
   }
   return airports;
@@ -68,7 +69,7 @@ TEST(PictureThread, HandsBackOnTheCallersThreadWhatTheReaderDraws) {
       pictures.Finish();
     }
     EXPECT_FALSE(elsewhere) << size;
-    ExpectSamePictures(got, want, "pieces of " + std::to_string(size));
+    ExpectSamePictures(got, want, fmt::format("pieces of {}", size));
   }
 }
 
@@ -88,7 +89,7 @@ TEST(PictureThread, DrawsTheSampleAsTheWholeDocumentIsFollowed) {
       }
       pictures.Finish();
     }
-    ExpectSamePictures(got, want, "sample in pieces of " + std::to_string(size));
+    ExpectSamePictures(got, want, fmt::format("sample in pieces of {}", size));
   }
 }
 

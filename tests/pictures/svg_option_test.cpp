@@ -1,6 +1,7 @@
 // The program with --svg: one picture per airport beside the document, the
 // document as without the option, and the pictures kept to the rules of
 // every other output (refused names, nothing left half-written).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -120,7 +121,7 @@ TEST(SvgOption, APictureThatCannotBeWrittenAmongManyLeavesNoFileOfTheRun) {
   std::vector<kit::AirportSpec> airports;
   for (int i = 0; i < 300; ++i) {
     kit::AirportSpec a = TestAirport();
-    a.ident = "K" + std::to_string(i);
+    a.ident = fmt::format("K{}", i);
     airports.push_back(a);
   }
   kit::WriteFile(dir + "/ap.bgl", FileOf(airports));
