@@ -95,25 +95,18 @@ void CXmlOutput::StopWriter() {
 }
 
 void CXmlOutput::Open(COutputFile& file, bool writerThread) {
-  if (open_) Close();
   // The document goes out in whole blocks.
-  file_ = &file;
+  Begin(&file);
   writerThread_ = writerThread;
-  open_ = true;
-  accepting_ = true;
-  charged_ = 0;
-  inMemory_ = false;
-  failed_ = false;
-  outgrown_ = false;
-  handedOn_ = false;
-  limit_ = 0;
-  document_.clear();
-  UseBlock(kFileBlockSize);
 }
 
-void CXmlOutput::OpenDiscarding() {
+void CXmlOutput::OpenDiscarding() { Begin(nullptr); }
+
+// A document afresh, going to `file` (none: formatted and dropped) in
+// whole blocks.
+void CXmlOutput::Begin(COutputFile* file) {
   if (open_) Close();
-  file_ = nullptr;
+  file_ = file;
   open_ = true;
   accepting_ = true;
   charged_ = 0;

@@ -338,6 +338,7 @@ class CXmlOutput {
   // Writes a text longer than a row may be, in pieces.
   void WriteLong(std::string_view text);
   void Flush(bool closing = false);
+  void Begin(COutputFile* file);
   void UseBlock(size_t size);
   // Waits for the writer to finish its block and stops it.
   void StopWriter();
