@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <system_error>
 
 #include "output/output_files.h"
+#include "threads/thread_pool.h"
 
 namespace morvane {
 
@@ -56,27 +58,34 @@ CStopSignals::CStopSignals() {
   sigaddset(&blocked_, SIGTERM);
   sigaddset(&blocked_, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &blocked_, &previous_);
-  watcher_ = std::thread([this] {
-    // Waits for a stop signal without a timeout; the end of the run wakes
-    // it with one of the same signals sent to this thread alone, which is
-    // told from a user's signal by its sender and kind.
-    const auto pid = ::getpid();
-    for (;;) {
-      siginfo_t info{};
-      int signo = sigwaitinfo(&blocked_, &info);
-      if (signo <= 0) continue;
-      bool wake = info.si_code == SI_TKILL && info.si_pid == pid && ended_.load();
-      if (wake) break;
-      if (signal_.load() == 0) {
-        signal_.store(signo);
-        stop_.store(true);
+  try {
+    watcher_ = StartThread([this] {
+      // Waits for a stop signal without a timeout; the end of the run wakes
+      // it with one of the same signals sent to this thread alone, which is
+      // told from a user's signal by its sender and kind.
+      const auto pid = ::getpid();
+      for (;;) {
+        siginfo_t info{};
+        int signo = sigwaitinfo(&blocked_, &info);
+        if (signo <= 0) continue;
+        bool wake = info.si_code == SI_TKILL && info.si_pid == pid && ended_.load();
+        if (wake) break;
+        if (signal_.load() == 0) {
+          signal_.store(signo);
+          stop_.store(true);
+        }
+        if (ended_.load()) break;
       }
-      if (ended_.load()) break;
-    }
-  });
+    });
+  } catch (const std::system_error&) {
+    // No thread to wait for them: the signals are delivered as in a run
+    // over one file, which removes the temporaries and ends the process.
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
 }
 
 CStopSignals::~CStopSignals() {
+  if (!watcher_.joinable()) return;
   ended_.store(true);
   // A signal that came meanwhile may already have ended the wait; the wake
   // then stays pending on a thread that ends and is dropped with it.
