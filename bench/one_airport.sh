@@ -14,7 +14,7 @@ BUILD=${BENCH_BUILD:-build-bench}
 WORK=${BENCH_DIR:-$BUILD/bench-data}
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF >/dev/null
-cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_generate >/dev/null
+cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_generate morvane_index_passes >/dev/null
 mkdir -p "$WORK"
 in="$WORK/large-$MB.bgl"
 "$BUILD/bench/morvane_generate" "$in" "$MB" >/dev/null
@@ -40,4 +40,14 @@ measure "full document"
 measure "--airport A123" --airport A123
 measure "--only navaids" --only navaids
 measure "reading (exclusions)" --only exclusions
+
+# The same figures for a program that stops after the index passes.
+wall=() cpu=()
+for _ in $(seq "$RUNS"); do
+  /usr/bin/time -f '%e %U %S' -o "$WORK/time.txt" "$BUILD/bench/morvane_index_passes" "$in" >/dev/null
+  wall+=("$(awk '{print $1}' "$WORK/time.txt")")
+  cpu+=("$(awk '{print $2 + $3}' "$WORK/time.txt")")
+done
+printf '%-22s %10s %10s %10s\n' "reading + index passes" "$(printf '%s\n' "${wall[@]}" | median)" \
+  "$(printf '%s\n' "${cpu[@]}" | median)" "-"
 rm -f "$WORK/part.xml"
