@@ -334,6 +334,63 @@ TEST_F(PartialRun, AirportsNotWrittenTakeWhatTheyTakeInAFullRun) {
   }
 }
 
+// An airport that is not written ends the walk of its subsection where it
+// ends it in a full run: X999 has no names, so Q002 behind it is not
+// written at all, and the next subsection is walked on. The record of
+// another kind behind R003 ends that subsection's walk with a line, which
+// is printed whichever airport is asked for, after the airports' lines.
+TEST_F(PartialRun, AirportsNotWrittenEndTheirSubsectionAsInAFullRun) {
+  auto airport = [](const std::string& ident, const std::string& ils) {
+    kit::RunwaySpec runway;
+    runway.primaryIls = ils;
+    kit::AirportSpec a;
+    a.ident = ident;
+    a.subrecords = kit::RunwayRecord(runway);
+    return kit::AirportRecord(a);
+  };
+  BglFile file;
+  file.Section(39, {{0, 1, kit::NameListRecord({{"P001"}, {"Q002"}, {"R003"}})}});
+  file.Section(
+      3,
+      {{0, 3, Blob().Append({airport("P001", "IP"), airport("X999", ""), airport("Q002", "IQ")})},
+       {0, 2, Blob().Append(airport("R003", "IR")).Append(kit::Record(0x05, Blob()))}});
+  const std::vector<uint8_t> input = file.Build();
+  kit::KitRun all = Run(input, {"-j1"});
+  EXPECT_EQ(all.out,
+            "Error: airport record without namelist cannot be disassembled\n"
+            "Error: unexpected ID for airport record\n");
+  const std::vector<std::string> full = Elements(all.document);
+  ASSERT_EQ(full.size(), 2u);
+  ASSERT_EQ(AirportsOf(full, "P001").size(), 1u);
+  ASSERT_EQ(AirportsOf(full, "R003").size(), 1u);
+  // The ILS stations named are not in the file: the list is empty, so no
+  // runway says so.
+  const struct {
+    const char* asked;
+    int exitCode;
+    const char* out;
+  } cases[] = {
+      {"P001", 2, "Error: unexpected ID for airport record\n"},
+      {"R003", 2, "Error: unexpected ID for airport record\n"},
+      {"Q002", 1,
+       "Error: unexpected ID for airport record\n"
+       "Warning: airport Q002 is not in this file\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"-j1", "-j4"}) {
+      SCOPED_TRACE(std::string(c.asked) + " " + threads);
+      kit::KitRun run = Run(input, {threads, "--airport", c.asked});
+      EXPECT_EQ(run.exitCode, c.exitCode);
+      EXPECT_EQ(run.out, c.out);
+      if (c.exitCode == 1) {
+        EXPECT_FALSE(Exists("out.xml"));
+      } else {
+        EXPECT_EQ(Elements(run.document), AirportsOf(full, c.asked));
+      }
+    }
+  }
+}
+
 // Airports in subsections of their own, formatted in pieces of one
 // subsection each on four threads: the airports asked for come out as in
 // the full document on one thread, and are found from any piece.
