@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,22 @@ size_t ReadAt(int fd, uint8_t* to, size_t size, off_t offset) {
     got += static_cast<size_t>(n);
   }
   return got;
+}
+
+// Asks for the whole huge pages inside a large buffer (where the system
+// gives them only when asked): the reading then faults each in once, where
+// it would fault in hundreds of small pages, and freeing the buffer is as
+// quick. Only advice: the buffer is the same without it.
+void AdviseHugePages(uint8_t* bytes, size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(kHugePage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
 }
 
 // Reads the first `size` bytes of the file into `to`; returns how many
@@ -446,6 +463,7 @@ InputFile ReadInputFile(const std::string& name) {
     ::close(fd);
     return input;
   }
+  AdviseHugePages(input.bytes.get(), input.size);
   const size_t got = ReadWhole(fd, input.bytes.get(), input.size);
   ::close(fd);
   input.status = got == input.size ? InputFile::Status::kRead : InputFile::Status::kReadFailed;
