@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/units.h"
 
 namespace morvane {
@@ -41,9 +42,10 @@ constexpr std::string_view kInk = "#222222";
 std::string Num(double v) {
   // Keeps "-0.00" out of the text.
   if (std::fabs(v) < 0.005) v = 0.0;
-  // Most of a picture's text is these numbers: the format is taken apart
-  // when the program is compiled.
-  return fmt::format(FMT_COMPILE("{:.2f}"), v);
+  // Most of a picture's text is these numbers: written by the document's
+  // own fixed-point writer, the text of "{:.2f}" at a fraction of the cost.
+  char text[Fixed<2>::kMostBytes];
+  return std::string(text, Fixed<2>(v).Into(text));
 }
 
 std::string PointText(PlanePoint p) { return Num(p.x) + "," + Num(p.y); }
