@@ -4,7 +4,10 @@
 # median of RUNS runs, and the ratio of the medians of the wall times; then
 # the floor that creating the picture files sets: `cp -r` of the folder
 # that holds only the pictures, into a new folder of the same file system.
-#   bench/pictures.sh [megabytes (default 40)] [runs (default 5)]
+#   bench/pictures.sh [megabytes (default 40)] [runs (default 5)] [airports]
+# The third argument, `airports`, makes the input airport-heavy (a few
+# large airport subsections, shaped like a default airport file) in place
+# of bench/run.sh's own mix.
 # JOBS sets the build's parallel jobs (default 2); BENCH_DIR where the
 # input and the outputs go (about 550 MB for 40 MB; a memory-backed
 # folder such as /dev/shm keeps the disk out of the figures).
@@ -12,14 +15,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 MB=${1:-40}
 RUNS=${2:-5}
+SHAPE=${3:-}
 BUILD=${BENCH_BUILD:-build-bench}
 WORK=${BENCH_DIR:-$BUILD/bench-data}
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=OFF >/dev/null
 cmake --build "$BUILD" -j"${JOBS:-2}" --target Morvane morvane_generate >/dev/null
 mkdir -p "$WORK"
-in="$WORK/large-$MB.bgl"
-"$BUILD/bench/morvane_generate" "$in" "$MB" >/dev/null
+in="$WORK/large-$MB${SHAPE:+-$SHAPE}.bgl"
+"$BUILD/bench/morvane_generate" "$in" "$MB" $SHAPE >/dev/null
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 

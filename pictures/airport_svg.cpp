@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decode/coords.h"
+#include "decode/fixed.h"
 #include "decode/units.h"
 
 namespace morvane {
@@ -41,9 +42,10 @@ constexpr std::string_view kInk = "#222222";
 std::string Num(double v) {
   // Keeps "-0.00" out of the text.
   if (std::fabs(v) < 0.005) v = 0.0;
-  // Most of a picture's text is these numbers: the format is taken apart
-  // when the program is compiled.
-  return fmt::format(FMT_COMPILE("{:.2f}"), v);
+  // Most of a picture's text is these numbers: written by the document's
+  // own fixed-point writer, the text of "{:.2f}" at a fraction of the cost.
+  char text[Fixed<2>::kMostBytes];
+  return std::string(text, Fixed<2>(v).Into(text));
 }
 
 std::string PointText(PlanePoint p) { return Num(p.x) + "," + Num(p.y); }
@@ -214,7 +216,7 @@ std::string Sexagesimal(double degrees, char positive, char negative, int decima
     whole += 1;
     minutes = 0;
   }
-  return fmt::format("{:.0f}{}{:.{}f}'{}", whole, kDegree, minutes, decimals, side);
+  return fmt::format(FMT_COMPILE("{:.0f}{}{:.{}f}'{}"), whole, kDegree, minutes, decimals, side);
 }
 
 // The step of the border's ticks, in degrees: a round number of minutes
@@ -232,7 +234,9 @@ double TickStep(double span, int& decimals) {
   return 30.0;
 }
 
-std::string Feet(double metres) { return fmt::format("{:.0f}", metres * kFeetPerMetre); }
+std::string Feet(double metres) {
+  return fmt::format(FMT_COMPILE("{:.0f}"), metres * kFeetPerMetre);
+}
 
 class CPicture {
  public:
@@ -312,7 +316,7 @@ std::optional<PlanePoint> CPicture::Place(const std::optional<GeoPoint>& p) cons
 
 std::string CPicture::Polygon(std::string_view cls, const PlanePoint* points, size_t count,
                               std::string_view attributes) {
-  std::string text = fmt::format("<polygon class=\"{}\" points=\"", cls);
+  std::string text = fmt::format(FMT_COMPILE("<polygon class=\"{}\" points=\""), cls);
   for (size_t k = 0; k < count; ++k) {
     if (k) text += ' ';
     text += PointText(points[k]);
@@ -331,8 +335,9 @@ std::string CPicture::Starts(double font) {
     std::array<PlanePoint, 3> corners = {Offset(start.at, axes.along, startSize * 0.6),
                                          Offset(base, axes.right, startSize * 0.35),
                                          Offset(base, axes.right, -startSize * 0.35)};
-    text += Polygon("start", corners.data(), corners.size(),
-                    fmt::format("data-type=\"{}\" fill=\"{}\"", SvgText(start.type), kStartFill));
+    text += Polygon(
+        "start", corners.data(), corners.size(),
+        fmt::format(FMT_COMPILE("data-type=\"{}\" fill=\"{}\""), SvgText(start.type), kStartFill));
   }
   return text + "</g>\n";
 }
@@ -343,11 +348,13 @@ std::string LabelText(std::string_view cls, PlanePoint at, double size, std::str
                       std::string_view text, double angle = 0.0, bool bold = false) {
   std::string turn;
   if (angle != 0.0)
-    turn = fmt::format(" transform=\"rotate({:.1f} {} {})\"", angle, Num(at.x), Num(at.y));
+    turn = fmt::format(FMT_COMPILE(" transform=\"rotate({:.1f} {} {})\""), angle, Num(at.x),
+                       Num(at.y));
   return fmt::format(
-      "<text class=\"{}\" x=\"{}\" y=\"{}\" font-size=\"{}\"{} fill=\"{}\" stroke=\"#ffffff\" "
-      "stroke-width=\"{}\" stroke-opacity=\"0.8\" paint-order=\"stroke\" "
-      "text-anchor=\"middle\" dominant-baseline=\"central\"{}>{}</text>\n",
+      FMT_COMPILE(
+          "<text class=\"{}\" x=\"{}\" y=\"{}\" font-size=\"{}\"{} fill=\"{}\" stroke=\"#ffffff\" "
+          "stroke-width=\"{}\" stroke-opacity=\"0.8\" paint-order=\"stroke\" "
+          "text-anchor=\"middle\" dominant-baseline=\"central\"{}>{}</text>\n"),
       cls, Num(at.x), Num(at.y), Num(size), bold ? " font-weight=\"bold\"" : "", fill,
       Num(size * 0.18), turn, SvgText(text));
 }
@@ -381,8 +388,8 @@ std::string CPicture::Labels(CLabelPlacer& placer, double font) {
   const double sizeText = font * 0.6;
   for (const PlacedRunway& r : placedRunways_) {
     Axes axes = HeadingAxes(r.heading);
-    const std::string label = fmt::format("{:.0f} x {:.0f} m ({} x {} ft)", r.length, r.width,
-                                          Feet(r.length), Feet(r.width));
+    const std::string label = fmt::format(FMT_COMPILE("{:.0f} x {:.0f} m ({} x {} ft)"), r.length,
+                                          r.width, Feet(r.length), Feet(r.width));
     const double angle = UprightAngle(r.heading);
     const double side = r.width / 2 + sizeText * 0.9;
     for (double along : {0.0, -0.25, 0.25}) {
@@ -457,8 +464,8 @@ void CPicture::DrawAprons() {
       continue;
     }
     aprons_ += Polygon("apron", points.data(), points.size(),
-                       fmt::format("data-surface=\"{}\" fill=\"{}\" stroke=\"{}\" "
-                                   "stroke-width=\"1\" stroke-linejoin=\"round\"",
+                       fmt::format(FMT_COMPILE("data-surface=\"{}\" fill=\"{}\" stroke=\"{}\" "
+                                               "stroke-width=\"1\" stroke-linejoin=\"round\""),
                                    SvgText(apron.surface), kApronFill, kApronEdge));
   }
 }
@@ -493,8 +500,9 @@ void CPicture::DrawPaths() {
     box_.Add(*from, path.width / 2);
     box_.Add(*to, path.width / 2);
     paths_ += fmt::format(
-        "<line class=\"taxiway-path\" data-type=\"{}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" "
-        "stroke=\"{}\" stroke-width=\"{}\" stroke-linecap=\"round\"/>\n",
+        FMT_COMPILE(
+            "<line class=\"taxiway-path\" data-type=\"{}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" "
+            "stroke=\"{}\" stroke-width=\"{}\" stroke-linecap=\"round\"/>\n"),
         SvgText(path.type), Num(from->x), Num(from->y), Num(to->x), Num(to->y), stroke,
         Num(path.width));
     if (path.type != "RUNWAY" && path.type != "PARKING" && path.name >= 0) {
@@ -518,7 +526,7 @@ void CPicture::DrawRunways() {
         Rectangle(*centre, runway.length, runway.width, runway.heading);
     runways_ +=
         Polygon("runway", corners.data(), corners.size(),
-                fmt::format("data-number=\"{}\" data-designator=\"{}\" fill=\"{}\"",
+                fmt::format(FMT_COMPILE("data-number=\"{}\" data-designator=\"{}\" fill=\"{}\""),
                             SvgText(runway.number), SvgText(runway.designator), kRunwayFill));
     // The primary end is where the runway's heading starts from.
     placedRunways_.push_back(PlacedRunway{*centre, runway.length, runway.width, runway.heading,
@@ -536,9 +544,9 @@ void CPicture::DrawHelipads() {
       continue;
     }
     std::array<PlanePoint, 4> corners = Rectangle(*centre, pad.length, pad.width, pad.heading);
-    helipads_ +=
-        Polygon("helipad", corners.data(), corners.size(),
-                fmt::format("data-type=\"{}\" fill=\"{}\"", SvgText(pad.type), kHelipadFill));
+    helipads_ += Polygon(
+        "helipad", corners.data(), corners.size(),
+        fmt::format(FMT_COMPILE("data-type=\"{}\" fill=\"{}\""), SvgText(pad.type), kHelipadFill));
     helipadCentres_.push_back(*centre);
   }
 }
@@ -552,8 +560,9 @@ void CPicture::DrawParkings() {
     }
     box_.Add(*centre, parking.radius);
     parkings_ += fmt::format(
-        "<circle class=\"parking\" data-type=\"{}\" cx=\"{}\" cy=\"{}\" r=\"{}\" fill=\"{}\" "
-        "stroke=\"{}\" stroke-width=\"{}\"/>\n",
+        FMT_COMPILE(
+            "<circle class=\"parking\" data-type=\"{}\" cx=\"{}\" cy=\"{}\" r=\"{}\" fill=\"{}\" "
+            "stroke=\"{}\" stroke-width=\"{}\"/>\n"),
         SvgText(parking.type), Num(centre->x), Num(centre->y), Num(parking.radius), kParkingFill,
         kParkingEdge, Num(std::max(parking.radius * 0.08, 0.2)));
     std::string label = parking.name == "NONE" ? std::string() : parking.name;
@@ -592,9 +601,9 @@ std::string CPicture::Ticks(CLabelPlacer& placer, const Rect& frame, double font
   const double cosLat = std::cos(o.lat * kRadiansPerDegree);
   if (cosLat < 0.01) return {};
   const double tick = font * 0.6, size = font * 0.5;
-  std::string text =
-      fmt::format("<g class=\"ticks\" stroke=\"{}\" stroke-width=\"{}\" font-size=\"{}\">\n", kInk,
-                  Num(font * 0.08), Num(size));
+  std::string text = fmt::format(
+      FMT_COMPILE("<g class=\"ticks\" stroke=\"{}\" stroke-width=\"{}\" font-size=\"{}\">\n"), kInk,
+      Num(font * 0.08), Num(size));
   auto latAt = [&](double y) { return o.lat - y / kMetresPerDegree; };
   auto lonAt = [&](double x) { return o.lon + x / (kMetresPerDegree * cosLat); };
   int decimals = 0;
@@ -603,16 +612,16 @@ std::string CPicture::Ticks(CLabelPlacer& placer, const Rect& frame, double font
   double step = TickStep(north - south, decimals);
   for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
     const double y = -(lat - o.lat) * kMetresPerDegree;
-    text += fmt::format(
-        "<line x1=\"{0}\" y1=\"{2}\" x2=\"{1}\" y2=\"{2}\"/>\n"
-        "<line x1=\"{3}\" y1=\"{2}\" x2=\"{4}\" y2=\"{2}\"/>\n",
-        Num(frame.x0), Num(frame.x0 + tick), Num(y), Num(frame.x1 - tick), Num(frame.x1));
+    text += fmt::format(FMT_COMPILE("<line x1=\"{0}\" y1=\"{2}\" x2=\"{1}\" y2=\"{2}\"/>\n"
+                                    "<line x1=\"{3}\" y1=\"{2}\" x2=\"{4}\" y2=\"{2}\"/>\n"),
+                        Num(frame.x0), Num(frame.x0 + tick), Num(y), Num(frame.x1 - tick),
+                        Num(frame.x1));
     std::string label = Sexagesimal(lat, 'N', 'S', decimals);
     PlanePoint at{frame.x0 + tick * 1.3 + TextWidth(label, size) / 2, y};
     if (placer.Take(TextBox(at, label, size))) {
       text += fmt::format(
-          "<text class=\"tick-label\" x=\"{}\" y=\"{}\" fill=\"{}\" stroke=\"none\" "
-          "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n",
+          FMT_COMPILE("<text class=\"tick-label\" x=\"{}\" y=\"{}\" fill=\"{}\" stroke=\"none\" "
+                      "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n"),
           Num(at.x), Num(at.y), kInk, label);
     }
   }
@@ -621,16 +630,16 @@ std::string CPicture::Ticks(CLabelPlacer& placer, const Rect& frame, double font
   step = TickStep(east - west, decimals);
   for (double lon = std::ceil(west / step) * step; lon <= east; lon += step) {
     const double x = (lon - o.lon) * kMetresPerDegree * cosLat;
-    text += fmt::format(
-        "<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\"/>\n"
-        "<line x1=\"{0}\" y1=\"{3}\" x2=\"{0}\" y2=\"{4}\"/>\n",
-        Num(x), Num(frame.y0), Num(frame.y0 + tick), Num(frame.y1 - tick), Num(frame.y1));
+    text += fmt::format(FMT_COMPILE("<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\"/>\n"
+                                    "<line x1=\"{0}\" y1=\"{3}\" x2=\"{0}\" y2=\"{4}\"/>\n"),
+                        Num(x), Num(frame.y0), Num(frame.y0 + tick), Num(frame.y1 - tick),
+                        Num(frame.y1));
     std::string label = Sexagesimal(std::remainder(lon, 360.0), 'E', 'W', decimals);
     PlanePoint at{x, frame.y1 - tick * 1.3 - size * 0.62};
     if (placer.Take(TextBox(at, label, size))) {
       text += fmt::format(
-          "<text class=\"tick-label\" x=\"{}\" y=\"{}\" fill=\"{}\" stroke=\"none\" "
-          "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n",
+          FMT_COMPILE("<text class=\"tick-label\" x=\"{}\" y=\"{}\" fill=\"{}\" stroke=\"none\" "
+                      "text-anchor=\"middle\" dominant-baseline=\"central\">{}</text>\n"),
           Num(at.x), Num(at.y), kInk, label);
     }
   }
@@ -644,8 +653,9 @@ std::string CPicture::NorthArrow(CLabelPlacer& placer, const Rect& frame, double
   const PlanePoint c{frame.x1 - r * 1.6, frame.y0 + r * 2.0};
   placer.Block({c.x - r * 1.4, c.y - r * 1.9, c.x + r * 1.4, c.y + r * 1.2});
   std::string text = fmt::format(
-      "<g class=\"north-arrow\" stroke=\"{0}\" stroke-width=\"{1}\" fill=\"{0}\">\n"
-      "<circle cx=\"{2}\" cy=\"{3}\" r=\"{4}\" fill=\"#ffffff\" fill-opacity=\"0.7\"/>\n",
+      FMT_COMPILE(
+          "<g class=\"north-arrow\" stroke=\"{0}\" stroke-width=\"{1}\" fill=\"{0}\">\n"
+          "<circle cx=\"{2}\" cy=\"{3}\" r=\"{4}\" fill=\"#ffffff\" fill-opacity=\"0.7\"/>\n"),
       kInk, Num(font * 0.08), Num(c.x), Num(c.y), Num(r * 1.15));
   auto arrow = [&](double degrees, std::string_view label, std::string_view cls, bool full) {
     Axes a = HeadingAxes(degrees);
@@ -659,10 +669,11 @@ std::string CPicture::NorthArrow(CLabelPlacer& placer, const Rect& frame, double
     PlanePoint at = Offset(c, a.along, r + font * 0.45);
     if (!full) at = Offset(at, a.right, (degrees >= 0 ? 1.0 : -1.0) * font * 0.8);
     return fmt::format(
-        "<g class=\"{}\" data-degrees=\"{:.2f}\">\n"
-        "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>\n<polygon points=\"{}\"/>\n"
-        "<text x=\"{}\" y=\"{}\" font-size=\"{}\" stroke=\"none\" text-anchor=\"middle\" "
-        "dominant-baseline=\"central\">{}</text>\n</g>\n",
+        FMT_COMPILE(
+            "<g class=\"{}\" data-degrees=\"{:.2f}\">\n"
+            "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>\n<polygon points=\"{}\"/>\n"
+            "<text x=\"{}\" y=\"{}\" font-size=\"{}\" stroke=\"none\" text-anchor=\"middle\" "
+            "dominant-baseline=\"central\">{}</text>\n</g>\n"),
         cls, degrees, Num(tail.x), Num(tail.y), Num(tip.x), Num(tip.y), head, Num(at.x), Num(at.y),
         Num(font * 0.55), label);
   };
@@ -695,7 +706,7 @@ std::string CPicture::Legend(double x, double y, double width, double font, bool
       {"Reference point", 4, "none", kInk},
   };
   const double size = font * 0.6, swatch = font * 1.1, row = font * 1.3;
-  std::string text = fmt::format("<g class=\"legend\" font-size=\"{}\">\n", Num(size));
+  std::string text = fmt::format(FMT_COMPILE("<g class=\"legend\" font-size=\"{}\">\n"), Num(size));
   double cx = x, cy = y + row / 2;
   for (const Entry& e : kEntries) {
     const double w = swatch + font * 0.3 + TextWidth(e.name, size);
@@ -708,31 +719,33 @@ std::string CPicture::Legend(double x, double y, double width, double font, bool
       switch (e.shape) {
         case 0:
           text += fmt::format(
-              "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\" stroke=\"{}\" "
-              "stroke-width=\"{}\"/>\n",
+              FMT_COMPILE(
+                  "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\" stroke=\"{}\" "
+                  "stroke-width=\"{}\"/>\n"),
               Num(cx), Num(cy - s * 0.6), Num(swatch), Num(s * 1.2), e.fill, e.edge, Num(sw));
           break;
         case 1:
-          text += fmt::format(
-              "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"{}\" stroke-width=\"{}\"/>\n",
-              Num(cx), Num(cy), Num(cx + swatch), Num(cy), e.fill, Num(s * 0.6));
+          text += fmt::format(FMT_COMPILE("<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" "
+                                          "stroke=\"{}\" stroke-width=\"{}\"/>\n"),
+                              Num(cx), Num(cy), Num(cx + swatch), Num(cy), e.fill, Num(s * 0.6));
           break;
         case 2:
         case 4:
           text += fmt::format(
-              "<circle cx=\"{}\" cy=\"{}\" r=\"{}\" fill=\"{}\" stroke=\"{}\" "
-              "stroke-width=\"{}\"/>\n",
+              FMT_COMPILE("<circle cx=\"{}\" cy=\"{}\" r=\"{}\" fill=\"{}\" stroke=\"{}\" "
+                          "stroke-width=\"{}\"/>\n"),
               Num(cx + s), Num(cy), Num(s * 0.7), e.fill, e.edge, Num(sw * 1.5));
           break;
         default:
-          text += fmt::format("<polygon points=\"{} {} {}\" fill=\"{}\"/>\n",
+          text += fmt::format(FMT_COMPILE("<polygon points=\"{} {} {}\" fill=\"{}\"/>\n"),
                               PointText({cx + s, cy - s * 0.8}),
                               PointText({cx + s * 0.4, cy + s * 0.6}),
                               PointText({cx + s * 1.6, cy + s * 0.6}), e.fill);
           break;
       }
       text += fmt::format(
-          "<text x=\"{}\" y=\"{}\" fill=\"{}\" dominant-baseline=\"central\">{}</text>\n",
+          FMT_COMPILE(
+              "<text x=\"{}\" y=\"{}\" fill=\"{}\" dominant-baseline=\"central\">{}</text>\n"),
           Num(cx + swatch + font * 0.3), Num(cy), kInk, e.name);
     }
     cx += w + font * 0.9;
@@ -791,12 +804,13 @@ std::string CPicture::Draw() {
   if (!airport_.name.empty()) title += "  " + airport_.name;
   std::string facts;
   if (kElevation.Holds(airport_.altitude)) {
-    facts += fmt::format("Elevation {:.0f} m ({} ft)", airport_.altitude, Feet(airport_.altitude));
+    facts += fmt::format(FMT_COMPILE("Elevation {:.0f} m ({} ft)"), airport_.altitude,
+                         Feet(airport_.altitude));
   }
   if (kVariation.Holds(airport_.magvar)) {
     if (!facts.empty()) facts += "   ";
     const double v = airport_.magvar;
-    facts += fmt::format("Magnetic variation {:.2f}{}{}", std::fabs(v), kDegree,
+    facts += fmt::format(FMT_COMPILE("Magnetic variation {:.2f}{}{}"), std::fabs(v), kDegree,
                          v >= 0.005    ? " W"
                          : v <= -0.005 ? " E"
                                        : "");
@@ -820,28 +834,32 @@ std::string CPicture::Draw() {
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += fmt::format(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100%\" "
-      "viewBox=\"{} {} {} {}\" preserveAspectRatio=\"xMidYMid meet\" data-origin-lat=\"{:.8f}\" "
-      "data-origin-lon=\"{:.8f}\" data-metres-per-unit=\"1\" font-family=\"sans-serif\">\n",
+      FMT_COMPILE(
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100%\" "
+          "viewBox=\"{} {} {} {}\" preserveAspectRatio=\"xMidYMid meet\" "
+          "data-origin-lat=\"{:.8f}\" "
+          "data-origin-lon=\"{:.8f}\" data-metres-per-unit=\"1\" font-family=\"sans-serif\">\n"),
       Num(viewX), Num(viewY), Num(viewW), Num(viewH), originOk_ ? airport_.origin->lat : 0.0,
       originOk_ ? airport_.origin->lon : 0.0);
   std::string counts;
   for (size_t k = 0; k < kKinds; ++k) {
     if (leftOut_[k] == 0) continue;
     if (!counts.empty()) counts += ", ";
-    counts += fmt::format("{} {}", leftOut_[k], kKindNames[k][leftOut_[k] == 1 ? 0 : 1]);
+    counts +=
+        fmt::format(FMT_COMPILE("{} {}"), leftOut_[k], kKindNames[k][leftOut_[k] == 1 ? 0 : 1]);
   }
   if (!counts.empty()) {
     svg += fmt::format(
-        "<!-- Left out of the drawing, for values that are not finite or out of range: {} "
-        "-->\n",
+        FMT_COMPILE(
+            "<!-- Left out of the drawing, for values that are not finite or out of range: {} "
+            "-->\n"),
         counts);
   }
-  svg += fmt::format("<title>{}</title>\n", SvgText(title));
+  svg += fmt::format(FMT_COMPILE("<title>{}</title>\n"), SvgText(title));
   svg += "<style>@media print { svg { width: 100%; max-height: 100vh; } }</style>\n";
-  svg += fmt::format(
-      "<rect class=\"background\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\"/>\n",
-      Num(viewX), Num(viewY), Num(viewW), Num(viewH), kBackground);
+  svg += fmt::format(FMT_COMPILE("<rect class=\"background\" x=\"{}\" y=\"{}\" width=\"{}\" "
+                                 "height=\"{}\" fill=\"{}\"/>\n"),
+                     Num(viewX), Num(viewY), Num(viewW), Num(viewH), kBackground);
   svg += "<g class=\"aprons\">\n" + aprons_ + "</g>\n";
   svg += "<g class=\"taxiway-paths\">\n" + paths_ + "</g>\n";
   svg += "<g class=\"runways\">\n" + runways_ + "</g>\n";
@@ -853,11 +871,12 @@ std::string CPicture::Draw() {
   // The reference point: a ring with a cross.
   const double mark = font * 0.5;
   svg += fmt::format(
-      "<g class=\"reference-point\" stroke=\"{0}\" stroke-width=\"{1}\" fill=\"none\">\n"
-      "<circle cx=\"0\" cy=\"0\" r=\"{2}\"/>\n"
-      "<line x1=\"-{3}\" y1=\"0\" x2=\"{3}\" y2=\"0\"/>\n"
-      "<line x1=\"0\" y1=\"-{3}\" x2=\"0\" y2=\"{3}\"/>\n"
-      "</g>\n",
+      FMT_COMPILE(
+          "<g class=\"reference-point\" stroke=\"{0}\" stroke-width=\"{1}\" fill=\"none\">\n"
+          "<circle cx=\"0\" cy=\"0\" r=\"{2}\"/>\n"
+          "<line x1=\"-{3}\" y1=\"0\" x2=\"{3}\" y2=\"0\"/>\n"
+          "<line x1=\"0\" y1=\"-{3}\" x2=\"0\" y2=\"{3}\"/>\n"
+          "</g>\n"),
       kInk, Num(mark * 0.2), Num(mark), Num(mark * 1.6));
 
   CLabelPlacer placer(frame);
@@ -869,16 +888,18 @@ std::string CPicture::Draw() {
     const PlanePoint at{(frame.x0 + frame.x1) / 2, (frame.y0 + frame.y1) / 2 - font * 2};
     placer.Block(TextBox(at, "Nothing of this airport can be drawn", size));
     svg += fmt::format(
-        "<text class=\"nothing-drawn\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\" "
-        "text-anchor=\"middle\" dominant-baseline=\"central\">Nothing of this airport can be "
-        "drawn</text>\n",
+        FMT_COMPILE(
+            "<text class=\"nothing-drawn\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\" "
+            "text-anchor=\"middle\" dominant-baseline=\"central\">Nothing of this airport can be "
+            "drawn</text>\n"),
         Num(at.x), Num(at.y), Num(size), kInk);
   }
   svg += Labels(placer, font);
   svg += Ticks(placer, frame, font);
   svg += fmt::format(
-      "<rect class=\"frame\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"none\" "
-      "stroke=\"{}\" stroke-width=\"{}\"/>\n",
+      FMT_COMPILE(
+          "<rect class=\"frame\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"none\" "
+          "stroke=\"{}\" stroke-width=\"{}\"/>\n"),
       Num(frame.x0), Num(frame.y0), Num(frameW), Num(frame.y1 - frame.y0), kInk, Num(font * 0.08));
 
   // The scale bar below the frame, in metres with its length in feet,
@@ -887,30 +908,31 @@ std::string CPicture::Draw() {
   const double barX = frame.x0;
   const double barY = frame.y1 + pad + scaleBand * 0.45;
   const double tick = font * 0.4;
-  std::string barText =
-      bar >= 1000.0 ? fmt::format("{:g} km", bar / 1000.0) : fmt::format("{:g} m", bar);
-  barText += fmt::format(" ({} ft)", Feet(bar));
+  std::string barText = bar >= 1000.0 ? fmt::format(FMT_COMPILE("{:g} km"), bar / 1000.0)
+                                      : fmt::format(FMT_COMPILE("{:g} m"), bar);
+  barText += fmt::format(FMT_COMPILE(" ({} ft)"), Feet(bar));
   svg += fmt::format(
-      "<g class=\"scale-bar\" stroke=\"{0}\" stroke-width=\"{1}\">\n"
-      "<line x1=\"{2}\" y1=\"{4}\" x2=\"{3}\" y2=\"{4}\"/>\n"
-      "<line x1=\"{2}\" y1=\"{5}\" x2=\"{2}\" y2=\"{6}\"/>\n"
-      "<line x1=\"{11}\" y1=\"{5}\" x2=\"{11}\" y2=\"{4}\"/>\n"
-      "<line x1=\"{3}\" y1=\"{5}\" x2=\"{3}\" y2=\"{6}\"/>\n"
-      "<text x=\"{7}\" y=\"{8}\" font-size=\"{9}\" fill=\"{0}\" stroke=\"none\" "
-      "dominant-baseline=\"central\">{10}</text>\n"
-      "</g>\n",
+      FMT_COMPILE("<g class=\"scale-bar\" stroke=\"{0}\" stroke-width=\"{1}\">\n"
+                  "<line x1=\"{2}\" y1=\"{4}\" x2=\"{3}\" y2=\"{4}\"/>\n"
+                  "<line x1=\"{2}\" y1=\"{5}\" x2=\"{2}\" y2=\"{6}\"/>\n"
+                  "<line x1=\"{11}\" y1=\"{5}\" x2=\"{11}\" y2=\"{4}\"/>\n"
+                  "<line x1=\"{3}\" y1=\"{5}\" x2=\"{3}\" y2=\"{6}\"/>\n"
+                  "<text x=\"{7}\" y=\"{8}\" font-size=\"{9}\" fill=\"{0}\" stroke=\"none\" "
+                  "dominant-baseline=\"central\">{10}</text>\n"
+                  "</g>\n"),
       kInk, Num(font * 0.15), Num(barX), Num(barX + bar), Num(barY), Num(barY - tick),
       Num(barY + tick), Num(barX + bar + font * 0.6), Num(barY), Num(font * 0.7), barText,
       Num(barX + bar / 2));
   svg += Legend(frame.x0, frame.y1 + pad + scaleBand, frameW, font, false, legendHeight);
 
   svg += fmt::format(
-      "<text class=\"title\" x=\"{}\" y=\"{}\" font-size=\"{}\" font-weight=\"bold\" "
-      "fill=\"{}\">{}</text>\n",
+      FMT_COMPILE("<text class=\"title\" x=\"{}\" y=\"{}\" font-size=\"{}\" font-weight=\"bold\" "
+                  "fill=\"{}\">{}</text>\n"),
       Num(frame.x0), Num(viewY + pad + titleSize * 0.9), Num(titleSize), kInk, SvgText(title));
   if (!facts.empty()) {
     svg += fmt::format(
-        "<text class=\"facts\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\">{}</text>\n",
+        FMT_COMPILE(
+            "<text class=\"facts\" x=\"{}\" y=\"{}\" font-size=\"{}\" fill=\"{}\">{}</text>\n"),
         Num(frame.x0), Num(viewY + pad + titleSize * 1.2 + factsSize * 1.1), Num(factsSize), kInk,
         facts);
   }

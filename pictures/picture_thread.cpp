@@ -13,8 +13,11 @@ namespace {
 // most one of them holds (the output's block).
 constexpr size_t kPiecesAhead = 4;
 constexpr size_t kPieceBytes = size_t{1} << 20;
-// Airports gathered and not yet drawn before the reading job waits.
+// Airports gathered and not yet drawn before the reading job waits, and
+// the airports of one drawing job: a job for each airport would cost a
+// hand-over and a wake-up of the threads for each.
 constexpr size_t kAirportsAhead = 64;
+constexpr size_t kAirportsInBatch = 8;
 
 // Drawing takes about three times the reading: one thread reads and up to
 // three draw, fewer on a machine of few processors.
@@ -30,21 +33,32 @@ CPictureThread::CPictureThread(std::string stem, WriteFn write, FailureFn onFail
 CPictureThread::CPictureThread(std::string stem, PictureFn onPicture)
     : onPicture_(std::move(onPicture)), pictures_(std::move(stem), {}), threads_(PictureThreads()) {
   pictures_.DrawElsewhere([this](AirportPicture& picture, AirportDrawing& airport) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return drawing_ < kAirportsAhead || stop_ || failure_; });
-    if (stop_ || failure_) return;
-    const size_t number = gathered_++;
-    ++drawing_;
-    lock.unlock();
-    try {
-      auto job = std::make_shared<Job>(Job{number, std::move(picture), std::move(airport)});
-      threads_.Post([this, job] { Draw(*job); });
-    } catch (...) {
-      lock.lock();
-      --drawing_;
-      throw;
-    }
+    batch_.push_back(Job{gathered_++, std::move(picture), std::move(airport)});
+    if (batch_.size() >= kAirportsInBatch) PostBatch();
   });
+}
+
+void CPictureThread::PostBatch() {
+  if (batch_.empty()) return;
+  const size_t count = batch_.size();
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock,
+                [this, count] { return drawing_ + count <= kAirportsAhead || stop_ || failure_; });
+  if (stop_ || failure_) {
+    batch_.clear();
+    return;
+  }
+  drawing_ += count;
+  lock.unlock();
+  try {
+    auto jobs = std::make_shared<std::vector<Job>>(std::move(batch_));
+    batch_.clear();
+    threads_.Post([this, jobs] { Draw(*jobs); });
+  } catch (...) {
+    lock.lock();
+    drawing_ -= count;
+    throw;
+  }
 }
 
 CPictureThread::~CPictureThread() { Stop(); }
@@ -129,6 +143,9 @@ void CPictureThread::Read() {
     std::exception_ptr failure;
     try {
       pictures_.Feed(piece);
+      // The airports that end in this piece are drawn before the next
+      // piece comes, however few.
+      PostBatch();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -142,36 +159,43 @@ void CPictureThread::Read() {
   changed_.notify_all();
 }
 
-void CPictureThread::Draw(Job& job) {
+void CPictureThread::Draw(std::vector<Job>& jobs) {
   std::exception_ptr failure;
   bool drop = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    // After a failed write no picture is drawn or written any more.
-    drop = stop_ || failure_ || writeFailed_;
+    drop = stop_ || failure_;
   }
-  Finished done;
-  if (!drop) {
-    try {
+  std::vector<std::pair<size_t, Finished>> done;
+  try {
+    done.reserve(jobs.size());
+    for (Job& job : jobs) {
+      Finished& finished = done.emplace_back(job.number, Finished()).second;
+      // After a failed write no picture is drawn or written any more; each
+      // still takes its place in the order, so that the failure is handed
+      // back whichever picture it was.
+      if (drop || writeFailed_.load(std::memory_order_acquire)) continue;
       job.picture.svg = AirportSvg(job.airport);
       job.airport = AirportDrawing();
       if (write_) {
-        done.failure = write_(job.picture);
+        finished.failure = write_(job.picture);
+        // Only the first failure is reported.
+        if (finished.failure && writeFailed_.exchange(true, std::memory_order_acq_rel)) {
+          finished.failure.reset();
+        }
       } else {
-        done.picture = std::move(job.picture);
+        finished.picture = std::move(job.picture);
       }
-    } catch (...) {
-      failure = std::current_exception();
     }
+  } catch (...) {
+    failure = std::current_exception();
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  --drawing_;
+  drawing_ -= jobs.size();
   if (failure) {
     if (!failure_) failure_ = failure;
   } else if (!stop_ && !failure_) {
-    // Only the first failure is reported.
-    if (done.failure && std::exchange(writeFailed_, true)) done.failure.reset();
-    finished_.emplace(job.number, std::move(done));
+    for (auto& [number, finished] : done) finished_.emplace(number, std::move(finished));
   }
   changed_.notify_all();
 }

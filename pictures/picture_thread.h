@@ -6,6 +6,7 @@
 // run's output files belong to it).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -60,14 +61,17 @@ class CPictureThread {
   };
 
   // The jobs of the pool: one reads the pieces (never two at once), one
-  // draws each airport it gathers.
+  // draws each few airports it gathers.
   struct Finished {
     AirportPicture picture;              // unless written where drawn
     std::optional<std::string> failure;  // the write failed
   };
 
   void Read();
-  void Draw(Job& job);
+  // Hands the airports gathered so far to a drawing job, once few enough
+  // are being drawn; called by the reading job only.
+  void PostBatch();
+  void Draw(std::vector<Job>& jobs);
   void HandBack();
   void Stop();
   bool Idle() const;
@@ -76,17 +80,19 @@ class CPictureThread {
   WriteFn write_;
   FailureFn onFailure_;
   CAirportPictures pictures_;  // used by the reading job only
+  std::vector<Job> batch_;     // the reading job's airports not yet posted
+  size_t gathered_ = 0;        // airports gathered so far (the reading job's)
   std::mutex mutex_;
   // Every change of what is below; each job waits for its own turn.
   std::condition_variable changed_;
   std::deque<std::string> pieces_;
   std::vector<std::string> spare_;  // taken pieces, kept for their buffers
   bool reading_ = false;            // a reading job is posted
-  size_t gathered_ = 0;             // airports gathered so far
-  size_t drawing_ = 0;              // drawing jobs posted, not ended
+  size_t drawing_ = 0;              // airports posted to be drawn, not drawn
   std::map<size_t, Finished> finished_;
-  size_t handedBack_ = 0;     // the number of the next picture to hand back
-  bool writeFailed_ = false;  // no more pictures are drawn or written
+  size_t handedBack_ = 0;  // the number of the next picture to hand back
+  // A write failed: no more pictures are drawn or written.
+  std::atomic<bool> writeFailed_{false};
   bool stop_ = false;
   std::exception_ptr failure_;
   // Last, so that its jobs end before what they use.

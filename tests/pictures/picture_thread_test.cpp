@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -179,6 +181,47 @@ TEST(PictureThread, WritesWhereDrawnAndHandsBackTheFirstFailure) {
     EXPECT_FALSE(elsewhere) << c.failing;
     EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.failing;
   }
+}
+
+// A failure that comes while an earlier picture is still being written:
+// the pictures after that one, which are no longer drawn, do not hold back
+// the failure's line. The first picture's write waits until a later one,
+// drawn on another thread, has failed.
+TEST(PictureThread, HandsBackAFailureThatComesBeforeEarlierPicturesAreDrawn) {
+  if (UsableProcessors() < 4) GTEST_SKIP() << "needs two drawing threads";
+  kit::KitRun run = kit::Decompile(FileOf(ManyAirports(200)));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<AirportPicture> want = PicturesOf(run.document);
+  ASSERT_EQ(want.size(), 200u);
+  const std::string first = want[0].fileName, failing = want[100].fileName;
+  std::mutex mutex;
+  std::condition_variable failed;
+  bool hasFailed = false;
+  std::vector<std::string> lines;
+  {
+    CPictureThread pictures(
+        "kit",
+        [&](const AirportPicture& p) -> std::optional<std::string> {
+          std::unique_lock<std::mutex> lock(mutex);
+          if (p.fileName == failing) {
+            hasFailed = true;
+            failed.notify_all();
+            return std::string("the failing one");
+          }
+          if (p.fileName == first) {
+            failed.wait_for(lock, std::chrono::seconds(10), [&] { return hasFailed; });
+            lock.unlock();
+            // The failing write has returned and been seen.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          return std::nullopt;
+        },
+        [&](const std::string& line) { lines.push_back(line); });
+    pictures.Feed(run.document);
+    pictures.Finish();
+  }
+  EXPECT_TRUE(hasFailed);
+  EXPECT_EQ(lines, std::vector<std::string>{"the failing one"});
 }
 
 // A run of a file whose document takes several of the output's blocks,
