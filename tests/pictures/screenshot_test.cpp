@@ -136,24 +136,52 @@ Image DecodePng(const std::string& png) {
   return image;
 }
 
+// Runs headless Chromium in a fresh profile under `dir` with `args` (the
+// window, what it makes and the page); its messages go to chromium.log.
+// With `dom`, the page's document after its scripts goes to that file.
+bool RunChromium(const std::string& chromium, const std::string& dir, const std::string& args,
+                 const std::string& dom = {}) {
+  const std::string profile = dir + "/profile";
+  std::filesystem::remove_all(profile);
+  std::filesystem::create_directories(profile);
+  std::string command = fmt::format(
+      "timeout 120 '{}' --headless --disable-gpu --disable-quic --no-first-run"
+      " --disable-background-networking --disable-component-update --disable-sync",
+      chromium);
+  // Its sandbox refuses to start for the root user.
+  if (geteuid() == 0) command += " --no-sandbox";
+  command += fmt::format(" '--user-data-dir={}' {}", profile, args);
+  command += dom.empty() ? fmt::format(" >'{}/chromium.log' 2>&1 </dev/null", dir)
+                         : fmt::format(" >'{}' 2>'{}/chromium.log' </dev/null", dom, dir);
+  return std::system(command.c_str()) == 0;
+}
+
+// The lines a page's script put in its <pre id="measured">, from the
+// document Chromium wrote; empty with `found` false when there is none.
+std::vector<std::string> MeasuredLines(const std::string& dom, bool& found) {
+  const std::string text = kit::ReadFile(dom);
+  // The last one: the script holds the same text.
+  const size_t start = text.rfind("<pre id=\"measured\">");
+  const size_t end = text.find("</pre>", start);
+  found = start != std::string::npos && end != std::string::npos;
+  std::vector<std::string> lines;
+  if (!found) return lines;
+  std::stringstream in(text.substr(start + 19, end - start - 19));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // Takes a screenshot of `file` in a window of that size; the PNG's text,
 // empty when Chromium failed.
 std::string Screenshot(const std::string& chromium, const std::string& dir, const std::string& file,
                        const std::string& png, int width, int height) {
-  std::string profile = dir + "/profile";
-  std::filesystem::remove_all(profile);
-  std::filesystem::create_directories(profile);
-  std::string command = "timeout 120 '" + chromium +
-                        "' --headless --disable-gpu --disable-quic --no-first-run"
-                        " --disable-background-networking --disable-component-update"
-                        " --disable-sync --hide-scrollbars";
-  // Its sandbox refuses to start for the root user.
-  if (geteuid() == 0) command += " --no-sandbox";
-  command += " '--user-data-dir=" + profile + "' '--screenshot=" + png +
-             "' --window-size=" + std::to_string(width) + "," + std::to_string(height) +
-             " 'file://" + file + "' >'" + dir + "/chromium.log' 2>&1 </dev/null";
   std::remove(png.c_str());
-  if (std::system(command.c_str()) != 0) return "";
+  if (!RunChromium(
+          chromium, dir,
+          fmt::format("--hide-scrollbars '--screenshot={}' --window-size={},{} 'file://{}'", png,
+                      width, height, file))) {
+    return "";
+  }
   return kit::ReadFile(png);
 }
 
@@ -378,33 +406,22 @@ Measured Measure(const std::string& chromium, const std::string& dir, const std:
                 std::to_string(width) + "px; height: " + std::to_string(height) +
                 "px; }</style></head><body>\n" + svg.substr(svg.find("<svg")) + kMeasure +
                 "</body></html>\n");
-  std::string profile = dir + "/profile";
-  std::filesystem::remove_all(profile);
-  std::filesystem::create_directories(profile);
-  std::string command = "timeout 120 '" + chromium +
-                        "' --headless --disable-gpu --disable-quic --no-first-run"
-                        " --disable-background-networking --disable-component-update"
-                        " --disable-sync --hide-scrollbars";
-  if (geteuid() == 0) command += " --no-sandbox";
   const std::string dom = dir + "/dom.html";
-  command += " '--user-data-dir=" + profile + "' --window-size=" + std::to_string(width + 100) +
-             "," + std::to_string(height + 100) + " --dump-dom 'file://" + page + "' >'" + dom +
-             "' 2>'" + dir + "/chromium.log' </dev/null";
   Measured m;
-  if (std::system(command.c_str()) != 0) {
+  if (!RunChromium(chromium, dir,
+                   fmt::format("--hide-scrollbars --window-size={},{} --dump-dom 'file://{}'",
+                               width + 100, height + 100, page),
+                   dom)) {
     m.problems.push_back("chromium failed: " + kit::ReadFile(dir + "/chromium.log"));
     return m;
   }
-  std::string text = kit::ReadFile(dom);
-  // The last one: the script holds the same text.
-  size_t start = text.rfind("<pre id=\"measured\">");
-  size_t end = text.find("</pre>", start);
-  if (start == std::string::npos || end == std::string::npos) {
+  bool found = false;
+  const std::vector<std::string> lines = MeasuredLines(dom, found);
+  if (!found) {
     m.problems.push_back("nothing measured");
     return m;
   }
-  std::stringstream lines(text.substr(start + 19, end - start - 19));
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : lines) {
     if (line.rfind("title-height ", 0) == 0) {
       m.titleHeight = std::stod(line.substr(13));
     } else if (line.rfind("filled ", 0) == 0) {
@@ -426,25 +443,14 @@ std::vector<std::string> RunInPage(const std::string& chromium, const std::strin
   std::string text = page;
   text.insert(text.rfind("</body>"), "<script>\n" + script + "\n</script>\n");
   WriteText(path, text);
-  std::string profile = dir + "/profile";
-  std::filesystem::remove_all(profile);
-  std::filesystem::create_directories(profile);
-  std::string command = "timeout 120 '" + chromium +
-                        "' --headless --disable-gpu --disable-quic --no-first-run"
-                        " --disable-background-networking --disable-component-update"
-                        " --disable-sync";
-  if (geteuid() == 0) command += " --no-sandbox";
   const std::string dom = dir + "/dom.html";
-  command += " '--user-data-dir=" + profile + "' --window-size=1200,900 --dump-dom 'file://" +
-             path + "' >'" + dom + "' 2>'" + dir + "/chromium.log' </dev/null";
-  std::vector<std::string> lines;
-  if (std::system(command.c_str()) != 0) return {"chromium failed"};
-  std::string out = kit::ReadFile(dom);
-  size_t start = out.rfind("<pre id=\"measured\">");
-  size_t end = out.find("</pre>", start);
-  if (start == std::string::npos || end == std::string::npos) return {"nothing measured"};
-  std::stringstream in(out.substr(start + 19, end - start - 19));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (!RunChromium(chromium, dir,
+                   fmt::format("--window-size=1200,900 --dump-dom 'file://{}'", path), dom)) {
+    return {"chromium failed"};
+  }
+  bool found = false;
+  std::vector<std::string> lines = MeasuredLines(dom, found);
+  if (!found) return {"nothing measured"};
   return lines;
 }
 
