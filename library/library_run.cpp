@@ -152,10 +152,15 @@ std::vector<size_t> JobOrder(const std::vector<LibraryEntry>& entries) {
   }
   std::vector<size_t> order;
   order.reserve(entries.size());
-  for (size_t round = 0; order.size() < entries.size(); ++round) {
-    for (const std::vector<size_t>& files : folders) {
-      if (round < files.size()) order.push_back(files[round]);
-    }
+  // Each round looks only at the folders with files left, so that one
+  // folder of many files among many folders of one costs no more rounds
+  // through all of them.
+  std::vector<const std::vector<size_t>*> left;
+  for (const std::vector<size_t>& files : folders) left.push_back(&files);
+  for (size_t round = 0; !left.empty(); ++round) {
+    for (const std::vector<size_t>* files : left) order.push_back((*files)[round]);
+    std::erase_if(left,
+                  [round](const std::vector<size_t>* files) { return files->size() == round + 1; });
   }
   return order;
 }
