@@ -30,7 +30,8 @@ if [ -n "${TOOL_JOBS:-}" ]; then jobs=(-j "$TOOL_JOBS"); fi
 
 # measure <megabytes> [airports]
 measure() {
-  local mb=$1 kind=${2:-} in="$WORK/large-$1$2.bgl" doc="$WORK/large-$1$2.xml"
+  local mb=$1 kind=${2:-}
+  local in="$WORK/large-$mb$kind.bgl" doc="$WORK/large-$mb$kind.xml"
   "$BUILD/bench/morvane_generate" "$in" "$mb" $kind >/dev/null
   local tool=() copy=() rss=() cpu=()
   for _ in $(seq "$RUNS"); do

@@ -69,6 +69,7 @@ std::optional<ByteView> DataOf(CConsole& console, ByteView file, ByteView entry,
 // looked at once.
 void CBglSection::ProcessSection() {
   if (m_inPieces && !m_bIndexPass && m_run.threads > 1) return ProcessInPieces();
+  if (m_bIndexPass) BeginIndexPass();
   WalkSubsections(console, [this](uint32_t id, uint32_t count, ByteView data) {
     ProcessSubsection(id, count, data);
   });

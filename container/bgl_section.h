@@ -2,6 +2,8 @@
 // tables, and the base class of the section handlers.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +103,9 @@ class CBglSection {
   bool m_takesFromLists = false;
 
   bool m_bIndexPass = false;
+  // Called before the subsections of an index pass: a section makes room
+  // in its list for as many entries as its bytes can hold.
+  virtual void BeginIndexPass() {}
   uint32_t m_nSubsectionOffset;
   uint32_t m_nSubsectionCount;
   uint32_t m_nSectionSize;
@@ -121,6 +126,10 @@ class CBglSection {
   ByteView m_pFile;
   CXmlOutput& xmlOut;
   CConsole& console;
+
+  // The bytes the section table gives the section, as far as the file has
+  // them: a bound on what its subsections can hold.
+  size_t SectionBytes() const { return std::min<size_t>(m_nSectionSize, m_pFile.size()); }
 };
 
 // For tests: called on the thread of each piece formatted ahead, with the

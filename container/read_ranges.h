@@ -26,19 +26,24 @@ class CReadRanges {
   }
 
   // Adds [begin, end), merged with the ranges it touches.
+  // A range that begins inside or at the end of one added before grows
+  // that one in place: a walk of subsections back to back keeps one range
+  // and allocates nothing.
   void Add(uint64_t begin, uint64_t end) {
     if (begin >= end) return;
     auto it = ranges_.upper_bound(begin);
-    if (it != ranges_.begin() && std::prev(it)->second >= begin) {
-      --it;
-      begin = it->first;
-      if (it->second > end) end = it->second;
-    }
+    const bool grows = it != ranges_.begin() && std::prev(it)->second >= begin;
+    const auto grown = grows ? std::prev(it) : ranges_.end();
+    if (grows && grown->second > end) end = grown->second;
     while (it != ranges_.end() && it->first <= end) {
       if (it->second > end) end = it->second;
       it = ranges_.erase(it);
     }
-    ranges_.emplace(begin, end);
+    if (grows) {
+      grown->second = end;
+      return;
+    }
+    ranges_.emplace_hint(it, begin, end);
   }
 
   // Calls fn(begin, end) for each piece of [begin, end) that no range added

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +111,18 @@ class CEntryBuckets {
     }
     entries_.push_back(Node{std::move(entry), kNone, false});
     ++left_;
+  }
+
+  // Makes room for the entries that `bytes` of records of `recordBytes`
+  // each can hold, so that filling the list never moves the entries
+  // already in it. Only room: its pages are given by the system when an
+  // entry is first written there. Room the system refuses is left to grow
+  // as the entries come.
+  void ReserveFor(size_t bytes, size_t recordBytes) {
+    try {
+      entries_.reserve(bytes / recordBytes);
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   // Entries not yet taken.

@@ -222,10 +222,7 @@ void RunSectionHandlers(CRunContext& run, CSectionHandlers& h) {
       if (ahead) {
         ahead->Finish(run);
       } else {
-        h.nameList->ProcessSection();
-        if (h.airportSummary) h.airportSummary->ProcessSection();
-        for (CBglSection* index : {h.navaid.get(), h.waypoint.get(), h.ndb.get()}) {
-          if (!index) continue;
+        for (CBglSection* index : IndexPasses(h)) {
           index->m_bIndexPass = true;
           index->ProcessSection();
         }

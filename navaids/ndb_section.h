@@ -11,6 +11,7 @@ class CNdbSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+  void BeginIndexPass() override;
 };
 
 // Writes an airport's NDB as an Ndb element nested in the airport.

@@ -120,6 +120,10 @@ StationParts ReadStationParts(CConsole& console, ByteView subrecords, bool ils) 
 
 }  // namespace
 
+void CNavaidSection::BeginIndexPass() {
+  m_run.ilsList.ReserveFor(SectionBytes(), VorIlsRecord::kIlsLength);
+}
+
 void CNavaidSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   using R = VorIlsRecord;
   uint32_t seen = 0;

@@ -13,6 +13,7 @@ class CNavaidSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+  void BeginIndexPass() override;
 
  private:
   void WriteVor(ByteView record);

@@ -139,6 +139,10 @@ void WriteWaypoint(CXmlOutput& xmlOut, CConsole& console, ByteView record, Waypo
   xmlOut.Row(FMT_COMPILE("{}</Waypoint>\r\n\r\n"), Indent(place, 0));
 }
 
+void CWaypointSection::BeginIndexPass() {
+  m_run.airportWaypointList.ReserveFor(SectionBytes(), WaypointRecord::kLength);
+}
+
 void CWaypointSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
   WalkRecords(
       console, data, "waypoint record", "subsection", WaypointRecord::kLength,

@@ -16,6 +16,7 @@ class CWaypointSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+  void BeginIndexPass() override;
 };
 
 // Where a Waypoint element stands: at top level, or nested in its airport,

@@ -10,6 +10,10 @@ HandlerPtr NewAirportSummarySection(CRunContext& run, const SectionEntry& entry)
   return std::make_unique<CAirportSummarySection>(run, entry);
 }
 
+void CAirportSummarySection::BeginIndexPass() {
+  m_run.airportSummaryList.ReserveFor(SectionBytes(), AirportSummaryRecord::kLength);
+}
+
 // Collects the records that carry fuel information; the airport writer
 // takes them by identifier.
 void CAirportSummarySection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {

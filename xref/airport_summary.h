@@ -19,6 +19,7 @@ class CAirportSummarySection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+  void BeginIndexPass() override;
 };
 
 }  // namespace morvane

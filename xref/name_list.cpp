@@ -4,8 +4,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -27,7 +29,8 @@ struct StringListField {
   std::string_view CNameListEntry::*member;
 };
 
-constexpr StringListField kStringLists[] = {
+constexpr size_t kStringListCount = std::tuple_size_v<CNameListSection::StringEnds>;
+constexpr StringListField kStringLists[kStringListCount] = {
     {"region", NameListRecord::kRegionCount, NameListRecord::kRegionList,
      NameListIcaoEntry::kRegion, 0, &CNameListEntry::m_pszRegion},
     {"country", NameListRecord::kCountryCount, NameListRecord::kCountryList,
@@ -40,11 +43,14 @@ constexpr StringListField kStringLists[] = {
      &CNameListEntry::m_pszName},
 };
 
-// One string list of a record, checked once against the record.
+// One string list of a record, checked once against the record. Where its
+// strings end is kept in `ends`, room that the section uses again for each
+// record.
 class CStringList {
  public:
-  CStringList(CConsole& console, ByteView record, const StringListField& field)
-      : console_(console), what_(field.what), count_(record.Get(field.countField)) {
+  CStringList(CConsole& console, ByteView record, const StringListField& field,
+              std::vector<size_t>& ends)
+      : console_(console), what_(field.what), count_(record.Get(field.countField)), ends_(ends) {
     uint32_t offset = record.Get(field.listField);
     std::optional<ByteView> table =
         record.Sub(offset, static_cast<size_t>(count_) * NameListStringTable::kOffsetLength);
@@ -125,13 +131,25 @@ class CStringList {
   bool usable_ = false;
   ByteView table_;
   ByteView area_;
-  std::vector<size_t> ends_;
+  std::vector<size_t>& ends_;
 };
+
+// The string lists of a record, in the order of kStringLists.
+template <size_t... I>
+std::array<CStringList, sizeof...(I)> StringListsOf(CConsole& console, ByteView record,
+                                                    CNameListSection::StringEnds& ends,
+                                                    std::index_sequence<I...>) {
+  return {CStringList(console, record, kStringLists[I], ends[I])...};
+}
 
 }  // namespace
 
 HandlerPtr NewNameListSection(CRunContext& run, const SectionEntry& entry) {
   return std::make_unique<CNameListSection>(run, entry);
+}
+
+void CNameListSection::BeginIndexPass() {
+  m_run.nameList.ReserveFor(SectionBytes(), NameListIcaoEntry::kLength);
 }
 
 // One name-list record per subsection, bounded by the subsection.
@@ -140,9 +158,8 @@ void CNameListSection::ProcessSubsection(uint32_t, uint32_t, ByteView data) {
     ReportCutShort(console, "name list record", data.FileOffset(), "subsection");
     return;
   }
-  std::vector<CStringList> lists;
-  lists.reserve(std::size(kStringLists));
-  for (const StringListField& field : kStringLists) lists.emplace_back(console, data, field);
+  std::array<CStringList, kStringListCount> lists =
+      StringListsOf(console, data, m_stringEnds, std::make_index_sequence<kStringListCount>());
 
   uint32_t count = data.Get(NameListRecord::kIdentCount);
   uint32_t tableOffset = data.Get(NameListRecord::kIdentTable);

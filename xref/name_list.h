@@ -1,8 +1,11 @@
 // The name list (section type 39): airport names and places by identifier.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bytes/field.h"
 #include "container/bgl_section.h"
@@ -46,6 +49,14 @@ class CNameListSection : public CBglSection {
  public:
   using CBglSection::CBglSection;
   void ProcessSubsection(uint32_t id, uint32_t count, ByteView data) override;
+  void BeginIndexPass() override;
+
+  // Where the strings of each of a record's five lists end: room kept from
+  // one record to the next.
+  using StringEnds = std::array<std::vector<size_t>, 5>;
+
+ private:
+  StringEnds m_stringEnds;
 };
 
 }  // namespace morvane

@@ -50,5 +50,28 @@ TEST(ReadRanges, HandsOnOnlyTheNewPiecesOfARange) {
   }
 }
 
+// Ranges added back to back, inside, across and out of order leave covered
+// exactly the bytes of some range, and no byte between them.
+TEST(ReadRanges, CoversTheRangesAddedAndNothingBetween) {
+  CReadRanges ranges;
+  for (auto [b, e] : std::vector<Range>{
+           {10, 20}, {20, 30}, {25, 28}, {40, 50}, {35, 38}, {30, 31}, {60, 70}, {45, 62}}) {
+    ranges.Add(b, e);
+  }
+  // Covered now: [10, 31), [35, 38), [40, 70).
+  struct Probe {
+    Range range;
+    bool overlaps;
+  };
+  const Probe kProbes[] = {
+      {{0, 10}, false},  {{9, 11}, true},  {{30, 31}, true}, {{31, 35}, false}, {{34, 36}, true},
+      {{38, 40}, false}, {{41, 42}, true}, {{61, 63}, true}, {{69, 70}, true},  {{70, 80}, false},
+  };
+  for (const Probe& p : kProbes) {
+    SCOPED_TRACE(::testing::Message() << p.range.first << ".." << p.range.second);
+    EXPECT_EQ(ranges.Overlaps(p.range.first, p.range.second), p.overlaps);
+  }
+}
+
 }  // namespace
 }  // namespace morvane
