@@ -119,8 +119,10 @@ class CEntryBuckets {
   // entry is first written there. Room the system refuses is left to grow
   // as the entries come.
   void ReserveFor(size_t bytes, size_t recordBytes) {
+    const size_t entries = bytes / recordBytes;
+    if (entries > entries_.max_size()) return;
     try {
-      entries_.reserve(bytes / recordBytes);
+      entries_.reserve(entries);
     } catch (const std::bad_alloc&) {
     }
   }

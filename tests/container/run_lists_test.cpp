@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ TEST(EntryBuckets, TakesEachIdentifiersEntriesInTheOrderTheyCame) {
   EXPECT_EQ(ndbs.TakeFirst("KX2")->m_pRecord.FileOffset(), 1u);
   EXPECT_EQ(ndbs.TakeFirst("")->m_pRecord.FileOffset(), 3u);
   EXPECT_TRUE(ndbs.empty());
+}
+
+// Room made ahead, or asked for beyond what can be had, changes nothing of
+// what the list holds and gives.
+TEST(EntryBuckets, RoomMadeAheadLeavesTheListAsItWas) {
+  for (size_t bytes : {size_t{0}, size_t{4096}, SIZE_MAX}) {
+    SCOPED_TRACE(bytes);
+    CEntryBuckets<CNdbListEntry> ndbs(&CNdbListEntry::m_strAirport);
+    ndbs.ReserveFor(bytes, 1);
+    for (uint32_t i = 0; i < 100; ++i) ndbs.Add(Ndb(i % 2 ? "KX2" : "KMVN", i));
+    EXPECT_EQ(ndbs.size(), 100u);
+    ASSERT_NE(ndbs.TakeFirst("KX2"), nullptr);
+    EXPECT_EQ(ndbs.TakeFirst("KX2")->m_pRecord.FileOffset(), 3u);
+  }
 }
 
 TEST(EntryBuckets, FindsEveryIdentifierAmongMany) {
