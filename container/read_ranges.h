@@ -25,10 +25,10 @@ class CReadRanges {
     return std::prev(after)->second > begin;
   }
 
-  // Adds [begin, end), merged with the ranges it touches.
-  // A range that begins inside or at the end of one added before grows
-  // that one in place: a walk of subsections back to back keeps one range
-  // and allocates nothing.
+  // Adds [begin, end), merged with the ranges it touches. A range that
+  // begins inside or at the end of one added before grows that one in
+  // place: a walk of subsections back to back keeps one range and
+  // allocates nothing.
   void Add(uint64_t begin, uint64_t end) {
     if (begin >= end) return;
     auto it = ranges_.upper_bound(begin);

@@ -114,15 +114,14 @@ class CEntryBuckets {
   }
 
   // Makes room for the entries that `bytes` of records of `recordBytes`
-  // each can hold, so that filling the list never moves the entries
-  // already in it. Only room: its pages are given by the system when an
-  // entry is first written there. Room the system refuses is left to grow
-  // as the entries come.
+  // each can hold, up to kMostRoom of them, so that filling the list
+  // seldom moves the entries already in it. Only room: its pages are given
+  // by the system when an entry is first written there. Room the system
+  // refuses is not made: the list grows as the entries come.
+  static constexpr size_t kMostRoom = size_t{1} << 20;
   void ReserveFor(size_t bytes, size_t recordBytes) {
-    const size_t entries = bytes / recordBytes;
-    if (entries > entries_.max_size()) return;
     try {
-      entries_.reserve(entries);
+      entries_.reserve(std::min(bytes / recordBytes, kMostRoom));
     } catch (const std::bad_alloc&) {
     }
   }

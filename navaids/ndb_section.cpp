@@ -96,11 +96,11 @@ void WriteNdb(CXmlOutput& xmlOut, ByteView record, std::string_view name, NdbPla
 
 }  // namespace
 
-// Both passes walk the same records and report the same damage.
 void CNdbSection::BeginIndexPass() {
   m_run.airportNdbList.ReserveFor(SectionBytes(), NdbRecord::kLength);
 }
 
+// Both passes walk the same records and report the same damage.
 void CNdbSection::ProcessSubsection(uint32_t, uint32_t count, ByteView data) {
   uint32_t seen = 0;
   auto check = [&](uint16_t id, ByteView at) {

@@ -55,7 +55,7 @@ TEST(EntryBuckets, TakesEachIdentifiersEntriesInTheOrderTheyCame) {
   EXPECT_TRUE(ndbs.empty());
 }
 
-// Room made ahead, or asked for beyond what can be had, changes nothing of
+// Room made ahead, however many bytes it is made for, changes nothing of
 // what the list holds and gives.
 TEST(EntryBuckets, RoomMadeAheadLeavesTheListAsItWas) {
   for (size_t bytes : {size_t{0}, size_t{4096}, SIZE_MAX}) {
