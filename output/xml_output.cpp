@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "output/platform.h"
@@ -11,18 +15,20 @@
 
 namespace morvane {
 
-// Writes the blocks to the file in order, on a thread of its own. The
-// formatting thread hands a block over and goes on with another one; up to
-// `blocks` blocks are in use, so that the formatting waits only when all
-// the others wait to be written, and the writing only when the formatting
-// is behind. Without a thread each block is written as it is handed over.
+// Shows the blocks to the tap and writes them to the file in order, on a
+// thread of its own. The formatting thread hands a block over and goes on
+// with another one; up to `blocks` blocks are in use, so that the
+// formatting waits only when all the others wait to be written, and the
+// writing only when the formatting is behind. Without a thread each block
+// is shown and written as it is handed over.
 class CXmlOutput::CBlockWriter {
  public:
   // The thread lives from the first full block to Close, so that the
   // files are renamed into place with no writer left; a signal it takes
   // runs the same cleanup as on any other thread.
-  CBlockWriter(COutputFile& file, size_t blockSize, size_t blocks)
-      : file_(file), blockSize_(blockSize), blocks_(blocks) {}
+  CBlockWriter(COutputFile& file, size_t blockSize, size_t blocks,
+               const std::function<void(std::string_view)>& tap)
+      : file_(file), blockSize_(blockSize), blocks_(blocks), tap_(tap) {}
   CBlockWriter(const CBlockWriter&) = delete;
   CBlockWriter& operator=(const CBlockWriter&) = delete;
 
@@ -47,6 +53,16 @@ class CXmlOutput::CBlockWriter {
     free_.pop_back();
     return next;
   }
+  // What the tap threw, taken: null when it threw nothing.
+  std::exception_ptr TakeTapError() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(tapError_, nullptr);
+  }
+  // The blocks not yet shown are not shown: the tap may be gone.
+  void StopTapping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tapStopped_ = true;
+  }
   // Waits until every block handed over is written; false when any write
   // failed.
   bool Wait() {
@@ -60,11 +76,25 @@ class CXmlOutput::CBlockWriter {
     std::unique_lock<std::mutex> lock(mutex_);
     auto [block, size] = std::move(queue_.front());
     queue_.pop_front();
-    bool skip = failed_;
+    const bool skip = failed_;
+    const bool show = tap_ && !tapStopped_;
     lock.unlock();
+    std::exception_ptr error;
+    if (show) {
+      try {
+        tap_(std::string_view(block.get(), size));
+      } catch (...) {
+        error = std::current_exception();
+      }
+    }
     bool ok = skip || file_.Write(block.get(), size);
     lock.lock();
     if (!ok) failed_ = true;
+    if (error) {
+      // The tap is shown nothing after what it threw on.
+      tapError_ = error;
+      tapStopped_ = true;
+    }
     free_.push_back(std::move(block));
     written_.notify_one();
   }
@@ -78,6 +108,9 @@ class CXmlOutput::CBlockWriter {
   std::deque<std::pair<std::unique_ptr<char[]>, size_t>> queue_;
   std::vector<std::unique_ptr<char[]>> free_;
   bool failed_ = false;
+  const std::function<void(std::string_view)>& tap_;
+  bool tapStopped_ = false;
+  std::exception_ptr tapError_;
   // Last, so that the blocks still queued are written before the rest goes.
   CThreadPool thread_{1};
 };
@@ -85,13 +118,21 @@ class CXmlOutput::CBlockWriter {
 CXmlOutput::CXmlOutput() = default;
 
 CXmlOutput::~CXmlOutput() {
-  if (open_) Close();
+  if (!open_) return;
+  // What the tap would throw has no caller left to go to.
+  try {
+    Close();
+  } catch (...) {
+  }
 }
 
-void CXmlOutput::StopWriter() {
-  if (!writer_) return;
+std::exception_ptr CXmlOutput::StopWriter(bool show) {
+  if (!writer_) return nullptr;
+  if (!show) writer_->StopTapping();
   if (!writer_->Wait()) failed_ = true;
+  std::exception_ptr error = writer_->TakeTapError();
   writer_.reset();
+  return error;
 }
 
 void CXmlOutput::Open(COutputFile& file, bool writerThread) {
@@ -209,20 +250,22 @@ void CXmlOutput::Flush(bool closing) {
     return;
   }
   handedOn_ = true;
-  if (tap_) tap_(std::string_view(start, size));
-  if (failed_ || !file_) return;
   // The first full block starts the writer: a document of one block is
   // written at Close, without a thread.
-  if (!writer_ && !closing && writerThread_) {
-    writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks);
+  if (!writer_ && file_ && !failed_ && !closing && writerThread_) {
+    writer_ = std::make_unique<CBlockWriter>(*file_, kFileBlockSize, kFileBlocks, tap_);
   }
-  if (!writer_) {
-    if (!file_->Write(start, size)) failed_ = true;
+  if (writer_) {
+    // It shows the block to the tap and writes it.
+    block_ = writer_->Submit(std::move(block_), size);
+    pos_ = block_.get();
+    end_ = pos_ + kFileBlockSize;
+    if (std::exception_ptr error = writer_->TakeTapError()) std::rethrow_exception(error);
     return;
   }
-  block_ = writer_->Submit(std::move(block_), size);
-  pos_ = block_.get();
-  end_ = pos_ + kFileBlockSize;
+  if (tap_) tap_(std::string_view(start, size));
+  if (failed_ || !file_) return;
+  if (!file_->Write(start, size)) failed_ = true;
 }
 
 bool CXmlOutput::Close() {
@@ -235,15 +278,19 @@ bool CXmlOutput::Close() {
     if (tap_ && !outgrown_) tap_(document_);
     return true;
   }
-  StopWriter();
+  const std::exception_ptr error = StopWriter(true);
   if (file_ && !file_->Close()) failed_ = true;
   file_ = nullptr;
+  if (error) {
+    failed_ = true;
+    std::rethrow_exception(error);
+  }
   return !failed_;
 }
 
 void CXmlOutput::Abandon() {
   if (!open_ || inMemory_) return;
-  StopWriter();
+  StopWriter(false);
   open_ = false;
   accepting_ = false;
   failed_ = true;

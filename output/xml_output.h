@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -294,7 +295,11 @@ class CXmlOutput {
 
   // Shows every piece of the document, in order and with its CR LF line
   // ends, to `tap` as it is written (in memory: once, at Close), so that
-  // a reader can follow the document without holding it.
+  // a reader can follow the document without holding it. With a writer's
+  // thread, the tap is called on that thread, before each block is
+  // written, so that the reading does not hold up the formatting; what
+  // it throws comes out of the next call that hands a block over, or of
+  // Close. An abandoned document is shown no more.
   void SetTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
 
   // Charges what is written from now on to `budget` (null: none), which
@@ -340,8 +345,10 @@ class CXmlOutput {
   void Flush(bool closing = false);
   void Begin(COutputFile* file);
   void UseBlock(size_t size);
-  // Waits for the writer to finish its block and stops it.
-  void StopWriter();
+  // Waits for the writer to finish its blocks and stops it, the blocks not
+  // yet shown to the tap shown only when `show`; returns what the tap
+  // threw on the writer's thread, or null.
+  std::exception_ptr StopWriter(bool show);
 
   std::function<void(std::string_view)> tap_;
   COutputFile* file_ = nullptr;

@@ -133,6 +133,13 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     files.SetCompanionStem(OutputStem(modelsAfter));
     out.Open(*document, options.writerThread);
   }
+  // With --svg each airport's picture is drawn from the document as it is
+  // written, on threads of their own, and joins the run's outputs beside it
+  // from the thread that drew it; a failure comes back to this thread.
+  // Made before the guard below, so that an abandoned document is shown
+  // to them no more before they go.
+  bool picturesFailed = false;
+  std::unique_ptr<CDocumentPictures> pictures;
   // A run that ends early (an exception) writes no more of the document.
   struct AbandonGuard {
     CXmlOutput& out;
@@ -142,11 +149,6 @@ int DecompileLoaded(std::span<const uint8_t> bytes, const DecompileOptions& opti
     }
   } guard{out};
   out.SetBudget(&budget);
-  // With --svg each airport's picture is drawn from the document as it is
-  // written, on threads of their own, and joins the run's outputs beside it
-  // from the thread that drew it; a failure comes back to this thread.
-  bool picturesFailed = false;
-  std::unique_ptr<CDocumentPictures> pictures;
   if (options.pictures && !options.noFiles) {
     pictures = options.pictures(
         OutputStem(modelsAfter),

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -165,6 +166,35 @@ TEST(XmlOutput, LongTextsOfEveryWidthComeOutWhole) {
     EXPECT_EQ(memory.Document(), "<n a=\"" + e + "\"/>\r\n" + t);
     EXPECT_EQ(fmt::format(FMT_COMPILE("{}|{}"), Text{t}, t), e + "|" + t);
   }
+}
+
+// On the writer's thread, what the tap throws comes out of the formatting
+// thread's writing, and the tap is shown nothing after it, nor after the
+// document is abandoned.
+TEST(XmlOutput, WhatATapThrowsOnTheWritersThreadComesOutOfTheWriting) {
+  std::string path = kit::ScratchDir("xml-output-tap-throws") + "/out.xml";
+  COutputFiles files(false);
+  std::string reason;
+  COutputFile* file = files.Create(path, OutputKind::kDocument, reason);
+  ASSERT_NE(file, nullptr) << reason;
+  CXmlOutput out;
+  int shown = 0;
+  out.SetTap([&](std::string_view) {
+    if (++shown == 3) throw std::runtime_error("enough");
+  });
+  out.Open(*file, true);
+  const std::string row(1000, 'r');
+  bool thrown = false;
+  try {
+    for (int k = 0; k < 20000; ++k) out.Row(FMT_COMPILE("<r>{}</r>\r\n"), row);
+    out.Close();
+  } catch (const std::runtime_error& e) {
+    thrown = true;
+    EXPECT_STREQ(e.what(), "enough");
+  }
+  EXPECT_TRUE(thrown);
+  out.Abandon();
+  EXPECT_EQ(shown, 3);
 }
 
 TEST(XmlOutput, ATapInMemorySeesTheWholeDocumentAtClose) {
